@@ -1,0 +1,228 @@
+#include "components/Conventions.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QDate &dayZero()
+{
+    static const QDate zero(1899, 12, 30);
+    return zero;
+}
+
+constexpr int Precision = 15;
+
+QString trimZeros(QString digits)
+{
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return digits;
+}
+
+} // namespace
+
+std::int64_t roundHalfEven(double value)
+{
+    return static_cast<std::int64_t>(std::nearbyint(value)); // default rounding mode: to nearest, ties to even
+}
+
+QString floatToText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // 15 significant digits and the decimal exponent of the rounded value.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", Precision - 1, std::fabs(value));
+    const QString text = QString::fromLatin1(buffer);
+    const int e = text.indexOf(u'e');
+    const QString digits = trimZeros(text.left(e).remove(u'.'));
+    const int exponent = text.mid(e + 1).toInt();
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+
+    if (exponent < -5 || exponent >= Precision) {
+        QString mantissa = digits.left(1);
+        if (digits.size() > 1)
+            mantissa += DecimalSeparator + digits.mid(1);
+        return sign + mantissa + u'E' + QString::number(exponent);
+    }
+    if (exponent < 0)
+        return sign + u'0' + DecimalSeparator + QString(-exponent - 1, u'0') + digits;
+    const QString whole = digits.left(exponent + 1).leftJustified(exponent + 1, u'0');
+    const QString fraction = digits.mid(exponent + 1);
+    return sign + whole + (fraction.isEmpty() ? QString() : DecimalSeparator + fraction);
+}
+
+bool textToFloat(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = t.size();
+    QByteArray c;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        c += char(t[i++].unicode());
+    int mantissaDigits = 0;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        c += char(t[i++].unicode());
+        ++mantissaDigits;
+    }
+    if (i < n && t[i] == DecimalSeparator) {
+        c += '.';
+        ++i;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+            c += char(t[i++].unicode());
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        c += 'e';
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            c += char(t[i++].unicode());
+        int exponentDigits = 0;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+            c += char(t[i++].unicode());
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    const double parsed = c.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool textToInt64(const QString &text, std::int64_t &value)
+{
+    bool ok = false;
+    const qlonglong parsed = text.toLongLong(&ok, 10);
+    // QString::toLongLong accepts surrounding blanks; a number here must be digits only.
+    if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    value = parsed;
+    return true;
+}
+
+double toDays(const QDateTime &local)
+{
+    const QDateTime l = local.toLocalTime();
+    const double days = static_cast<double>(dayZero().daysTo(l.date()));
+    const double fraction = l.time().msecsSinceStartOfDay() / MsPerDay;
+    // Before 1899-12-30 the whole part still counts the day and the fraction still adds the time.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDateTime fromDays(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return {};
+    double whole = std::trunc(days);
+    std::int64_t ms = roundHalfEven(std::fabs(days - whole) * MsPerDay);
+    if (ms >= static_cast<std::int64_t>(MsPerDay)) {
+        ms -= static_cast<std::int64_t>(MsPerDay);
+        whole += days < 0 ? -1 : 1;
+    }
+    const QDate date = dayZero().addDays(static_cast<qint64>(whole));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+double fileTimeToDays(std::int64_t seconds, std::int64_t nanoseconds)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC);
+    return toDays(utc.toLocalTime());
+}
+
+bool daysToFileTime(double days, std::int64_t &seconds, std::int64_t &nanoseconds)
+{
+    const QDateTime local = fromDays(days);
+    if (!local.isValid())
+        return false;
+    const qint64 ms = local.toMSecsSinceEpoch();
+    seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    nanoseconds = (ms - seconds * 1000) * 1000000;
+    return true;
+}
+
+QString shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // Two-digit years read back as 19xx, so the year is always written with four digits.
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+QString longTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    // The time-zone name does not read back; drop "t" and the blanks around it.
+    QString out;
+    bool quoted = false;
+    for (const QChar ch : format) {
+        if (ch == u'\'')
+            quoted = !quoted;
+        if (!quoted && ch == u't')
+            continue;
+        out += ch;
+    }
+    return out.trimmed();
+}
+
+QString dateToText(double days, const QLocale &locale)
+{
+    return locale.toString(fromDays(days).date(), shortDateFormat(locale));
+}
+
+QString timeToText(double days, const QLocale &locale)
+{
+    return locale.toString(fromDays(days).time(), longTimeFormat(locale));
+}
+
+QString dateTimeToText(double days, const QLocale &locale)
+{
+    const QDateTime moment = fromDays(days);
+    const QString date = locale.toString(moment.date(), shortDateFormat(locale));
+    if (moment.time().msecsSinceStartOfDay() == 0)
+        return date;
+    return date + u' ' + locale.toString(moment.time(), longTimeFormat(locale));
+}
+
+bool textToDateTime(const QString &text, double &days, const QLocale &locale)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QString date = shortDateFormat(locale);
+    QDateTime parsed = locale.toDateTime(t, date + u' ' + longTimeFormat(locale));
+    if (!parsed.isValid()) {
+        const QDate onlyDate = locale.toDate(t, date);
+        if (onlyDate.isValid())
+            parsed = QDateTime(onlyDate, QTime(0, 0));
+    }
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(t, Qt::ISODate);
+    if (!parsed.isValid()) {
+        const QDate iso = QDate::fromString(t, Qt::ISODate);
+        if (iso.isValid())
+            parsed = QDateTime(iso, QTime(0, 0));
+    }
+    if (!parsed.isValid())
+        return false;
+    days = toDays(parsed);
+    return true;
+}

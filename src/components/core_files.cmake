@@ -1,0 +1,5 @@
+target_sources(quillstow_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Conventions.h
+    ${CMAKE_CURRENT_LIST_DIR}/Conventions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Clock.h
+    ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp)

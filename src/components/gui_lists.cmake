@@ -1,0 +1,1 @@
+# quillstow_gui sources of this group

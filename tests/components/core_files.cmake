@@ -1,0 +1,1 @@
+quillstow_add_test(test_conventions SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConventionsTest.cpp)
