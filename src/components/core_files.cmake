@@ -3,3 +3,6 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Conventions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Clock.h
     ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp)
+target_sources(quillstow_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_base_component.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_base_component.cpp)

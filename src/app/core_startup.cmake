@@ -1,0 +1,1 @@
+# quillstow_core sources of the start-up group

@@ -1,0 +1,3 @@
+add_executable(quillstow-run
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerMain.cpp)
+target_link_libraries(quillstow-run PRIVATE quillstow_core)

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Process privileges do not exist on this platform: the step counts as successful.
+bool SetPrivilege(const QString &privilegeName, bool enable);
+
+// Lowers the process priority (nice 10), as "Set application priority below normal" asks.
+bool SetPriorityBelowNormal();

@@ -1,0 +1,11 @@
+#pragma once
+
+// The start-up entry: on this desktop an XDG autostart file
+// (~/.config/autostart/<display name>.desktop) whose Exec= holds the program's path.
+
+#include <QString>
+
+// autostartFolder empty: $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
+bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, const QString &autostartFolder = {});
+bool RunOnWinStartupDelete(const QString &displayName, const QString &autostartFolder = {});
+bool RunOnWinStartupExists(const QString &displayName, const QString &autostartFolder = {});

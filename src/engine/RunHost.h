@@ -1,0 +1,35 @@
+#pragma once
+
+// What a backup run needs from whoever hosts it: the main window with real widgets, or the
+// command-line runner with the terminal. The engine never talks to widgets directly.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class RunHost
+{
+public:
+    enum class Bar { Overall, Step, Items };
+
+    virtual ~RunHost() = default;
+
+    virtual void setBarVisible(Bar bar, bool visible) = 0;
+    virtual void setBarMax(Bar bar, std::int64_t max) = 0;
+    virtual void setBarPosition(Bar bar, std::int64_t position) = 0;
+    virtual void setBarCaption(Bar bar, const QString &caption) = 0;
+
+    // Lets pending events run from inside long loops (Abort, Pause, timer ticks).
+    virtual void processEvents() = 0;
+
+    virtual void restoreToFront() = 0;
+    virtual bool ask(const QString &question) = 0; // Yes = true
+    virtual void showError(const QString &text) = 0;
+    // The changed-files preview; true = go on with the backup.
+    virtual bool showChangedFiles(const QStringList &lines) = 0;
+
+    virtual void setStatusText(const QString &text) = 0;
+    virtual QString caption() const = 0;
+    virtual void setCaption(const QString &caption) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The activity log: one time-stamped line per call, to the screen sink and, when the settings say so,
+// to Quillstow.log in the data folder with size rotation to Quillstow.log.old.
+
+#include <QString>
+
+class Clock;
+class SettingsModel;
+
+// Where the on-screen log lines go (the main window's line list, the runner's standard output).
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+    virtual void addLine(const QString &line) = 0;
+};
+
+class ActivityLog
+{
+public:
+    // dataFolder ends with "/". The settings are read at every call, so changes act at once.
+    ActivityLog(const SettingsModel &settings, const QString &dataFolder, Clock &clock, LogSink *screen = nullptr);
+
+    void setScreen(LogSink *screen);
+    void addtolog(const QString &txt);
+
+    QString logFilePath() const;    // dataFolder + "Quillstow.log"
+    QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"
+};
