@@ -1,0 +1,1 @@
+# quillstow-widget-gallery
