@@ -6,7 +6,7 @@
 #include <QString>
 
 class Clock;
-class SettingsModel;
+struct SettingsOptions;
 
 // Where the on-screen log lines go (the main window's line list, the runner's standard output).
 class LogSink
@@ -20,7 +20,7 @@ class ActivityLog
 {
 public:
     // dataFolder ends with "/". The settings are read at every call, so changes act at once.
-    ActivityLog(const SettingsModel &settings, const QString &dataFolder, Clock &clock, LogSink *screen = nullptr);
+    ActivityLog(const SettingsOptions &options, const QString &dataFolder, Clock &clock, LogSink *screen = nullptr);
 
     void setScreen(LogSink *screen);
     void addtolog(const QString &txt);
