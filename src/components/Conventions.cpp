@@ -1,7 +1,10 @@
 #include "components/Conventions.h"
 
+#include "components/Kel_files.h"
+
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -224,5 +227,69 @@ bool textToDateTime(const QString &text, double &days, const QLocale &locale)
     if (!parsed.isValid())
         return false;
     days = toDays(parsed);
+    return true;
+}
+
+QString DurationToText(int resolution, double span)
+{
+    double total = span * SecondsPerDay;
+    if (!std::isfinite(total))
+        total = 0;
+    const bool negative = total < 0;
+    total = std::fabs(total);
+
+    // Whole microseconds first: the span read from "0:00:11" is 10.999999999999998 s in binary, and the
+    // seconds are cut, not rounded.
+    constexpr double MaxExactSeconds = 9.0e12;
+    constexpr std::int64_t MicroPerSecond = 1000000;
+    std::int64_t seconds = 0;
+    std::int64_t micro = 0;
+    if (total < MaxExactSeconds) {
+        const std::int64_t all = roundHalfEven(total * MicroPerSecond);
+        seconds = all / MicroPerSecond;
+        micro = all % MicroPerSecond;
+    } else {
+        seconds = static_cast<std::int64_t>(std::min(total, 9.0e18));
+    }
+
+    QString text = negative ? QStringLiteral("-") : QString();
+    text += QString::number(seconds / 3600) + u':' + IntToTextPadded(2, (seconds / 60) % 60) + u':' +
+            IntToTextPadded(2, seconds % 60);
+    if (resolution > 0 && micro > 0) {
+        const std::int64_t steps = std::min<std::int64_t>(std::int64_t(resolution) * 10, MicroPerSecond);
+        const std::int64_t units = micro * steps / MicroPerSecond;
+        if (units > 0)
+            text += floatToText(double(units) / double(steps)).mid(1);
+    }
+    return text;
+}
+
+bool TextToDuration(const QString &text, double &span)
+{
+    span = 0;
+    if (text.isEmpty())
+        return false;
+    static const QString delimiters = QStringLiteral(":;-/\\*'\u00B4`");
+    QString rest = text;
+    QString hoursText;
+    QString minutesText;
+    QString secondsText;
+    if (!NextToken(rest, hoursText, delimiters, true) || !NextToken(rest, minutesText, delimiters, true))
+        return false;
+    NextToken(rest, secondsText, delimiters, true); // the last part need not end with a delimiter
+
+    std::int64_t hours = 0;
+    std::int64_t minutes = 0;
+    double seconds = 0;
+    if (!textToInt64(hoursText, hours) || !textToInt64(minutesText, minutes) || !textToFloat(secondsText, seconds))
+        return false;
+    double value = 0;
+    if (hours > 0)
+        value += double(hours) / 24.0;
+    if (minutes > 0)
+        value += double(minutes) / 1440.0;
+    if (seconds > 0)
+        value += seconds / SecondsPerDay;
+    span = value;
     return true;
 }

@@ -47,3 +47,11 @@ QString timeToText(double days, const QLocale &locale = QLocale::system());
 QString dateTimeToText(double days, const QLocale &locale = QLocale::system());
 // Accepts what dateTimeToText writes (with or without the time) and ISO dates.
 bool textToDateTime(const QString &text, double &days, const QLocale &locale = QLocale::system());
+
+// A day-based span as "h:mm:ss" (hours not limited to 23). With resolution r > 0 the fraction of the
+// second, cut down to a multiple of 1/(10·r), follows as ",5" and the like; a zero fraction adds nothing.
+QString DurationToText(int resolution, double span);
+// Hours, minutes and seconds (seconds with a comma fraction) separated by any of : ; - / \ * ' ´ `.
+// Fewer than two separators, or a part that is not a number, give false and span 0. Parts that are zero
+// or negative add nothing; no part is limited (168:00:00 is a week, 0:90:00 an hour and a half).
+bool TextToDuration(const QString &text, double &span);

@@ -1,11 +1,15 @@
-#include "components/Clock.h"
 #include "components/Conventions.h"
+#include "components/Clock.h"
 
 #include <gtest/gtest.h>
 
 TEST(Conventions, RoundHalfEven)
 {
-    const struct { double in; std::int64_t out; } cases[] = {
+    const struct
+    {
+        double in;
+        std::int64_t out;
+    } cases[] = {
         {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3},
     };
     for (const auto &c : cases)
@@ -14,7 +18,11 @@ TEST(Conventions, RoundHalfEven)
 
 TEST(Conventions, FloatToTextUsesCommaAndGeneralForm)
 {
-    const struct { double in; const char *out; } cases[] = {
+    const struct
+    {
+        double in;
+        const char *out;
+    } cases[] = {
         {0, "0"},
         {1.5, "1,5"},
         {-2.25, "-2,25"},
@@ -127,4 +135,70 @@ TEST(Conventions, FakeClockMovesOnlyWhenTold)
     clock.advanceMs(90 * 60 * 1000);
     EXPECT_NEAR(clock.nowDays() - start, 1.5 / 24, 1e-12);
     EXPECT_EQ(clock.elapsedMs(), 90 * 60 * 1000);
+}
+
+TEST(Conventions, DurationToText)
+{
+    const struct
+    {
+        int resolution;
+        double span;
+        const char *text;
+    } cases[] = {
+        {0, 1.5, "36:00:00"},
+        {0, 0, "0:00:00"},
+        {0, (41 * 3600 + 59 * 60 + 59) / SecondsPerDay, "41:59:59"},
+        {0, 13 / 1440.0, "0:13:00"}, // 779.9999999999999 s in binary
+        {0, 11 / SecondsPerDay, "0:00:11"},
+        {0, 30.9 / SecondsPerDay, "0:00:30"}, // seconds are cut, not rounded
+        {1, 30.5 / SecondsPerDay, "0:00:30,5"},
+        {1, 30.99 / SecondsPerDay, "0:00:30,9"},
+        {10, 30.25 / SecondsPerDay, "0:00:30,25"},
+        {1, 30 / SecondsPerDay, "0:00:30"}, // a zero fraction adds nothing
+        {0, 1000 / 24.0, "1000:00:00"},
+        {0, -90 / SecondsPerDay, "-0:01:30"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DurationToText(c.resolution, c.span), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(Conventions, TextToDuration)
+{
+    const struct
+    {
+        const char *text;
+        double seconds;
+    } accepted[] = {
+        {"0:30:00", 1800},
+        {"2:0:0", 7200},
+        {"0:90:00", 5400},
+        {"168:00:00", 7 * 86400},
+        {"1000:00:00", 1000 * 3600},
+        {"0:00:30,5", 30.5},
+        {"1;2-3", 3723},
+        {"1/2\\3", 3723},
+        {"1*2'3", 3723},
+        {"1\u00B42`3", 3723},
+        {" 1 : 2 : 3 ", 3723},
+        {"0:30:00:15", 1800}, // the third part ends at the next delimiter
+        {"0:0:0", 0},
+    };
+    for (const auto &c : accepted) {
+        double span = -1;
+        ASSERT_TRUE(TextToDuration(QString::fromUtf8(c.text), span)) << c.text;
+        EXPECT_NEAR(span * SecondsPerDay, c.seconds, 1e-6) << c.text;
+    }
+
+    for (const char *bad : {"", "1:30", "90", "a:b:c", "1:2:x", "1:2:", "0:00:30.5", "1,5:0:0"}) {
+        double span = -1;
+        EXPECT_FALSE(TextToDuration(QString::fromUtf8(bad), span)) << bad;
+        EXPECT_EQ(span, 0) << bad;
+    }
+
+    // What the scheduler shows for an interval reads back to the same text.
+    double span = 0;
+    ASSERT_TRUE(TextToDuration(QStringLiteral("0:13:00"), span));
+    EXPECT_EQ(DurationToText(0, span), QStringLiteral("0:13:00"));
+    ASSERT_TRUE(TextToDuration(QStringLiteral("0:00:30,5"), span));
+    EXPECT_EQ(DurationToText(1, span), QStringLiteral("0:00:30,5"));
 }
