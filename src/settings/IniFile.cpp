@@ -1,0 +1,111 @@
+#include "settings/IniFile.h"
+
+#include "settings/IniEncoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool readBytes(const QString &fileName, QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
+
+IniDocument IniFile::read() const
+{
+    QByteArray bytes;
+    if (!readBytes(m_fileName, bytes))
+        return {};
+    IniEncoding encoding = IniEncoding::Utf8;
+    return IniDocument(decodeIniText(bytes, encoding));
+}
+
+bool IniFile::update(const std::function<void(IniDocument &)> &edit) const
+{
+    const QFileInfo info(m_fileName);
+    // The rename would replace a file the user made read-only; the profile functions refuse to write
+    // one. Read-only means no owner write bit, which also holds for root.
+    if (info.exists() && (!info.isWritable() || !info.permission(QFileDevice::WriteOwner)))
+        return false;
+
+    QByteArray bytes;
+    IniEncoding encoding = IniEncoding::Utf8;
+    IniDocument document;
+    if (info.exists()) {
+        if (!readBytes(m_fileName, bytes))
+            return false;
+        document = IniDocument(decodeIniText(bytes, encoding));
+    }
+    edit(document);
+
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray out = encodeIniText(document.text(), encoding);
+    if (file.write(out) != out.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return read().readString(section, key, defaultValue);
+}
+
+std::int64_t IniFile::readInteger(const QString &section, const QString &key, std::int64_t defaultValue) const
+{
+    return read().readInteger(section, key, defaultValue);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return read().readBool(section, key, defaultValue);
+}
+
+double IniFile::readDateTime(const QString &section, const QString &key, double defaultValue,
+                             const QLocale &locale) const
+{
+    return read().readDateTime(section, key, defaultValue, locale);
+}
+
+QRect IniFile::readGeometry(const QString &section, const QRect &defaultValue, const QString &keyPrefix) const
+{
+    return read().readGeometry(section, defaultValue, keyPrefix);
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+{
+    return update([&](IniDocument &document) { document.writeString(section, key, value); });
+}
+
+bool IniFile::writeInteger(const QString &section, const QString &key, std::int64_t value) const
+{
+    return update([&](IniDocument &document) { document.writeInteger(section, key, value); });
+}
+
+bool IniFile::writeBool(const QString &section, const QString &key, bool value) const
+{
+    return update([&](IniDocument &document) { document.writeBool(section, key, value); });
+}
+
+bool IniFile::writeDateTime(const QString &section, const QString &key, double value, const QLocale &locale) const
+{
+    return update([&](IniDocument &document) { document.writeDateTime(section, key, value, locale); });
+}
+
+bool IniFile::writeGeometry(const QString &section, const QRect &bounds, const QString &keyPrefix) const
+{
+    return update([&](IniDocument &document) { document.writeGeometry(section, bounds, keyPrefix); });
+}
