@@ -1,1 +1,8 @@
 # quillstow_core sources of this group
+target_sources(quillstow_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/XdgFolders.h
+    ${CMAKE_CURRENT_LIST_DIR}/XdgFolders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_registry.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_registry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_processlimit.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_processlimit.cpp)
