@@ -1,0 +1,49 @@
+#pragma once
+
+// Tells whether another running program holds an instance name, so that a second start can end
+// itself. The name is a lock on <lock folder>/<Instance>.lock, held open for the component's
+// lifetime; the kernel releases it when the process ends, however it ends.
+
+#include <QObject>
+#include <QString>
+
+class TKel_processlimit : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Version READ Version CONSTANT)
+    Q_PROPERTY(QString Instance READ Instance WRITE setInstance)
+    Q_PROPERTY(bool Exists READ Exists WRITE setExists)
+
+public:
+    explicit TKel_processlimit(QObject *parent = nullptr);
+    ~TKel_processlimit() override;
+
+    QString Version() const;
+
+    QString Instance() const { return m_instance; }
+    void setInstance(const QString &name) { m_instance = name; }
+
+    bool Exists() const { return m_exists; }
+    void setExists(bool) {} // the result of the check is not settable
+
+    // $XDG_RUNTIME_DIR (or the temporary folder) unless set.
+    QString lockFolder() const { return m_lockFolder; }
+    void setLockFolder(const QString &folder) { m_lockFolder = folder; }
+    QString lockFilePath() const;
+
+    // The owner calls this once, when its properties are set and OnExists is connected: checks the
+    // name and fires OnExists when another running program holds it. Later calls do nothing.
+    void loaded();
+
+signals:
+    void OnExists(QObject *sender);
+
+private:
+    bool takeName();
+
+    QString m_instance = QStringLiteral("SingleInstance");
+    QString m_lockFolder;
+    int m_lockFd = -1;
+    bool m_exists = false;
+    bool m_loaded = false;
+};
