@@ -1,0 +1,129 @@
+#include "app/SchedulerTick.h"
+
+#include "components/Conventions.h"
+#include "components/ListBoxLines.h"
+#include "engine/RunState.h"
+
+#include <cmath>
+
+namespace {
+
+QString trayTipFor(const QString &status)
+{
+    return QStringLiteral("Quillstow") + QChar(13) + status;
+}
+
+QString progressCaption(double percent, const QString &name)
+{
+    QString number = QString::number(percent, 'f', 1);
+    number.replace(u'.', DecimalSeparator);
+    return number + QStringLiteral("% ") + name;
+}
+
+double fraction(double days)
+{
+    return days - std::trunc(days);
+}
+
+} // namespace
+
+std::optional<double> RemainingTime(const QString &type, double interval, double last, double now)
+{
+    if (interval <= 0)
+        return std::nullopt;
+    if (type == QLatin1String("Defined Interval"))
+        return interval - (now - last);
+    if (type == QLatin1String("Time of the Day")) {
+        const double t = fraction(interval);
+        const double f = fraction(now);
+        const double calendarDays = std::trunc(now) - std::trunc(last);
+        // Last run today (or in the future): next time is t tomorrow. Any earlier day: t today, so an
+        // item last run yesterday at t runs again today at t, every day.
+        if (calendarDays <= 0)
+            return t + 1 - f;
+        return t - f;
+    }
+    return std::nullopt;
+}
+
+TickDecision Timer1Tick(const TickInput &input)
+{
+    TickDecision out;
+    if (input.firstTimeInTimerEvent) {
+        out.clearFirstTimeInTimerEvent = true;
+        out.minimize = input.startMinimized;
+    }
+    if (input.settingsWindowShowing) {
+        out.suspended = true;
+        return out;
+    }
+
+    const RunState &run = *input.run;
+    out.abortButtonVisible = run.running;
+    out.mainButtonsVisible = !run.running;
+    if (run.running)
+        out.caption = progressCaption(input.overallProgress, run.activeBackupName);
+
+    const auto finish = [&out](const QString &status) {
+        out.status = status;
+        out.trayTip = trayTipFor(status);
+        return out;
+    };
+
+    if (run.running && run.paused) {
+        out.pauseGradientEnd = TickColors::LightRed;
+        return finish(QStringLiteral("Backing up ") + run.activeBackupName + QStringLiteral(" PAUSED"));
+    }
+    out.pauseGradientEnd = TickColors::White;
+    if (run.running) {
+        out.showPauseButton = !input.pauseButtonVisible;
+        out.abortGradientEnd = TickColors::LightRed;
+        return finish(QStringLiteral("Backing up ") + run.activeBackupName + QStringLiteral(".."));
+    }
+
+    out.hidePauseButtonAndClearPaused = input.pauseButtonVisible;
+    out.abortGradientEnd = TickColors::White;
+    const ListBoxLines &items = *input.items;
+    if (items.count() == 0)
+        return finish(QStringLiteral("NO BACKUP ITEMS DEFINED"));
+
+    out.clearAbort = true;
+    bool scheduled = false;
+    double smallest = 0;
+    QString smallestName;
+    double earliest = input.now;
+    for (int row = 0; row < items.count(); ++row) {
+        const QString source = items.GetColValue(row, 0);
+        double interval = 0;
+        if (!TextToDuration(items.GetColValue(row, 3), interval))
+            interval = 0;
+        double last = 0;
+        const bool lastReadable = textToDateTime(items.GetColValue(row, 4), last, input.locale);
+        if (!lastReadable)
+            last = 0;
+        else if (last < earliest)
+            earliest = last;
+
+        const std::optional<double> remaining = RemainingTime(items.GetColValue(row, 2), interval, last, input.now);
+        if (!remaining)
+            continue;
+        if (*remaining < 0) {
+            out.startRow = row;
+            out.startSource = source;
+            out.startTarget = items.GetColValue(row, 1);
+            return out;
+        }
+        if (!scheduled || *remaining < smallest) {
+            smallest = *remaining;
+            smallestName = source;
+        }
+        scheduled = true;
+    }
+
+    if (scheduled) {
+        out.statusColor = TickColors::Green;
+        return finish(DurationToText(0, smallest) + QStringLiteral(" to backup of ") + smallestName + u'.');
+    }
+    out.statusColor = TickColors::Black;
+    return finish(QStringLiteral("Last backup done: ") + dateTimeToText(earliest, input.locale) + u'.');
+}

@@ -1,0 +1,204 @@
+#include "app/SchedulerTick.h"
+#include "components/Conventions.h"
+#include "components/ListBoxLines.h"
+#include "engine/RunState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale C = QLocale::c();
+
+double at(int year, int month, int day, int h, int m, int s = 0, int ms = 0)
+{
+    return toDays(QDateTime(QDate(year, month, day), QTime(h, m, s, ms)));
+}
+
+QString item(const QString &source, const QString &type, const QString &interval, double last)
+{
+    return source + QStringLiteral("||/backup||") + type + QStringLiteral("||") + interval + QStringLiteral("||") +
+           dateTimeToText(last, C) + QStringLiteral("||");
+}
+
+struct Fixture
+{
+    ListBoxLines items;
+    RunState run;
+
+    TickDecision tick(double now, bool pauseButtonVisible = false)
+    {
+        TickInput input;
+        input.items = &items;
+        input.run = &run;
+        input.now = now;
+        input.locale = C;
+        input.pauseButtonVisible = pauseButtonVisible;
+        return Timer1Tick(input);
+    }
+};
+
+const double Now = at(2026, 12, 16, 12, 0);
+
+} // namespace
+
+TEST(SchedulerTick, EmptyListSaysSoWithoutTouchingTheColour)
+{
+    Fixture f;
+    const TickDecision d = f.tick(Now);
+    EXPECT_EQ(d.status, QStringLiteral("NO BACKUP ITEMS DEFINED"));
+    EXPECT_EQ(d.trayTip, QStringLiteral("Quillstow\rNO BACKUP ITEMS DEFINED"));
+    EXPECT_FALSE(d.statusColor.has_value());
+    EXPECT_EQ(d.startRow, -1);
+    EXPECT_FALSE(d.clearAbort);
+}
+
+TEST(SchedulerTick, OnlyManualItemsShowTheEarliestLastBackup)
+{
+    Fixture f;
+    f.items.append(item(QStringLiteral("/a"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 10, 9, 30)));
+    f.items.append(item(QStringLiteral("/b"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 1, 8, 0, 5)));
+    f.items.append(item(QStringLiteral("/c"), QStringLiteral("Weekly"), QStringLiteral("1:00:00"), at(2026, 12, 5, 0, 0)));
+    const TickDecision d = f.tick(Now);
+    EXPECT_EQ(d.status, QStringLiteral("Last backup done: 1 Dec 2026 08:00:05."));
+    EXPECT_EQ(d.statusColor, TickColors::Black);
+    EXPECT_EQ(d.startRow, -1);
+    EXPECT_TRUE(d.clearAbort);
+}
+
+TEST(SchedulerTick, IntervalItemShowsRemainingTimeThenStarts)
+{
+    Fixture f;
+    const double last = at(2026, 12, 9, 12, 0);
+    f.items.append(item(QStringLiteral("/data"), QStringLiteral("Defined Interval"), QStringLiteral("168:00:00"), last));
+    const TickDecision before = f.tick(last + 167.0 / 24 + 0.5 / SecondsPerDay);
+    EXPECT_EQ(before.status, QStringLiteral("0:59:59 to backup of /data."));
+    EXPECT_EQ(before.statusColor, TickColors::Green);
+    EXPECT_EQ(before.trayTip, QStringLiteral("Quillstow\r0:59:59 to backup of /data."));
+    EXPECT_EQ(before.startRow, -1);
+
+    const TickDecision due = f.tick(last + 168.0 / 24 + 1.0 / SecondsPerDay);
+    EXPECT_EQ(due.startRow, 0);
+    EXPECT_EQ(due.startSource, QStringLiteral("/data"));
+    EXPECT_EQ(due.startTarget, QStringLiteral("/backup"));
+}
+
+TEST(SchedulerTick, DueItemsStartOneByOneFromTheTop)
+{
+    Fixture f;
+    const double old = at(2026, 12, 1, 0, 0);
+    f.items.append(item(QStringLiteral("/upper"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), old));
+    f.items.append(item(QStringLiteral("/lower"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), old));
+    EXPECT_EQ(f.tick(Now).startSource, QStringLiteral("/upper"));
+    // The run stamps the upper item with its start time; the next tick starts the lower one.
+    f.items.SetColValue(0, 4, dateTimeToText(Now, C));
+    EXPECT_EQ(f.tick(Now + 2.0 / SecondsPerDay).startSource, QStringLiteral("/lower"));
+}
+
+TEST(SchedulerTick, EqualRemainingTimesNameTheUpperItem)
+{
+    Fixture f;
+    const double last = at(2026, 12, 16, 6, 0);
+    f.items.append(item(QStringLiteral("/first"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
+    f.items.append(item(QStringLiteral("/second"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
+    // Half a second before a whole time, so the text does not hang on rounding.
+    EXPECT_EQ(f.tick(Now - 0.5 / SecondsPerDay).status, QStringLiteral("18:00:00 to backup of /first."));
+}
+
+TEST(SchedulerTick, TimeOfTheDay)
+{
+    const struct
+    {
+        const char *name;
+        double last;
+        double now;
+        bool due;
+        const char *status;
+    } cases[] = {
+        {"three days back, before the time", at(2026, 12, 13, 18, 0), at(2026, 12, 16, 16, 59, 59, 500), false,
+         "1:00:00 to backup of /t."},
+        {"three days back, after the time", at(2026, 12, 13, 18, 0), at(2026, 12, 16, 18, 0, 1), true, ""},
+        {"earlier today", at(2026, 12, 16, 9, 0), at(2026, 12, 16, 11, 59, 59, 500), false, "30:00:00 to backup of /t."},
+        {"one day back, before the time", at(2026, 12, 15, 18, 0, 1), at(2026, 12, 16, 17, 58, 59, 500), false,
+         "0:01:00 to backup of /t."},
+        {"one day back, after the time", at(2026, 12, 15, 18, 0, 1), at(2026, 12, 16, 18, 0, 1), true, ""},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.items.append(item(QStringLiteral("/t"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), c.last));
+        const TickDecision d = f.tick(c.now);
+        EXPECT_EQ(d.startRow == 0, c.due) << c.name;
+        if (!c.due)
+            EXPECT_EQ(d.status, QString::fromUtf8(c.status)) << c.name;
+    }
+}
+
+TEST(SchedulerTick, UnreadableIntervalOrLastBackup)
+{
+    Fixture f;
+    // An interval that does not read is never started nor shown as scheduled.
+    f.items.append(QStringLiteral("/bad||/backup||Defined Interval||soon||") + dateTimeToText(Now - 30, C) +
+                   QStringLiteral("||"));
+    TickDecision d = f.tick(Now);
+    EXPECT_EQ(d.startRow, -1);
+    EXPECT_TRUE(d.status.startsWith(QStringLiteral("Last backup done: "))) << d.status.toStdString();
+
+    // A Last Backup that does not read counts as long ago: the item is due now.
+    f.items.append(QStringLiteral("/never||/backup||Defined Interval||24:00:00||not a date||"));
+    d = f.tick(Now);
+    EXPECT_EQ(d.startRow, 1);
+}
+
+TEST(SchedulerTick, RunningAndPausedOnlyRefreshTheDisplay)
+{
+    Fixture f;
+    f.items.append(item(QStringLiteral("/due"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0));
+    f.run.running = true;
+    f.run.activeBackupName = QStringLiteral("/data");
+    TickInput input;
+    input.items = &f.items;
+    input.run = &f.run;
+    input.now = Now;
+    input.locale = C;
+    input.overallProgress = 42.5;
+    TickDecision d = Timer1Tick(input);
+    EXPECT_EQ(d.status, QStringLiteral("Backing up /data.."));
+    EXPECT_EQ(d.caption, QStringLiteral("42,5% /data"));
+    EXPECT_TRUE(d.abortButtonVisible);
+    EXPECT_FALSE(d.mainButtonsVisible);
+    EXPECT_TRUE(d.showPauseButton);
+    EXPECT_EQ(d.abortGradientEnd, TickColors::LightRed);
+    EXPECT_EQ(d.startRow, -1);
+
+    f.run.paused = true;
+    d = Timer1Tick(input);
+    EXPECT_EQ(d.status, QStringLiteral("Backing up /data PAUSED"));
+    EXPECT_EQ(d.pauseGradientEnd, TickColors::LightRed);
+    EXPECT_EQ(d.startRow, -1);
+
+    // After the run, the first idle tick clears the pause and hides the button.
+    f.run = RunState();
+    d = f.tick(Now, true);
+    EXPECT_TRUE(d.hidePauseButtonAndClearPaused);
+    EXPECT_TRUE(d.clearAbort);
+    EXPECT_EQ(d.startRow, 0);
+}
+
+TEST(SchedulerTick, FirstTickAndOpenSettingsWindow)
+{
+    Fixture f;
+    f.items.append(item(QStringLiteral("/due"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0));
+    TickInput input;
+    input.items = &f.items;
+    input.run = &f.run;
+    input.now = Now;
+    input.locale = C;
+    input.firstTimeInTimerEvent = true;
+    input.startMinimized = true;
+    input.settingsWindowShowing = true;
+    const TickDecision d = Timer1Tick(input);
+    EXPECT_TRUE(d.clearFirstTimeInTimerEvent);
+    EXPECT_TRUE(d.minimize);
+    EXPECT_TRUE(d.suspended);
+    EXPECT_EQ(d.startRow, -1); // no backup starts while the settings window is open
+    EXPECT_TRUE(d.status.isEmpty());
+}
