@@ -24,13 +24,13 @@ struct TickInput
 {
     const ListBoxLines *items = nullptr;
     const RunState *run = nullptr;
-    double now = 0;                      // day-based local time
+    double now = 0; // day-based local time
     bool firstTimeInTimerEvent = false;
-    bool startMinimized = false;         // the start-with-the-desktop option
+    bool startMinimized = false; // the start-with-the-desktop option
     bool settingsWindowShowing = false;
     bool pauseButtonVisible = false;
-    double overallProgress = 0;          // position of the overall progress bar, in percent
-    QLocale locale = QLocale::system();  // date-time text of the Last Backup column
+    double overallProgress = 0;         // position of the overall progress bar, in percent
+    QLocale locale = QLocale::system(); // date-time text of the Last Backup column
 };
 
 struct TickDecision
@@ -43,8 +43,8 @@ struct TickDecision
     bool suspended = false;
 
     bool abortButtonVisible = false;
-    bool mainButtonsVisible = false;  // settings, backup, select buttons and the logo
-    std::optional<QString> caption;   // window caption and application title while running
+    bool mainButtonsVisible = false; // settings, backup, select buttons and the logo
+    std::optional<QString> caption;  // window caption and application title while running
     std::optional<std::uint32_t> pauseGradientEnd;
     std::optional<std::uint32_t> abortGradientEnd;
     bool showPauseButton = false;
@@ -53,7 +53,7 @@ struct TickDecision
 
     QString status;
     std::optional<std::uint32_t> statusColor; // none: unchanged
-    QString trayTip;                           // "Quillstow" CR status
+    QString trayTip;                          // "Quillstow" CR status
 
     // The item to start with Backup(source, source, target); -1 for none.
     int startRow = -1;

@@ -55,9 +55,12 @@ TEST(SchedulerTick, EmptyListSaysSoWithoutTouchingTheColour)
 TEST(SchedulerTick, OnlyManualItemsShowTheEarliestLastBackup)
 {
     Fixture f;
-    f.items.append(item(QStringLiteral("/a"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 10, 9, 30)));
-    f.items.append(item(QStringLiteral("/b"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 1, 8, 0, 5)));
-    f.items.append(item(QStringLiteral("/c"), QStringLiteral("Weekly"), QStringLiteral("1:00:00"), at(2026, 12, 5, 0, 0)));
+    f.items.append(
+        item(QStringLiteral("/a"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 10, 9, 30)));
+    f.items.append(
+        item(QStringLiteral("/b"), QStringLiteral("Manual"), QStringLiteral("1:00:00"), at(2026, 12, 1, 8, 0, 5)));
+    f.items.append(
+        item(QStringLiteral("/c"), QStringLiteral("Weekly"), QStringLiteral("1:00:00"), at(2026, 12, 5, 0, 0)));
     const TickDecision d = f.tick(Now);
     EXPECT_EQ(d.status, QStringLiteral("Last backup done: 1 Dec 2026 08:00:05."));
     EXPECT_EQ(d.statusColor, TickColors::Black);
@@ -69,7 +72,8 @@ TEST(SchedulerTick, IntervalItemShowsRemainingTimeThenStarts)
 {
     Fixture f;
     const double last = at(2026, 12, 9, 12, 0);
-    f.items.append(item(QStringLiteral("/data"), QStringLiteral("Defined Interval"), QStringLiteral("168:00:00"), last));
+    f.items.append(
+        item(QStringLiteral("/data"), QStringLiteral("Defined Interval"), QStringLiteral("168:00:00"), last));
     const TickDecision before = f.tick(last + 167.0 / 24 + 0.5 / SecondsPerDay);
     EXPECT_EQ(before.status, QStringLiteral("0:59:59 to backup of /data."));
     EXPECT_EQ(before.statusColor, TickColors::Green);
@@ -98,8 +102,10 @@ TEST(SchedulerTick, EqualRemainingTimesNameTheUpperItem)
 {
     Fixture f;
     const double last = at(2026, 12, 16, 6, 0);
-    f.items.append(item(QStringLiteral("/first"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
-    f.items.append(item(QStringLiteral("/second"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
+    f.items.append(
+        item(QStringLiteral("/first"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
+    f.items.append(
+        item(QStringLiteral("/second"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
     // Half a second before a whole time, so the text does not hang on rounding.
     EXPECT_EQ(f.tick(Now - 0.5 / SecondsPerDay).status, QStringLiteral("18:00:00 to backup of /first."));
 }
@@ -117,18 +123,21 @@ TEST(SchedulerTick, TimeOfTheDay)
         {"three days back, before the time", at(2026, 12, 13, 18, 0), at(2026, 12, 16, 16, 59, 59, 500), false,
          "1:00:00 to backup of /t."},
         {"three days back, after the time", at(2026, 12, 13, 18, 0), at(2026, 12, 16, 18, 0, 1), true, ""},
-        {"earlier today", at(2026, 12, 16, 9, 0), at(2026, 12, 16, 11, 59, 59, 500), false, "30:00:00 to backup of /t."},
+        {"earlier today", at(2026, 12, 16, 9, 0), at(2026, 12, 16, 11, 59, 59, 500), false,
+         "30:00:00 to backup of /t."},
         {"one day back, before the time", at(2026, 12, 15, 18, 0, 1), at(2026, 12, 16, 17, 58, 59, 500), false,
          "0:01:00 to backup of /t."},
         {"one day back, after the time", at(2026, 12, 15, 18, 0, 1), at(2026, 12, 16, 18, 0, 1), true, ""},
     };
     for (const auto &c : cases) {
         Fixture f;
-        f.items.append(item(QStringLiteral("/t"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), c.last));
+        f.items.append(
+            item(QStringLiteral("/t"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), c.last));
         const TickDecision d = f.tick(c.now);
         EXPECT_EQ(d.startRow == 0, c.due) << c.name;
-        if (!c.due)
+        if (!c.due) {
             EXPECT_EQ(d.status, QString::fromUtf8(c.status)) << c.name;
+        }
     }
 }
 
