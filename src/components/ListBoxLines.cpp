@@ -81,6 +81,15 @@ void ListBoxLines::append(const QString &line)
     changed();
 }
 
+bool ListBoxLines::setLine(int row, const QString &line)
+{
+    if (!inRange(row))
+        return false;
+    m_lines[row] = line;
+    changed();
+    return true;
+}
+
 void ListBoxLines::clear()
 {
     setLines({});

@@ -35,6 +35,7 @@ public:
     const QStringList &lines() const;
     void setLines(const QStringList &lines);
     void append(const QString &line);
+    bool setLine(int row, const QString &line); // false for a row out of range
     void clear();
 
     // Selection: one row at a time in the program's lists; -1 for none.

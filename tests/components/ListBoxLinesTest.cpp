@@ -81,10 +81,14 @@ TEST(ListBoxLines, RowOperationsUseTheListSeparatorAndConvertNumbers)
     EXPECT_FALSE(list.IsDisabled(0));
     EXPECT_EQ(notified, 3);
 
+    EXPECT_TRUE(list.setLine(0, QStringLiteral("p;q;")));
+    EXPECT_EQ(list.GetColValue(0, 1), QStringLiteral("q"));
+    EXPECT_EQ(notified, 4);
+    EXPECT_FALSE(list.setLine(2, QStringLiteral("x")));
     EXPECT_FALSE(list.SetColValue(2, 0, QStringLiteral("x")));
     EXPECT_FALSE(list.SetColValue(-1, 0, QStringLiteral("x")));
     EXPECT_EQ(list.GetColValue(2, 0), QString());
-    EXPECT_EQ(notified, 3);
+    EXPECT_EQ(notified, 4);
 }
 
 TEST(ListBoxLines, CountColumnsIgnoresTheEmptyPieceAfterAClosingSeparator)
