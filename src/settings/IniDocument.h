@@ -24,6 +24,7 @@ public:
 
     // Lines joined with CR LF, the last one ended too.
     QString text() const;
+    qsizetype lineCount() const { return m_lines.size(); }
 
     // The value as read back (up to MaxValueLength characters); nothing for a missing key.
     std::optional<QString> value(const QString &section, const QString &key) const;

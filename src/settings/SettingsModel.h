@@ -6,6 +6,9 @@
 
 #include "components/ListBoxLines.h"
 
+#include <QList>
+#include <QLocale>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +38,17 @@ struct SettingsOptions
     bool removeold = false;
     QString remove_older_than = QStringLiteral("30");
     bool enable_filter = true;
+
+    bool operator==(const SettingsOptions &) const = default;
+};
+
+// The windows whose bounds the settings file keeps.
+enum class WindowGeometry
+{
+    MainWindow,         // section settings: left, top, width, height
+    SettingsWindow,     // section settings: sleft, stop, swidth, sheight
+    SelectBackupWindow, // section select_backup: left, top, width, height
+    ChangesWindow,      // section changes: left, top, width, height
 };
 
 class SettingsModel
@@ -49,11 +63,28 @@ public:
 
     // Not kept in the settings file: whether the start-up entry exists (read by loadsettings).
     bool startWithSystem = false;
+    // Where loadsettings looks for the start-up entry; empty: the desktop's autostart folder.
+    QString autostartFolder;
 
     // Called by SaveBackupTimes after it wrote the items (the select-backup window refreshes).
     std::function<void()> onBackupTimesSaved;
 
+    // Reads every option (the current values are the defaults), the items and the masks. Never writes
+    // the file; lowers the process priority when prioritydrop is on.
     void loadsettings();
+    // Writes every option, the items and the masks in one replacement of the file. Keys of items or
+    // masks beyond the new counts stay in the file unread. False when the file could not be written.
     bool savesettings();
+    // Writes source_count and the items only, then calls onBackupTimesSaved.
     bool SaveBackupTimes();
+
+    // Window geometry and the main window's lastbackuptime, as plain values; the windows read them when
+    // they are created and write them when they are destroyed.
+    QRect readGeometry(WindowGeometry window, const QRect &designed) const;
+    bool writeGeometry(WindowGeometry window, const QRect &bounds) const;
+    // Widths of the settings window's item columns: hc1s0 ... hc1s4, default 170, 170, 125, 75, 125.
+    QList<int> readColumnWidths() const;
+    bool writeColumnWidths(const QList<int> &widths) const;
+    double readLastBackupTime(double defaultValue, const QLocale &locale = QLocale::system()) const;
+    bool writeLastBackupTime(double value, const QLocale &locale = QLocale::system()) const;
 };
