@@ -1,1 +1,14 @@
 # quillstow_core sources of the start-up group
+set(QUILLSTOW_WEB_SITE "" CACHE STRING "Web site address at the end of the first-start welcome text")
+
+target_sources(quillstow_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DataFolder.h
+    ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupState.h
+    ${CMAKE_CURRENT_LIST_DIR}/StartupState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.h
+    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.cpp)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.cpp TARGET_DIRECTORY quillstow_core APPEND PROPERTY
+    COMPILE_DEFINITIONS "QUILLSTOW_WEB_SITE=\"${QUILLSTOW_WEB_SITE}\"")

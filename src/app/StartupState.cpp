@@ -1,0 +1,18 @@
+#include "app/StartupState.h"
+
+#include "components/Clock.h"
+#include "settings/IniFile.h"
+
+#include <QFileInfo>
+
+StartupState loadStartupState(const QString &settingsFile, const Clock &clock, const QLocale &locale)
+{
+    StartupState state;
+    state.FirstStartup = !QFileInfo(settingsFile).isFile();
+    if (!state.FirstStartup) {
+        state.LastBackupTime =
+            IniFile(settingsFile)
+                .readDateTime(QStringLiteral("settings"), QStringLiteral("lastbackuptime"), clock.nowDays(), locale);
+    }
+    return state;
+}
