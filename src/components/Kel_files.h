@@ -5,9 +5,13 @@
 // What shows a dialog or asks the desktop is in Kel_files_gui.h (GUI library); the component class is
 // TKel_files.
 
+#include "components/Clock.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 #include <cstdint>
 
@@ -42,3 +46,91 @@ QString EnsureTrailingChar(const QString &text, QChar ch);
 QString AddBackslash(const QString &text);
 QString RemoveBackslash(const QString &text);
 QString ReplaceExtension(const QString &text, const QString &extension);
+
+// ---- Attributes ------------------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t FileAttributeReadOnly = 1;
+inline constexpr std::uint32_t FileAttributeHidden = 2;
+inline constexpr std::uint32_t FileAttributeDirectory = 16;
+inline constexpr std::uint32_t FileAttributeArchive = 32;
+
+// The attribute bits of an entry from its POSIX mode: directory, read-only when the owner cannot write,
+// hidden when the name starts with ".", archive for regular files.
+std::uint32_t AttributesFromMode(mode_t mode, bool nameStartsWithDot);
+
+// ---- Paths and the file system ---------------------------------------------------------------------------
+
+inline constexpr QChar PathDelimiter = u'/';
+
+bool FolderExists(const QString &path);
+// POSIX has no long-path prefix: the path itself.
+QString LongPathForm(const QString &path);
+// Creates the folder with every missing parent; true when it exists afterwards.
+bool CreateFolderTree(const QString &path);
+// The first entry matching the path ("*" and "?" allowed in the last component); -1 when none.
+std::int64_t FileSize64(const QString &path);
+// Last-write time of the first match as local day-based time; 0 when none.
+double FileTimeStamp(const QString &path);
+bool SetFileTimeStamp(const QString &path, double localDays);
+
+inline constexpr std::int64_t ListFilesNoFolder = -3;
+inline constexpr std::int64_t ListFilesCannotSearch = -2;
+// Appends the files of folder that match mask (case ignored) and returns their total size. With a
+// separator each line is the detail entry "name S time S size S attributes S" whose name is the path
+// relative to baseFolder (or the full path without one); with a null separator the full path.
+std::int64_t ListFiles(QStringList &list, const QString &folder, const QString &mask, QChar separator, bool recurse,
+                       const QString &baseFolder);
+// Reads a detail entry back, its last three fields first, so a name may contain the separator. On
+// failure errorText holds the reason and the out values are untouched.
+bool ParseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
+                    std::uint32_t &attributes, QString &errorText);
+
+// Text of a file: a UTF-8 or UTF-16 byte-order mark is honoured, bytes that are not UTF-8 are Windows-1252.
+QString DecodeFileText(const QByteArray &bytes);
+// Lines split at CR LF, LF or CR; a final line break adds no empty line.
+bool ReadTextLines(const QString &file, QStringList &lines);
+
+inline constexpr int LoadListDefaultLimitMs = 10000;
+// Loads the file's lines into list, retrying while it cannot be read, for at most timeLimitMs
+// (negative: LoadListDefaultLimitMs).
+bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int timeLimitMs,
+                       const Clock &clock = SystemClock::instance());
+
+// A new, empty, uniquely named file "~…" in the temporary folder, created atomically; empty on failure.
+QString NewTempFile();
+
+// Without allowUndo the entry is deleted for good (a folder with everything in it, never following a
+// symbolic link out of it); with it, it moves to the desktop's trash. The core shows no progress and asks
+// nothing.
+bool ShellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
+bool ShellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
+
+// No mapped network drives here: the path unchanged.
+QString UniversalName(const QString &path);
+
+enum class SpecialFolder
+{
+    Home,
+    Desktop,
+    Documents,
+    Downloads,
+    Music,
+    Pictures,
+    Videos,
+    AppData,       // per-user data ($XDG_DATA_HOME)
+    CommonAppData, // system-wide data (the first of $XDG_DATA_DIRS)
+    Config,        // per-user settings ($XDG_CONFIG_HOME)
+    Cache,
+    Temp,
+};
+// Without a trailing delimiter; empty when the desktop names no such folder.
+QString SpecialFolderPath(SpecialFolder folder);
+// The per-user (or system-wide) data folder, then "/" subFolder, then "/" the program file's name without
+// extension; created with its parents on request. No trailing delimiter.
+QString DataFolderPath(const QString &programFile, const QString &subFolder, bool perUser, bool create);
+// Only the program's own file carries version numbers here (those the build compiled in).
+bool FileVersionNumbers(const QString &file, int &major, int &minor, int &release, int &build);
+// No volume serial numbers on this platform: always empty.
+QString VolumeSerial(QChar driveLetter);
+// False for network file systems; a missing path is judged by its nearest existing parent.
+bool IsLocalDrive(const QString &path);

@@ -1,7 +1,10 @@
 #include "components/Kel_files_gui.h"
 
+#include "components/TKel_files.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QUrl>
 
@@ -15,11 +18,17 @@ QString BrowseFolder(const QString &title, const QString &initialFolder, bool al
 
 bool ExploreFolder(const QString &folder)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool ShellOpen(const QString &fileOrUrl)
 {
-    const QUrl url = QUrl::fromUserInput(fileOrUrl);
+    // A plain name is a file of the current folder, never guessed into a web address.
+    const QUrl url = QUrl::fromUserInput(fileOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
     return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool TKel_files::ExploreFolder(const QString &Folder) const
+{
+    return ::ExploreFolder(Folder);
 }
