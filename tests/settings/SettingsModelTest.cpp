@@ -1,0 +1,301 @@
+#include "settings/SettingsModel.h"
+#include "components/Conventions.h"
+#include "components/Kel_registry.h"
+#include "settings/IniDocument.h"
+
+#include "support/TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray DefaultFile = "[settings]\r\n"
+                               "promptbefore=0\r\n"
+                               "promptspace=0\r\n"
+                               "spacelimit=0\r\n"
+                               "synchronize=1\r\n"
+                               "showactions=0\r\n"
+                               "savelog=0\r\n"
+                               "logfile_size_limit=1\r\n"
+                               "logfile_size_limkb=1024\r\n"
+                               "ignoreclosebackup=1\r\n"
+                               "dontcreatedir=0\r\n"
+                               "skipexceptions=1\r\n"
+                               "showchanged=0\r\n"
+                               "disableupdatecheck=0\r\n"
+                               "prioritydrop=1\r\n"
+                               "autoarchivefolder=\r\n"
+                               "adddtmtoarchive=1\r\n"
+                               "dateformatting=1\r\n"
+                               "autoarchive=0\r\n"
+                               "addtimestamp=0\r\n"
+                               "removeold=0\r\n"
+                               "remove_older_than=30\r\n"
+                               "source_count=0\r\n"
+                               "enable_filter=1\r\n"
+                               "mask_count=3\r\n"
+                               "mask0=*.bak\r\n"
+                               "mask1=*.~*\r\n"
+                               "mask2=*.tmp\r\n";
+
+const QStringList DefaultMasks{"*.bak", "*.~*", "*.tmp"};
+
+// A model whose start-up entry is looked for in the test's own folder, never the user's.
+struct ModelFixture
+{
+    TempDir dir;
+    SettingsModel model{dir.filePath(QStringLiteral("Quillstow.ini"))};
+
+    ModelFixture() { model.autostartFolder = dir.makeDir(QStringLiteral("autostart")); }
+
+    void writeSettings(const QByteArray &content) const { dir.writeFile(QStringLiteral("Quillstow.ini"), content); }
+    QByteArray settingsBytes() const { return readWholeFile(model.settingsFile); }
+};
+
+} // namespace
+
+TEST(SettingsModel, DefaultsLoadWithoutAFileAndSaveInTableOrder)
+{
+    ModelFixture f;
+    f.model.loadsettings();
+    EXPECT_EQ(f.model.options, SettingsOptions{});
+    EXPECT_EQ(f.model.items.count(), 0);
+    EXPECT_EQ(f.model.masks.lines(), DefaultMasks);
+    EXPECT_FALSE(f.model.startWithSystem);
+    EXPECT_FALSE(QFile::exists(f.model.settingsFile)); // nothing is written at start
+
+    ASSERT_TRUE(f.model.savesettings());
+    EXPECT_EQ(f.settingsBytes(), DefaultFile);
+}
+
+TEST(SettingsModel, SaveAndLoadRoundTrip)
+{
+    ModelFixture f;
+    SettingsOptions &o = f.model.options;
+    o.promptbefore = true;
+    o.promptspace = true;
+    o.spacelimit = QStringLiteral("2048");
+    o.synchronize = false;
+    o.showactions = true;
+    o.savelog = true;
+    o.logfile_size_limit = false;
+    o.logfile_size_limkb = 77;
+    o.ignoreclosebackup = false;
+    o.dontcreatedir = true;
+    o.skipexceptions = false;
+    o.showchanged = true;
+    o.disableupdatecheck = true;
+    o.prioritydrop = false;
+    o.autoarchivefolder = QString::fromUtf8("/srv/Archiv f\xC3\xBCr Sicherungen");
+    o.adddtmtoarchive = false;
+    o.dateformatting = false;
+    o.autoarchive = true;
+    o.addtimestamp = true;
+    o.removeold = true;
+    o.remove_older_than = QStringLiteral("7 days");
+    o.enable_filter = false;
+    const QStringList items{QStringLiteral("/home/a||/mnt/b||Defined Interval||168:00:00||1 Jan 2026 12:00:00||"),
+                            QStringLiteral("/home/c d||/mnt/e||Weekly||1:2:3||||")};
+    f.model.items.setLines(items);
+    f.model.masks.setLines({QStringLiteral("*.log")});
+    ASSERT_TRUE(f.model.savesettings());
+
+    SettingsModel loaded(f.model.settingsFile);
+    loaded.autostartFolder = f.model.autostartFolder;
+    loaded.loadsettings();
+    EXPECT_EQ(loaded.options, o);
+    EXPECT_EQ(loaded.items.lines(), items);
+    EXPECT_EQ(loaded.masks.lines(), QStringList{"*.log"});
+}
+
+TEST(SettingsModel, LoadHandlesMissingAndMalformedKeys)
+{
+    const struct
+    {
+        const char *file;
+        QStringList items;
+        QStringList masks;
+        std::int64_t limkb;
+        bool savelog;
+    } cases[] = {
+        {"[settings]\r\nmask_count=0\r\nmask0=*.log\r\n", {}, DefaultMasks, 1024, false},
+        {"[settings]\r\nmask_count=1\r\nmask0=*.log\r\nmask1=*.old\r\n", {}, {"*.log"}, 1024, false},
+        {"[settings]\r\nmask_count=-2\r\n", {}, DefaultMasks, 1024, false},
+        {"[settings]\r\nsource_count=2\r\nsource0=a||b||\r\n", {"a||b||", ""}, DefaultMasks, 1024, false},
+        {"[settings]\r\nsource_count=-1\r\nsource0=a||b||\r\n", {}, DefaultMasks, 1024, false},
+        {"[settings]\r\nlogfile_size_limkb=0x400\r\nsavelog=yes\r\n", {}, DefaultMasks, 1024, false},
+        {"[settings]\r\nlogfile_size_limkb=2k\r\nsavelog=1\r\n", {}, DefaultMasks, 1024, true},
+        {"[SETTINGS]\r\nLogFile_Size_LimKB = 512 \r\nSaveLog=-1\r\n", {}, DefaultMasks, 512, true},
+    };
+    for (const auto &c : cases) {
+        ModelFixture f;
+        f.writeSettings(c.file);
+        f.model.loadsettings();
+        EXPECT_EQ(f.model.items.lines(), c.items) << c.file;
+        EXPECT_EQ(f.model.masks.lines(), c.masks) << c.file;
+        EXPECT_EQ(f.model.options.logfile_size_limkb, c.limkb) << c.file;
+        EXPECT_EQ(f.model.options.savelog, c.savelog) << c.file;
+        EXPECT_EQ(f.settingsBytes(), QByteArray(c.file)) << "loading wrote the file";
+    }
+}
+
+TEST(SettingsModel, LoadStartsFromTheCurrentValuesExceptThePrompts)
+{
+    ModelFixture f;
+    f.writeSettings("[settings]\r\nsavelog=1\r\n");
+    f.model.options.promptbefore = true;
+    f.model.options.promptspace = true;
+    f.model.options.synchronize = false;
+    f.model.options.remove_older_than = QStringLiteral("90");
+    f.model.loadsettings();
+    EXPECT_FALSE(f.model.options.promptbefore);
+    EXPECT_FALSE(f.model.options.promptspace);
+    EXPECT_FALSE(f.model.options.synchronize);
+    EXPECT_EQ(f.model.options.remove_older_than, QStringLiteral("90"));
+    EXPECT_TRUE(f.model.options.savelog);
+}
+
+TEST(SettingsModel, AHugeCountCannotExhaustMemory)
+{
+    ModelFixture f;
+    f.writeSettings("[settings]\r\nsource_count=9000000000000\r\nsource0=a||\r\nmask_count=2147483647\r\n");
+    f.model.loadsettings();
+    EXPECT_LE(f.model.items.count(), 4);
+    EXPECT_EQ(f.model.items.line(0), QStringLiteral("a||"));
+    EXPECT_LE(f.model.masks.count(), 4);
+}
+
+TEST(SettingsModel, AShrunkenListLeavesItsOldKeysUnread)
+{
+    ModelFixture f;
+    f.writeSettings("[settings]\r\nsource_count=3\r\nsource0=a||\r\nsource1=b||\r\nsource2=c||\r\n"
+                    "mask_count=2\r\nmask0=*.x\r\nmask1=*.y\r\n");
+    f.model.loadsettings();
+    f.model.items.setSelectedRow(0);
+    f.model.items.DeleteSelected();
+    f.model.masks.setLines({QStringLiteral("*.z")});
+    ASSERT_TRUE(f.model.savesettings());
+
+    const IniDocument saved(QString::fromUtf8(f.settingsBytes()));
+    EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("source_count")), QStringLiteral("2"));
+    EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("source2")), QStringLiteral("c||"));
+    EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("mask1")), QStringLiteral("*.y"));
+
+    SettingsModel loaded(f.model.settingsFile);
+    loaded.autostartFolder = f.model.autostartFolder;
+    loaded.loadsettings();
+    EXPECT_EQ(loaded.items.lines(), QStringList({"b||", "c||"}));
+    EXPECT_EQ(loaded.masks.lines(), QStringList{"*.z"});
+}
+
+TEST(SettingsModel, SaveBackupTimesWritesOnlyTheItems)
+{
+    ModelFixture f;
+    f.writeSettings("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=3\r\nsource0=old0\r\nsource1=old1\r\n"
+                    "source2=old2\r\nmask_count=1\r\nmask0=*.log\r\n[changes]\r\ntop=3\r\n");
+    f.model.loadsettings();
+    f.model.options.savelog = false; // changed in the window, not applied
+    f.model.items.setLines({QStringLiteral("a||b||Manual||0:0:0||stamped||"), QStringLiteral("c||d||")});
+    int refreshed = 0;
+    f.model.onBackupTimesSaved = [&] { ++refreshed; };
+
+    EXPECT_TRUE(f.model.SaveBackupTimes());
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(f.settingsBytes(), QByteArray("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=2\r\n"
+                                            "source0=a||b||Manual||0:0:0||stamped||\r\nsource1=c||d||\r\n"
+                                            "source2=old2\r\nmask_count=1\r\nmask0=*.log\r\n[changes]\r\ntop=3\r\n"));
+
+    // A file that cannot be written is not an error the run reports, but the caller learns of it.
+    SettingsModel unwritable(f.dir.filePath(QStringLiteral("missing/Quillstow.ini")));
+    unwritable.onBackupTimesSaved = [&] { ++refreshed; };
+    EXPECT_FALSE(unwritable.SaveBackupTimes());
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST(SettingsModel, AGarbageFileLoadsDefaultsAndStaysUntilSaved)
+{
+    ModelFixture f;
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919 + 13) % 256);
+    garbage += "\x00[settings\x00]=\xFF\xFE\r\n==\r\n[]\r\n";
+    f.writeSettings(garbage);
+
+    f.model.loadsettings();
+    EXPECT_EQ(f.model.options, SettingsOptions{});
+    EXPECT_EQ(f.model.items.count(), 0);
+    EXPECT_EQ(f.model.masks.lines(), DefaultMasks);
+    EXPECT_EQ(f.settingsBytes(), garbage);
+
+    ASSERT_TRUE(f.model.savesettings());
+    SettingsModel loaded(f.model.settingsFile);
+    loaded.autostartFolder = f.model.autostartFolder;
+    loaded.options.synchronize = false;
+    loaded.loadsettings();
+    EXPECT_EQ(loaded.options, SettingsOptions{});
+}
+
+TEST(SettingsModel, LoadReadsTheStartupEntryAndLowersPriority)
+{
+    ModelFixture f;
+    f.model.loadsettings();
+    EXPECT_FALSE(f.model.startWithSystem);
+    const QString program = f.dir.writeFile(QStringLiteral("bin/quillstow"), "#!/bin/sh\n");
+    ASSERT_TRUE(RunOnWinStartupSet(QStringLiteral("Quillstow"), program, f.model.autostartFolder));
+    f.writeSettings("[settings]\r\nprioritydrop=1\r\n");
+    f.model.loadsettings();
+    EXPECT_TRUE(f.model.startWithSystem);
+    EXPECT_GE(getpriority(PRIO_PROCESS, 0), 10);
+    EXPECT_EQ(f.settingsBytes(), QByteArray("[settings]\r\nprioritydrop=1\r\n"));
+}
+
+TEST(SettingsModel, GeometryKeysArePlainValues)
+{
+    ModelFixture f;
+    const QRect designed(100, 100, 640, 480);
+    for (const WindowGeometry window : {WindowGeometry::MainWindow, WindowGeometry::SettingsWindow,
+                                        WindowGeometry::SelectBackupWindow, WindowGeometry::ChangesWindow})
+        EXPECT_EQ(f.model.readGeometry(window, designed), designed);
+    EXPECT_EQ(f.model.readColumnWidths(), QList<int>({170, 170, 125, 75, 125}));
+    const QLocale locale(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(f.model.readLastBackupTime(-1, locale), -1);
+
+    ASSERT_TRUE(f.model.writeGeometry(WindowGeometry::MainWindow, QRect(1, 2, 3, 4)));
+    ASSERT_TRUE(f.model.writeGeometry(WindowGeometry::SettingsWindow, QRect(5, 6, 7, 8)));
+    ASSERT_TRUE(f.model.writeGeometry(WindowGeometry::SelectBackupWindow, QRect(9, 10, 11, 12)));
+    ASSERT_TRUE(f.model.writeGeometry(WindowGeometry::ChangesWindow, QRect(13, 14, 15, 16)));
+    ASSERT_TRUE(f.model.writeColumnWidths({200, 150, 100, 80, 90}));
+    ASSERT_TRUE(f.model.writeLastBackupTime(0, locale));
+
+    const IniDocument saved(QString::fromUtf8(f.settingsBytes()));
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } keys[] = {
+        {"settings", "left", "1"},
+        {"settings", "height", "4"},
+        {"settings", "sleft", "5"},
+        {"settings", "sheight", "8"},
+        {"select_backup", "top", "10"},
+        {"select_backup", "width", "11"},
+        {"changes", "left", "13"},
+        {"changes", "height", "16"},
+        {"settings", "hc1s0", "200"},
+        {"settings", "hc1s4", "90"},
+        {"settings", "lastbackuptime", "30.12.1899"},
+    };
+    for (const auto &k : keys)
+        EXPECT_EQ(saved.readString(QString::fromUtf8(k.section), QString::fromUtf8(k.key)), QString::fromUtf8(k.value))
+            << k.section << "/" << k.key;
+
+    EXPECT_EQ(f.model.readGeometry(WindowGeometry::SettingsWindow, designed), QRect(5, 6, 7, 8));
+    EXPECT_EQ(f.model.readGeometry(WindowGeometry::ChangesWindow, designed), QRect(13, 14, 15, 16));
+    EXPECT_EQ(f.model.readColumnWidths(), QList<int>({200, 150, 100, 80, 90}));
+    EXPECT_EQ(f.model.readLastBackupTime(-1, locale), 0);
+}
