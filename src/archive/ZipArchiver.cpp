@@ -1,0 +1,193 @@
+#include "archive/ZipArchiver.h"
+
+#include "archive/ZipTreeScan.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 25> StoredSuffixes = {
+    "gif", "png", "z",    "zip", "zoo", "arc",  "lzh", "arj", "taz", "tgz", "lha",    "rar", "ace",
+    "cab", "gz",  "gzip", "jar", "jpg", "jpeg", "7zp", "mp3", "wmv", "wma", "dvr-ms", "avi"};
+
+// Unix mode in the high word, the matching DOS attribute bits in the low byte.
+constexpr std::uint32_t DosReadOnly = 0x01;
+constexpr std::uint32_t DosHidden = 0x02;
+constexpr std::uint32_t DosDirectory = 0x10;
+constexpr std::uint32_t DosArchive = 0x20;
+
+std::uint32_t externalAttributes(const ZipTreeEntry &entry)
+{
+    std::uint32_t dos = entry.isFolder ? DosDirectory : DosArchive;
+    if (!(entry.mode & S_IWUSR))
+        dos |= DosReadOnly;
+    const QByteArray base = entry.isFolder ? entry.name.chopped(1) : entry.name;
+    if (base.mid(base.lastIndexOf('/') + 1).startsWith('.'))
+        dos |= DosHidden;
+    return (entry.mode & 0xFFFFu) << 16 | dos;
+}
+
+// libzip's text for a code; for system errors it adds errno's text.
+QString errorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using ArchiveHandle = std::unique_ptr<zip_t, ArchiveCloser>;
+
+} // namespace
+
+void ZipArchiver::setProgressHandler(ProgressHandler handler)
+{
+    m_progress = std::move(handler);
+}
+
+void ZipArchiver::abort()
+{
+    m_abortRequested = true;
+}
+
+bool ZipArchiver::isStoredSuffix(const QByteArray &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf('.');
+    if (dot < 0 || fileName.indexOf('/', dot) >= 0)
+        return false;
+    const QByteArray suffix = fileName.mid(dot + 1).toLower();
+    return std::find(StoredSuffixes.begin(), StoredSuffixes.end(), std::string_view(suffix.constData())) !=
+           StoredSuffixes.end();
+}
+
+ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir)
+{
+    m_abortRequested = false;
+    m_totalBytes = 0;
+    m_doneBytes = 0;
+    m_details = {};
+    m_failedPath.clear();
+
+    const QByteArray zipPath = QFile::encodeName(zipFileName);
+    QByteArray root = QFile::encodeName(rootDir);
+    while (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    const bool existedBefore = QFileInfo::exists(zipFileName);
+
+    const auto failure = [&](int code, const QString &message) {
+        // Only a file this add created is removed; a previous archive is never touched.
+        if (!existedBefore && QFileInfo::exists(zipFileName))
+            QFile::remove(zipFileName);
+        return ZipAddResult{code, message, 0};
+    };
+
+    const ZipTreeScan scan = scanZipTree(root);
+    if (!scan.error.isEmpty())
+        return failure(ZIP_ER_OPEN, scan.error);
+
+    ZipSourceContext sources(*this, CompressionLevel);
+    if (!sources.isValid())
+        return failure(ZIP_ER_ZLIB, errorText(ZIP_ER_ZLIB));
+    int openError = 0;
+    ArchiveHandle archive(zip_open(zipPath.constData(), ZIP_CREATE, &openError));
+    if (!archive)
+        return failure(openError, errorText(openError));
+    zip_t *za = archive.get();
+    zip_register_cancel_callback_with_state(
+        za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested ? 1 : 0; }, nullptr,
+        this);
+
+    const auto archiveError = [&] {
+        return failure(zip_error_code_zip(zip_get_error(za)), QString::fromLocal8Bit(zip_strerror(za)));
+    };
+    for (const ZipTreeEntry &entry : scan.entries) {
+        const zip_int64_t existing = zip_name_locate(za, entry.name.constData(), 0);
+        zip_int64_t index = existing;
+        if (entry.isFolder) {
+            if (existing >= 0)
+                continue;
+            index = zip_dir_add(za, entry.name.chopped(1).constData(), ZIP_FL_ENC_GUESS);
+        } else {
+            if (existing >= 0 && !entryIsOlderThan(za, static_cast<zip_uint64_t>(existing), entry.times.modified))
+                continue;
+            const bool stored = isStoredSuffix(entry.name);
+            zip_source_t *source =
+                createZipFileSource(sources, root + '/' + entry.name, entry.name, entry.size,
+                                    static_cast<time_t>(entry.times.modified.seconds), !stored, zip_get_error(za));
+            if (!source)
+                return archiveError();
+            if (existing >= 0) {
+                if (zip_file_replace(za, static_cast<zip_uint64_t>(existing), source, 0) != 0)
+                    index = -1;
+            } else {
+                index = zip_file_add(za, entry.name.constData(), source, ZIP_FL_ENC_GUESS);
+            }
+            if (index < 0) {
+                zip_source_free(source);
+                return archiveError();
+            }
+            if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                         stored ? 0 : CompressionLevel) != 0)
+                return archiveError();
+            m_totalBytes += entry.size;
+        }
+        if (index < 0 || !setEntryTimes(za, static_cast<zip_uint64_t>(index), entry.times) ||
+            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             externalAttributes(entry)) != 0)
+            return archiveError();
+    }
+
+    if (!existedBefore && zip_get_num_entries(za, 0) == 0)
+        return failure(ZIP_ER_NOENT, QStringLiteral("Nothing to archive in %1").arg(rootDir));
+
+    if (zip_close(za) != 0) {
+        const int code = zip_error_code_zip(zip_get_error(za));
+        QString message = QString::fromLocal8Bit(zip_strerror(za));
+        if (!m_failedPath.isEmpty())
+            message += QStringLiteral(" (%1)").arg(QFile::decodeName(m_failedPath));
+        return failure(code != 0 ? code : ZIP_ER_INTERNAL, message);
+    }
+    archive.release();
+    return ZipAddResult{0, QString(), QFileInfo(zipFileName).size()};
+}
+
+void ZipArchiver::sourceOpened(const QByteArray &name)
+{
+    m_details.itemName = QFile::decodeName(name);
+    report();
+}
+
+void ZipArchiver::sourceRead(std::int64_t bytes)
+{
+    m_doneBytes += bytes;
+    report();
+}
+
+void ZipArchiver::sourceFailed(const QByteArray &path)
+{
+    if (m_failedPath.isEmpty())
+        m_failedPath = path;
+}
+
+void ZipArchiver::report()
+{
+    m_details.totalPerCent =
+        m_totalBytes > 0 ? static_cast<int>(std::min<std::int64_t>(100, m_doneBytes * 100 / m_totalBytes)) : 100;
+    if (m_progress)
+        m_progress(m_details);
+}

@@ -1,0 +1,209 @@
+#include "archive/ZipFileSource.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t ReadBlockSize = 64 * 1024;
+// Raw deflate data, as zip entries hold it: no zlib header or trailer.
+constexpr int RawDeflateWindowBits = -15;
+constexpr int DeflateMemoryLevel = 8;
+
+struct FileSource
+{
+    ZipSourceContext *context = nullptr;
+    QByteArray path;
+    QByteArray name;
+    std::int64_t size = 0;
+    time_t modified = 0;
+    bool deflate = false;
+
+    int fd = -1;
+    bool endOfFile = false;
+    bool finished = false;
+    std::size_t offset = 0; // stored files: the unread part of the buffer, offset to end
+    std::size_t end = 0;
+    std::uint64_t bytesRead = 0;
+    uLong crc = 0;
+    zip_error_t error;
+};
+
+zip_int64_t fail(FileSource &source, int zipError, int systemError)
+{
+    zip_error_set(&source.error, zipError, systemError);
+    if (zipError != ZIP_ER_CANCELLED)
+        source.context->observer.sourceFailed(source.path);
+    return -1;
+}
+
+// Reads the next block of the file into the shared buffer; 0 at the end, -1 on failure.
+ssize_t readBlock(FileSource &source)
+{
+    ssize_t n;
+    do {
+        n = ::read(source.fd, source.context->buffer.data(), source.context->buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return fail(source, ZIP_ER_READ, errno);
+    if (n == 0)
+        source.endOfFile = true;
+    source.bytesRead += static_cast<std::uint64_t>(n);
+    source.context->observer.sourceRead(n);
+    return n;
+}
+
+zip_int64_t readStored(FileSource &source, unsigned char *out, zip_uint64_t length)
+{
+    if (source.offset == source.end && !source.endOfFile) {
+        const ssize_t n = readBlock(source);
+        if (n < 0)
+            return -1;
+        source.offset = 0;
+        source.end = static_cast<std::size_t>(n);
+    }
+    const std::size_t n = std::min<std::size_t>(source.end - source.offset, length);
+    std::memcpy(out, source.context->buffer.data() + source.offset, n);
+    source.offset += n;
+    return static_cast<zip_int64_t>(n);
+}
+
+zip_int64_t readDeflated(FileSource &source, unsigned char *out, zip_uint64_t length)
+{
+    z_stream &stream = source.context->stream;
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(std::min<zip_uint64_t>(length, UINT32_MAX));
+    while (stream.avail_out > 0 && !source.finished) {
+        if (stream.avail_in == 0 && !source.endOfFile) {
+            const ssize_t n = readBlock(source);
+            if (n < 0)
+                return -1;
+            stream.next_in = source.context->buffer.data();
+            stream.avail_in = static_cast<uInt>(n);
+            source.crc = crc32(source.crc, stream.next_in, stream.avail_in);
+        }
+        const int status = ::deflate(&stream, source.endOfFile ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_END)
+            source.finished = true;
+        else if (status != Z_OK && status != Z_BUF_ERROR)
+            return fail(source, ZIP_ER_ZLIB, status);
+    }
+    return static_cast<zip_int64_t>(length - stream.avail_out);
+}
+
+zip_int64_t open(FileSource &source)
+{
+    source.fd = ::open(source.path.constData(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
+        return fail(source, ZIP_ER_OPEN, errno);
+    source.endOfFile = false;
+    source.finished = false;
+    source.offset = 0;
+    source.end = 0;
+    source.bytesRead = 0;
+    source.crc = crc32(0, nullptr, 0);
+    if (source.deflate) {
+        z_stream &stream = source.context->stream;
+        deflateReset(&stream);
+        stream.next_in = nullptr;
+        stream.avail_in = 0;
+    }
+    source.context->observer.sourceOpened(source.name);
+    return 0;
+}
+
+zip_int64_t stat(FileSource &source, void *data, zip_uint64_t length)
+{
+    zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source.error);
+    if (!st)
+        return -1;
+    zip_stat_init(st);
+    st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    st->mtime = source.modified;
+    st->size = static_cast<zip_uint64_t>(source.size);
+    if (source.deflate) {
+        st->valid |= ZIP_STAT_COMP_METHOD;
+        st->comp_method = ZIP_CM_DEFLATE;
+        // libzip asks again once the data is written; by then the true size and checksum are known.
+        if (source.finished) {
+            st->valid |= ZIP_STAT_CRC;
+            st->crc = static_cast<zip_uint32_t>(source.crc);
+            st->size = source.bytesRead;
+        }
+    }
+    return sizeof(*st);
+}
+
+zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto &source = *static_cast<FileSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return open(source);
+    case ZIP_SOURCE_READ:
+        if (source.context->observer.cancelRequested())
+            return fail(source, ZIP_ER_CANCELLED, 0);
+        return source.deflate ? readDeflated(source, static_cast<unsigned char *>(data), length)
+                              : readStored(source, static_cast<unsigned char *>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        if (source.fd >= 0)
+            ::close(source.fd);
+        source.fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT:
+        return stat(source, data, length);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (source.fd >= 0)
+            ::close(source.fd);
+        zip_error_fini(&source.error);
+        delete &source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+ZipSourceContext::ZipSourceContext(ZipReadObserver &observer, int compressionLevel)
+    : observer(observer), buffer(ReadBlockSize)
+{
+    m_deflateReady = deflateInit2(&stream, compressionLevel, Z_DEFLATED, RawDeflateWindowBits, DeflateMemoryLevel,
+                                  Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+ZipSourceContext::~ZipSourceContext()
+{
+    if (m_deflateReady)
+        deflateEnd(&stream);
+}
+
+zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &path, const QByteArray &name,
+                                std::int64_t size, time_t modified, bool deflate, zip_error *error)
+{
+    auto *source = new FileSource;
+    source->context = &context;
+    source->path = path;
+    source->name = name;
+    source->size = size;
+    source->modified = modified;
+    source->deflate = deflate;
+    zip_error_init(&source->error);
+    zip_source_t *zs = zip_source_function_create(callback, source, error);
+    if (!zs) {
+        zip_error_fini(&source->error);
+        delete source;
+    }
+    return zs;
+}

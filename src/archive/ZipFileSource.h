@@ -1,0 +1,53 @@
+#pragma once
+
+// libzip data sources that read files from disk, deflating them here rather than in libzip: one
+// compressor and one read buffer serve every file of an archive (libzip's own compressor is set up
+// and torn down for each entry, which costs more than the compression of a small file), and the
+// observer learns when a file opens, how much of it has been read, and whether to stop.
+
+#include <QByteArray>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+struct zip_source;
+struct zip_error;
+
+class ZipReadObserver
+{
+public:
+    virtual ~ZipReadObserver() = default;
+    virtual void sourceOpened(const QByteArray &name) = 0;
+    virtual void sourceRead(std::int64_t bytes) = 0;
+    virtual bool cancelRequested() const = 0;
+    virtual void sourceFailed(const QByteArray &path) = 0;
+};
+
+// What the sources of one archive share. libzip reads its sources one after the other, so one
+// compressor and one buffer are enough; the context must outlive zip_close.
+class ZipSourceContext
+{
+public:
+    ZipSourceContext(ZipReadObserver &observer, int compressionLevel);
+    ~ZipSourceContext();
+    ZipSourceContext(const ZipSourceContext &) = delete;
+    ZipSourceContext &operator=(const ZipSourceContext &) = delete;
+
+    bool isValid() const { return m_deflateReady; }
+
+    ZipReadObserver &observer;
+    z_stream stream{};
+    std::vector<unsigned char> buffer;
+
+private:
+    bool m_deflateReady = false;
+};
+
+// A source for the file at `path`, reported to the observer as `name`. With `deflate` it hands
+// libzip raw deflate data (the entry's method must then be set to ZIP_CM_DEFLATE); otherwise the
+// bytes as they are.
+zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &path, const QByteArray &name,
+                                std::int64_t size, time_t modified, bool deflate, zip_error *error);

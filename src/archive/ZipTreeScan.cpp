@@ -1,0 +1,134 @@
+#include "archive/ZipTreeScan.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FolderId
+{
+    std::uint32_t deviceMajor;
+    std::uint32_t deviceMinor;
+    std::uint64_t inode;
+    bool operator==(const FolderId &) const = default;
+};
+
+PosixTime toPosixTime(const statx_timestamp &t)
+{
+    return {t.tv_sec, t.tv_nsec};
+}
+
+class TreeWalker
+{
+public:
+    explicit TreeWalker(const QByteArray &root) : m_root(root) {}
+
+    ZipTreeScan run()
+    {
+        struct statx info;
+        const int rootFd = ::open(m_root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0 || ::statx(rootFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) != 0) {
+            fail(m_root);
+            if (rootFd >= 0)
+                ::close(rootFd);
+            return std::move(m_scan);
+        }
+        m_ancestors.push_back(folderId(info));
+        walk(rootFd, QByteArray());
+        return std::move(m_scan);
+    }
+
+private:
+    static FolderId folderId(const struct statx &info)
+    {
+        return {info.stx_dev_major, info.stx_dev_minor, info.stx_ino};
+    }
+
+    void fail(const QByteArray &path)
+    {
+        m_scan.error = QStringLiteral("Can't open folder: %1 (%2)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)), QFile::decodeName(path));
+    }
+
+    // Walks the open folder `fd` (closed here); returns how many entries it and its sub-folders added.
+    std::size_t walk(int fd, const QByteArray &prefix)
+    {
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            fail(m_root + '/' + prefix);
+            ::close(fd);
+            return 0;
+        }
+        const std::size_t before = m_scan.entries.size();
+        while (m_scan.error.isEmpty()) {
+            errno = 0;
+            const dirent *item = ::readdir(dir);
+            if (!item) {
+                if (errno != 0)
+                    fail(m_root + '/' + prefix);
+                break;
+            }
+            const char *name = item->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            addItem(::dirfd(dir), name, prefix + name);
+        }
+        ::closedir(dir);
+        return m_scan.entries.size() - before;
+    }
+
+    void addItem(int parentFd, const char *name, const QByteArray &relative)
+    {
+        struct statx info;
+        if (::statx(parentFd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+            return; // a dangling link, or an item gone since the folder was read
+        ZipTreeEntry entry;
+        entry.size = static_cast<std::int64_t>(info.stx_size);
+        entry.mode = info.stx_mode;
+        entry.times.modified = toPosixTime(info.stx_mtime);
+        entry.times.accessed = toPosixTime(info.stx_atime);
+        entry.times.created = (info.stx_mask & STATX_BTIME) ? toPosixTime(info.stx_btime) : entry.times.modified;
+
+        if (S_ISREG(info.stx_mode)) {
+            entry.name = relative;
+            m_scan.entries.push_back(std::move(entry));
+            return;
+        }
+        if (!S_ISDIR(info.stx_mode))
+            return;
+        const FolderId id = folderId(info);
+        if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end())
+            return;
+        const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            fail(m_root + '/' + relative);
+            return;
+        }
+        m_ancestors.push_back(id);
+        const std::size_t added = walk(fd, relative + '/');
+        m_ancestors.pop_back();
+        if (added == 0) {
+            entry.name = relative + '/';
+            entry.isFolder = true;
+            m_scan.entries.push_back(std::move(entry));
+        }
+    }
+
+    QByteArray m_root;
+    ZipTreeScan m_scan;
+    std::vector<FolderId> m_ancestors;
+};
+
+} // namespace
+
+ZipTreeScan scanZipTree(const QByteArray &root)
+{
+    return TreeWalker(root).run();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Lists what goes into an archive: every file and folder below a root, hidden ones included, with
+// the names they get in the archive.
+
+#include "archive/ZipTimeFields.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct ZipTreeEntry
+{
+    QByteArray name; // relative to the root, '/' between folders; a folder's name ends with '/'
+    bool isFolder = false;
+    std::int64_t size = 0;
+    std::uint32_t mode = 0; // st_mode
+    EntryTimes times;
+};
+
+struct ZipTreeScan
+{
+    std::vector<ZipTreeEntry> entries;
+    QString error; // empty on success
+};
+
+// Files in folder order (depth first); a folder gets an entry of its own only when nothing below it
+// does. Links are followed, except a folder link back to one of its own ancestors; anything that
+// is neither a regular file nor a folder (sockets, pipes, dangling links) is left out.
+ZipTreeScan scanZipTree(const QByteArray &root);

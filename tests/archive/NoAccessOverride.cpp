@@ -1,0 +1,42 @@
+#include "NoAccessOverride.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+bool readCaps(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool writeCaps(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+NoAccessOverride::NoAccessOverride()
+{
+    __user_cap_data_struct data[2];
+    if (!readCaps(data))
+        return;
+    m_effective[0] = data[0].effective;
+    m_effective[1] = data[1].effective;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    m_changed = writeCaps(data);
+}
+
+NoAccessOverride::~NoAccessOverride()
+{
+    __user_cap_data_struct data[2];
+    if (!m_changed || !readCaps(data))
+        return;
+    data[0].effective = m_effective[0];
+    data[1].effective = m_effective[1];
+    writeCaps(data);
+}

@@ -1,0 +1,338 @@
+#include "NoAccessOverride.h"
+#include "ZipInspector.h"
+#include "support/TempDir.h"
+
+#include "archive/ZipArchiver.h"
+#include "archive/ZipTimeFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 2010-09-24 14:05:09 UTC and some nanoseconds that the NTFS field keeps to 100 ns.
+constexpr PosixTime BaseTime{1285337109, 123456789};
+
+void setModified(const QString &path, const PosixTime &time)
+{
+    const timespec times[2] = {{static_cast<time_t>(time.seconds), time.nanoseconds},
+                               {static_cast<time_t>(time.seconds), time.nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+QStringList folderContents(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Text that deflates well, so that a stored entry and a deflated one are easy to tell apart.
+QByteArray compressible(int size, char seed)
+{
+    QByteArray data;
+    while (data.size() < size)
+        data += QByteArray("line ") + seed + QByteArray::number(data.size()) + '\n';
+    return data.left(size);
+}
+
+class ZipArchiverTest : public ::testing::Test
+{
+protected:
+    QString root() const { return m_dir.filePath(QStringLiteral("backup")); }
+    QString archivePath() const { return m_dir.filePath(QStringLiteral("archives/backup.zip")); }
+
+    QString writeBackupFile(const QString &relative, const QByteArray &content, const PosixTime &time = BaseTime)
+    {
+        const QString path = m_dir.writeFile(QStringLiteral("backup/") + relative, content);
+        setModified(path, time);
+        return path;
+    }
+
+    void SetUp() override
+    {
+        m_dir.makeDir(QStringLiteral("archives"));
+        writeBackupFile(QStringLiteral("readme.txt"), compressible(3000, 'r'));
+        writeBackupFile(QStringLiteral(".hidden"), "secret settings");
+        writeBackupFile(QStringLiteral("sub/photo.jpg"), compressible(3000, 'p'));
+        writeBackupFile(QStringLiteral("sub/deeper/tool.exe"), compressible(3000, 't'));
+        m_dir.makeDir(QStringLiteral("backup/sub/empty"));
+    }
+
+    ZipAddResult pack()
+    {
+        ZipArchiver archiver;
+        return archiver.add(archivePath(), root());
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(ZipArchiverTest, StoresTreeRelativeToRootWithHiddenFilesAndEmptyFolders)
+{
+    const ZipAddResult result = pack();
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(result.archiveSize, QFileInfo(archivePath()).size());
+
+    const auto entries = inspectZip(archivePath());
+    EXPECT_EQ(entries.keys(),
+              (QStringList{".hidden", "readme.txt", "sub/deeper/tool.exe", "sub/empty/", "sub/photo.jpg"}));
+    EXPECT_TRUE(entries.value("sub/empty/").value("is_dir").toBool());
+    EXPECT_EQ(entries.value(".hidden").value("content").toString(), "secret settings");
+    EXPECT_EQ(entries.value("readme.txt").value("content").toString().toLatin1(), compressible(3000, 'r'));
+    for (const QJsonObject &entry : entries)
+        EXPECT_TRUE(entry.value("data_ok").toBool()) << entry.value("name").toString().toStdString();
+
+    // Unix mode in the high word (what unzip restores), DOS attributes in the low byte.
+    const auto attributes = [&](const char *name) { return entries.value(name).value("external_attr").toInteger(); };
+    struct stat readme;
+    ASSERT_EQ(::stat(QFile::encodeName(root() + "/readme.txt").constData(), &readme), 0);
+    EXPECT_EQ(attributes("readme.txt") >> 16, readme.st_mode & 0xFFFF);
+    EXPECT_EQ(attributes(".hidden") & 0xFF, 0x22);
+    EXPECT_EQ(attributes("readme.txt") & 0xFF, 0x20);
+    EXPECT_EQ(attributes("sub/empty/") & 0xFF, 0x10);
+    EXPECT_TRUE((attributes("sub/empty/") >> 16) & S_IFDIR);
+}
+
+TEST_F(ZipArchiverTest, StoresListedExtensionsAndDeflatesTheRest)
+{
+    writeBackupFile(QStringLiteral("Loud.MP3"), compressible(3000, 'm'));
+    writeBackupFile(QStringLiteral("show.dvr-ms"), compressible(3000, 'd'));
+    writeBackupFile(QStringLiteral("backup.tar.gz"), compressible(3000, 'g'));
+    writeBackupFile(QStringLiteral("noextension"), compressible(3000, 'n'));
+    ASSERT_TRUE(pack().ok());
+
+    constexpr int Stored = 0;
+    constexpr int Deflated = 8;
+    const auto entries = inspectZip(archivePath());
+    const std::pair<const char *, int> expected[] = {{"sub/photo.jpg", Stored},         {"Loud.MP3", Stored},
+                                                     {"show.dvr-ms", Stored},           {"backup.tar.gz", Stored},
+                                                     {"sub/deeper/tool.exe", Deflated}, {"readme.txt", Deflated},
+                                                     {"noextension", Deflated}};
+    for (const auto &[name, method] : expected)
+        EXPECT_EQ(entries.value(name).value("method").toInt(-1), method) << name;
+}
+
+TEST(ZipStoredSuffix, MatchesOnlyTheLastExtensionOfTheFileName)
+{
+    EXPECT_TRUE(ZipArchiver::isStoredSuffix("a/b/PICTURE.JPEG"));
+    EXPECT_TRUE(ZipArchiver::isStoredSuffix("x.z"));
+    EXPECT_FALSE(ZipArchiver::isStoredSuffix("x.zz"));
+    EXPECT_FALSE(ZipArchiver::isStoredSuffix("gif"));
+    EXPECT_FALSE(ZipArchiver::isStoredSuffix("old.zip/notes"));
+    EXPECT_FALSE(ZipArchiver::isStoredSuffix("photo.jpg.txt"));
+}
+
+TEST_F(ZipArchiverTest, WritesDosNtfsAndExtendedTimes)
+{
+    const PosixTime accessed{BaseTime.seconds + 3600, 0};
+    const QString tool = root() + QStringLiteral("/sub/deeper/tool.exe");
+    const timespec times[2] = {{static_cast<time_t>(accessed.seconds), 0},
+                               {static_cast<time_t>(BaseTime.seconds), BaseTime.nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tool).constData(), times, 0), 0);
+    setModified(root() + QStringLiteral("/sub/empty"), BaseTime);
+    ASSERT_TRUE(pack().ok());
+
+    const qint64 ntfsTicks = (BaseTime.seconds + 11644473600LL) * 10000000LL + BaseTime.nanoseconds / 100;
+    const auto entries = inspectZip(archivePath());
+    for (const char *name : {"sub/deeper/tool.exe", "sub/empty/"}) {
+        SCOPED_TRACE(name);
+        const QJsonObject entry = entries.value(name);
+        for (const char *where : {"central", "local"}) {
+            EXPECT_EQ(extraFieldSize(entry, where, NtfsExtraFieldId), 32);
+            EXPECT_EQ(extraFieldMtime(entry, where, NtfsExtraFieldId), ntfsTicks);
+            EXPECT_EQ(extraFieldMtime(entry, where, ExtendedTimeExtraFieldId), BaseTime.seconds);
+        }
+        EXPECT_EQ(extraFieldSize(entry, "local", ExtendedTimeExtraFieldId), 9);
+        EXPECT_EQ(extraFieldSize(entry, "central", ExtendedTimeExtraFieldId), 5);
+        // The DOS time is local time in two-second steps.
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(BaseTime.seconds).toLocalTime();
+        const QJsonArray dos = entry.value("date_time").toArray();
+        EXPECT_EQ(QDateTime(QDate(dos[0].toInt(), dos[1].toInt(), dos[2].toInt()),
+                            QTime(dos[3].toInt(), dos[4].toInt(), dos[5].toInt())),
+                  local.addSecs(-(local.time().second() % 2)));
+    }
+    const QJsonArray toolNtfs = entries.value("sub/deeper/tool.exe").value("central").toArray();
+    EXPECT_TRUE(std::any_of(toolNtfs.begin(), toolNtfs.end(), [&](const QJsonValue &field) {
+        return field.toObject().value("atime").toInteger() == (accessed.seconds + 11644473600LL) * 10000000LL;
+    }));
+}
+
+TEST_F(ZipArchiverTest, UpdateAddsNewReplacesOlderAndKeepsTheRest)
+{
+    writeBackupFile(QStringLiteral("gone.txt"), "deleted from the backup later");
+    ASSERT_TRUE(pack().ok());
+
+    QFile::remove(root() + QStringLiteral("/gone.txt"));
+    writeBackupFile(QStringLiteral("sub/new.txt"), "a new file");
+    writeBackupFile(QStringLiteral("readme.txt"), "changed and newer", {BaseTime.seconds, BaseTime.nanoseconds + 100});
+    // Same content length, same time: the entry is not older, so it must not be repacked.
+    writeBackupFile(QStringLiteral(".hidden"), "SECRET SETTINGS");
+    writeBackupFile(QStringLiteral("sub/deeper/tool.exe"), "older than the entry", {BaseTime.seconds - 10, 0});
+    const ZipAddResult result = pack();
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+
+    const auto entries = inspectZip(archivePath());
+    EXPECT_EQ(entries.keys(), (QStringList{".hidden", "gone.txt", "readme.txt", "sub/deeper/tool.exe", "sub/empty/",
+                                           "sub/new.txt", "sub/photo.jpg"}));
+    EXPECT_EQ(entries.value("sub/new.txt").value("content").toString(), "a new file");
+    EXPECT_EQ(entries.value("readme.txt").value("content").toString(), "changed and newer");
+    EXPECT_EQ(entries.value(".hidden").value("content").toString(), "secret settings");
+    EXPECT_EQ(entries.value("sub/deeper/tool.exe").value("content").toString().toLatin1(), compressible(3000, 't'));
+    EXPECT_EQ(entries.value("gone.txt").value("content").toString(), "deleted from the backup later");
+    // The replaced entry carries the new time once, not beside the old one.
+    const QJsonObject readme = entries.value("readme.txt");
+    EXPECT_EQ(extraFieldCount(readme, "central", NtfsExtraFieldId), 1);
+    EXPECT_EQ(extraFieldCount(readme, "local", ExtendedTimeExtraFieldId), 1);
+    EXPECT_EQ(extraFieldMtime(readme, "central", NtfsExtraFieldId),
+              toFileTimeTicks({BaseTime.seconds, BaseTime.nanoseconds + 100}));
+}
+
+TEST_F(ZipArchiverTest, UpdateWithNothingNewLeavesTheArchiveAsItWas)
+{
+    ASSERT_TRUE(pack().ok());
+    const QByteArray before = readWholeFile(archivePath());
+    ASSERT_TRUE(pack().ok());
+    EXPECT_EQ(readWholeFile(archivePath()), before);
+}
+
+TEST_F(ZipArchiverTest, ReportsWholeJobPercentAndTheFileBeingPacked)
+{
+    writeBackupFile(QStringLiteral("big.txt"), compressible(1 << 20, 'b'));
+    ZipArchiver archiver;
+    std::vector<ZipProgressDetails> events;
+    archiver.setProgressHandler([&](const ZipProgressDetails &details) { events.push_back(details); });
+    ASSERT_TRUE(archiver.add(archivePath(), root()).ok());
+
+    ASSERT_GT(events.size(), 20u);
+    QSet<QString> names;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        names.insert(events[i].itemName);
+        if (i > 0) {
+            EXPECT_GE(events[i].totalPerCent, events[i - 1].totalPerCent);
+        }
+    }
+    EXPECT_EQ(events.back().totalPerCent, 100);
+    EXPECT_LT(events.front().totalPerCent, 50);
+    EXPECT_EQ(names, (QSet<QString>{".hidden", "readme.txt", "sub/deeper/tool.exe", "sub/photo.jpg", "big.txt"}));
+}
+
+class ZipArchiverAbortTest : public ZipArchiverTest
+{
+protected:
+    // Enough data that the abort lands in the middle, small enough to pack in a moment.
+    void addManyFiles()
+    {
+        for (int i = 0; i < 40; ++i)
+            writeBackupFile(QStringLiteral("many/file%1.txt").arg(i), compressible(128 * 1024, char('a' + i % 26)));
+    }
+
+    ZipAddResult packAndAbortAfter(int events, int *seen)
+    {
+        ZipArchiver archiver;
+        archiver.setProgressHandler([&](const ZipProgressDetails &) {
+            if (++*seen == events)
+                archiver.abort();
+        });
+        return archiver.add(archivePath(), root());
+    }
+};
+
+TEST_F(ZipArchiverAbortTest, AbortedUpdateLeavesThePreviousArchiveByteIdentical)
+{
+    ASSERT_TRUE(pack().ok());
+    const QByteArray before = readWholeFile(archivePath());
+    addManyFiles();
+
+    int seen = 0;
+    const ZipAddResult result = packAndAbortAfter(5, &seen);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.code, ZIP_ER_CANCELLED);
+    EXPECT_EQ(result.message, "Operation cancelled");
+    EXPECT_LT(seen, 10); // stopped at once, not after packing everything
+    EXPECT_EQ(readWholeFile(archivePath()), before);
+    EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList{"backup.zip"});
+}
+
+TEST_F(ZipArchiverAbortTest, AbortedNewArchiveLeavesNothingBehind)
+{
+    addManyFiles();
+    int seen = 0;
+    EXPECT_EQ(packAndAbortAfter(3, &seen).code, ZIP_ER_CANCELLED);
+    EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList());
+}
+
+TEST_F(ZipArchiverTest, UnwritableArchiveFolderFailsWithLibzipText)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("archives"));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ZipAddResult result;
+    {
+        NoAccessOverride obeyPermissions;
+        result = pack();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.code, ZIP_ER_TMPOPEN);
+    EXPECT_EQ(result.message, "Failure to create temporary file: Permission denied");
+    EXPECT_EQ(folderContents(folder), QStringList());
+}
+
+TEST_F(ZipArchiverTest, UnreadableFileFailsTheUpdateAndKeepsThePreviousArchive)
+{
+    ASSERT_TRUE(pack().ok());
+    const QByteArray before = readWholeFile(archivePath());
+    const QString locked = writeBackupFile(QStringLiteral("locked.txt"), "cannot be read");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    ZipAddResult result;
+    {
+        NoAccessOverride obeyPermissions;
+        result = pack();
+    }
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.message, "Can't open file: Permission denied (" + locked + ")");
+    EXPECT_EQ(readWholeFile(archivePath()), before);
+    EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList{"backup.zip"});
+}
+
+TEST_F(ZipArchiverTest, ExistingFileThatIsNoArchiveIsNeitherOverwrittenNorRemoved)
+{
+    m_dir.writeFile(QStringLiteral("archives/backup.zip"), "not a zip archive");
+    const ZipAddResult result = pack();
+    EXPECT_EQ(result.code, ZIP_ER_NOZIP);
+    EXPECT_EQ(result.message, "Not a zip archive");
+    EXPECT_EQ(readWholeFile(archivePath()), "not a zip archive");
+}
+
+TEST_F(ZipArchiverTest, EmptyOrMissingRootMakesNoArchive)
+{
+    m_dir.makeDir(QStringLiteral("nothing"));
+    ZipArchiver archiver;
+    const ZipAddResult empty = archiver.add(archivePath(), m_dir.filePath(QStringLiteral("nothing")));
+    EXPECT_FALSE(empty.ok());
+    EXPECT_TRUE(empty.message.startsWith("Nothing to archive in ")) << empty.message.toStdString();
+
+    const ZipAddResult missing = archiver.add(archivePath(), m_dir.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.message.startsWith("Can't open folder: No such file or directory"))
+        << missing.message.toStdString();
+    EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList());
+}
+
+TEST_F(ZipArchiverTest, FolderLinkBackToAnAncestorIsNotFollowed)
+{
+    ASSERT_EQ(::symlink("..", QFile::encodeName(root() + "/sub/loop").constData()), 0);
+    ASSERT_TRUE(QFile::link(root() + "/readme.txt", root() + "/sub/readme-link.txt"));
+    ASSERT_TRUE(pack().ok());
+    const auto entries = inspectZip(archivePath());
+    EXPECT_FALSE(entries.contains("sub/loop/"));
+    EXPECT_EQ(entries.value("sub/readme-link.txt").value("content").toString().toLatin1(), compressible(3000, 'r'));
+}
+
+} // namespace
