@@ -11,9 +11,19 @@
 namespace {
 
 constexpr std::size_t ReadBlockSize = 64 * 1024;
+// How much of a file is deflated before deciding whether deflating pays; a smaller file is decided
+// on its exact compressed size.
+constexpr std::size_t TrialSize = 1024 * 1024;
 // Raw deflate data, as zip entries hold it: no zlib header or trailer.
 constexpr int RawDeflateWindowBits = -15;
 constexpr int DeflateMemoryLevel = 8;
+
+enum class Mode
+{
+    Trial,    // nothing handed out yet
+    Stored,   // the bytes as they are
+    Deflated, // raw deflate data
+};
 
 struct FileSource
 {
@@ -25,10 +35,12 @@ struct FileSource
     bool deflate = false;
 
     int fd = -1;
+    Mode mode = Mode::Stored;
     bool endOfFile = false;
-    bool finished = false;
-    std::size_t offset = 0; // stored files: the unread part of the buffer, offset to end
-    std::size_t end = 0;
+    bool finished = false; // the deflate stream is complete
+    // Bytes still to hand out before reading on: the trial's input or output, or a stored block.
+    const unsigned char *held = nullptr;
+    std::size_t heldSize = 0;
     std::uint64_t bytesRead = 0;
     uLong crc = 0;
     zip_error_t error;
@@ -42,58 +54,125 @@ zip_int64_t fail(FileSource &source, int zipError, int systemError)
     return -1;
 }
 
-// Reads the next block of the file into the shared buffer; 0 at the end, -1 on failure.
-ssize_t readBlock(FileSource &source)
+// Reads up to `length` bytes of the file to `into`; 0 at the end, -1 on failure.
+ssize_t readBlock(FileSource &source, unsigned char *into, std::size_t length)
 {
     ssize_t n;
     do {
-        n = ::read(source.fd, source.context->buffer.data(), source.context->buffer.size());
+        n = ::read(source.fd, into, length);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return fail(source, ZIP_ER_READ, errno);
     if (n == 0)
         source.endOfFile = true;
+    source.crc = crc32(source.crc, into, static_cast<uInt>(n));
     source.bytesRead += static_cast<std::uint64_t>(n);
     source.context->observer.sourceRead(n);
     return n;
 }
 
+bool deflateStep(FileSource &source, int flush)
+{
+    const int status = ::deflate(&source.context->stream, flush);
+    if (status == Z_STREAM_END)
+        source.finished = true;
+    else if (status != Z_OK && status != Z_BUF_ERROR)
+        return fail(source, ZIP_ER_ZLIB, status), false;
+    return true;
+}
+
+// Deflates the start of the file and keeps deflating only when that made it smaller; data that does
+// not shrink (already compressed or random) is stored, as zip tools do.
+bool runTrial(FileSource &source)
+{
+    ZipSourceContext &context = *source.context;
+    z_stream &stream = context.stream;
+    stream.next_out = context.trialOutput.data();
+    stream.avail_out = static_cast<uInt>(context.trialOutput.size());
+    std::size_t consumed = 0;
+    while (consumed < TrialSize && !source.endOfFile) {
+        const ssize_t n =
+            readBlock(source, context.buffer.data() + consumed, std::min(ReadBlockSize, TrialSize - consumed));
+        if (n < 0)
+            return false;
+        stream.next_in = context.buffer.data() + consumed;
+        stream.avail_in = static_cast<uInt>(n);
+        consumed += static_cast<std::size_t>(n);
+        if (!deflateStep(source, Z_NO_FLUSH))
+            return false;
+    }
+    std::uint64_t compressed = 0;
+    if (source.endOfFile) {
+        while (!source.finished) {
+            if (!deflateStep(source, Z_FINISH))
+                return false;
+        }
+        compressed = stream.total_out;
+    } else {
+        // Ends the current block so that the output so far tells the compressed size.
+        unsigned pendingBytes = 0;
+        int pendingBits = 0;
+        if (!deflateStep(source, Z_BLOCK))
+            return false;
+        deflatePending(&stream, &pendingBytes, &pendingBits);
+        compressed = stream.total_out + pendingBytes + (pendingBits > 0 ? 1 : 0);
+    }
+    if (compressed >= consumed) {
+        source.mode = Mode::Stored;
+        source.held = context.buffer.data();
+        source.heldSize = consumed;
+    } else {
+        source.mode = Mode::Deflated;
+        source.held = context.trialOutput.data();
+        source.heldSize = stream.total_out;
+    }
+    return true;
+}
+
 zip_int64_t readStored(FileSource &source, unsigned char *out, zip_uint64_t length)
 {
-    if (source.offset == source.end && !source.endOfFile) {
-        const ssize_t n = readBlock(source);
+    if (source.heldSize == 0 && !source.endOfFile) {
+        const ssize_t n = readBlock(source, source.context->buffer.data(), ReadBlockSize);
         if (n < 0)
             return -1;
-        source.offset = 0;
-        source.end = static_cast<std::size_t>(n);
+        source.held = source.context->buffer.data();
+        source.heldSize = static_cast<std::size_t>(n);
     }
-    const std::size_t n = std::min<std::size_t>(source.end - source.offset, length);
-    std::memcpy(out, source.context->buffer.data() + source.offset, n);
-    source.offset += n;
+    const std::size_t n = std::min<std::size_t>(source.heldSize, length);
+    std::memcpy(out, source.held, n);
+    source.held += n;
+    source.heldSize -= n;
     return static_cast<zip_int64_t>(n);
 }
 
 zip_int64_t readDeflated(FileSource &source, unsigned char *out, zip_uint64_t length)
 {
+    if (source.heldSize > 0)
+        return readStored(source, out, length);
     z_stream &stream = source.context->stream;
     stream.next_out = out;
     stream.avail_out = static_cast<uInt>(std::min<zip_uint64_t>(length, UINT32_MAX));
     while (stream.avail_out > 0 && !source.finished) {
         if (stream.avail_in == 0 && !source.endOfFile) {
-            const ssize_t n = readBlock(source);
+            const ssize_t n = readBlock(source, source.context->buffer.data(), ReadBlockSize);
             if (n < 0)
                 return -1;
             stream.next_in = source.context->buffer.data();
             stream.avail_in = static_cast<uInt>(n);
-            source.crc = crc32(source.crc, stream.next_in, stream.avail_in);
         }
-        const int status = ::deflate(&stream, source.endOfFile ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_END)
-            source.finished = true;
-        else if (status != Z_OK && status != Z_BUF_ERROR)
-            return fail(source, ZIP_ER_ZLIB, status);
+        if (!deflateStep(source, source.endOfFile ? Z_FINISH : Z_NO_FLUSH))
+            return -1;
     }
     return static_cast<zip_int64_t>(length - stream.avail_out);
+}
+
+zip_int64_t read(FileSource &source, unsigned char *out, zip_uint64_t length)
+{
+    if (source.context->observer.cancelRequested())
+        return fail(source, ZIP_ER_CANCELLED, 0);
+    if (source.mode == Mode::Trial && !runTrial(source))
+        return -1;
+    return source.mode == Mode::Stored ? readStored(source, out, length) : readDeflated(source, out, length);
 }
 
 zip_int64_t open(FileSource &source)
@@ -101,10 +180,11 @@ zip_int64_t open(FileSource &source)
     source.fd = ::open(source.path.constData(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0)
         return fail(source, ZIP_ER_OPEN, errno);
+    source.mode = source.deflate ? Mode::Trial : Mode::Stored;
     source.endOfFile = false;
     source.finished = false;
-    source.offset = 0;
-    source.end = 0;
+    source.held = nullptr;
+    source.heldSize = 0;
     source.bytesRead = 0;
     source.crc = crc32(0, nullptr, 0);
     if (source.deflate) {
@@ -127,10 +207,11 @@ zip_int64_t stat(FileSource &source, void *data, zip_uint64_t length)
     st->mtime = source.modified;
     st->size = static_cast<zip_uint64_t>(source.size);
     if (source.deflate) {
+        // libzip asks again once the data is written, and takes the method, size and checksum from
+        // that answer: by then the trial has chosen the method.
         st->valid |= ZIP_STAT_COMP_METHOD;
-        st->comp_method = ZIP_CM_DEFLATE;
-        // libzip asks again once the data is written; by then the true size and checksum are known.
-        if (source.finished) {
+        st->comp_method = source.mode == Mode::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (source.endOfFile && source.heldSize == 0 && (source.mode == Mode::Stored || source.finished)) {
             st->valid |= ZIP_STAT_CRC;
             st->crc = static_cast<zip_uint32_t>(source.crc);
             st->size = source.bytesRead;
@@ -146,10 +227,7 @@ zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cm
     case ZIP_SOURCE_OPEN:
         return open(source);
     case ZIP_SOURCE_READ:
-        if (source.context->observer.cancelRequested())
-            return fail(source, ZIP_ER_CANCELLED, 0);
-        return source.deflate ? readDeflated(source, static_cast<unsigned char *>(data), length)
-                              : readStored(source, static_cast<unsigned char *>(data), length);
+        return read(source, static_cast<unsigned char *>(data), length);
     case ZIP_SOURCE_CLOSE:
         if (source.fd >= 0)
             ::close(source.fd);
@@ -177,10 +255,12 @@ zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cm
 } // namespace
 
 ZipSourceContext::ZipSourceContext(ZipReadObserver &observer, int compressionLevel)
-    : observer(observer), buffer(ReadBlockSize)
+    : observer(observer), buffer(TrialSize)
 {
     m_deflateReady = deflateInit2(&stream, compressionLevel, Z_DEFLATED, RawDeflateWindowBits, DeflateMemoryLevel,
                                   Z_DEFAULT_STRATEGY) == Z_OK;
+    if (m_deflateReady)
+        trialOutput.resize(deflateBound(&stream, TrialSize));
 }
 
 ZipSourceContext::~ZipSourceContext()
@@ -199,6 +279,7 @@ zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &pat
     source->size = size;
     source->modified = modified;
     source->deflate = deflate;
+    source->mode = deflate ? Mode::Trial : Mode::Stored;
     zip_error_init(&source->error);
     zip_source_t *zs = zip_source_function_create(callback, source, error);
     if (!zs) {

@@ -40,14 +40,15 @@ public:
 
     ZipReadObserver &observer;
     z_stream stream{};
-    std::vector<unsigned char> buffer;
+    std::vector<unsigned char> buffer;      // file data as read
+    std::vector<unsigned char> trialOutput; // deflated start of a file, until it is handed out
 
 private:
     bool m_deflateReady = false;
 };
 
 // A source for the file at `path`, reported to the observer as `name`. With `deflate` it hands
-// libzip raw deflate data (the entry's method must then be set to ZIP_CM_DEFLATE); otherwise the
-// bytes as they are.
+// libzip raw deflate data (the entry's method must then be set to ZIP_CM_DEFLATE), or the bytes as
+// they are when deflating does not make them smaller; without, always the bytes as they are.
 zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &path, const QByteArray &name,
                                 std::int64_t size, time_t modified, bool deflate, zip_error *error);

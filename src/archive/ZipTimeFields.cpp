@@ -107,10 +107,12 @@ bool setEntryTimes(zip *archive, std::uint64_t index, const EntryTimes &times)
                                         reinterpret_cast<const zip_uint8_t *>(data.constData()),
                                         static_cast<zip_uint16_t>(data.size()), where) == 0;
     };
-    // A replaced entry keeps the fields of the entry it replaces; drop them so none is doubled.
+    // A replaced entry keeps the fields of the entry it replaces; drop them so none is doubled. The
+    // NTFS field goes to the central directory only, where the readers that use it look; the local
+    // header carries the extended field that unzip reads, and each entry stays 36 bytes smaller.
     zip_file_extra_field_delete(archive, index, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
     return zip_file_set_mtime(archive, index, static_cast<time_t>(times.modified.seconds), 0) == 0 &&
-           set(NtfsExtraFieldId, ntfsExtraField(times), ZIP_FL_LOCAL | ZIP_FL_CENTRAL) &&
+           set(NtfsExtraFieldId, ntfsExtraField(times), ZIP_FL_CENTRAL) &&
            set(ExtendedTimeExtraFieldId, extendedTimeLocalField(times), ZIP_FL_LOCAL) &&
            set(ExtendedTimeExtraFieldId, extendedTimeCentralField(times), ZIP_FL_CENTRAL);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRandomGenerator>
 
 #include <zip.h>
 
@@ -119,6 +120,31 @@ TEST_F(ZipArchiverTest, StoresListedExtensionsAndDeflatesTheRest)
         EXPECT_EQ(entries.value(name).value("method").toInt(-1), method) << name;
 }
 
+TEST_F(ZipArchiverTest, StoresWhatDeflatingDoesNotShrink)
+{
+    QRandomGenerator random(7);
+    const auto noise = [&](int size) {
+        QByteArray data(size, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(data.data()), size / 4);
+        return data;
+    };
+    // Past the first megabyte the decision is made on the start of the file.
+    writeBackupFile(QStringLiteral("noise.txt"), noise(2000));
+    writeBackupFile(QStringLiteral("large-noise.dat"), noise(3 << 20));
+    writeBackupFile(QStringLiteral("large-text.dat"), compressible(3 << 20, 'l'));
+    writeBackupFile(QStringLiteral("empty.txt"), QByteArray());
+    ASSERT_TRUE(pack().ok());
+
+    const auto entries = inspectZip(archivePath());
+    const std::pair<const char *, int> expected[] = {
+        {"noise.txt", 0}, {"large-noise.dat", 0}, {"large-text.dat", 8}, {"empty.txt", 0}};
+    for (const auto &[name, method] : expected) {
+        EXPECT_EQ(entries.value(name).value("method").toInt(-1), method) << name;
+        EXPECT_TRUE(entries.value(name).value("data_ok").toBool()) << name;
+    }
+    EXPECT_LT(QFileInfo(archivePath()).size(), 3 * (3 << 20) / 2);
+}
+
 TEST(ZipStoredSuffix, MatchesOnlyTheLastExtensionOfTheFileName)
 {
     EXPECT_TRUE(ZipArchiver::isStoredSuffix("a/b/PICTURE.JPEG"));
@@ -144,11 +170,11 @@ TEST_F(ZipArchiverTest, WritesDosNtfsAndExtendedTimes)
     for (const char *name : {"sub/deeper/tool.exe", "sub/empty/"}) {
         SCOPED_TRACE(name);
         const QJsonObject entry = entries.value(name);
-        for (const char *where : {"central", "local"}) {
-            EXPECT_EQ(extraFieldSize(entry, where, NtfsExtraFieldId), 32);
-            EXPECT_EQ(extraFieldMtime(entry, where, NtfsExtraFieldId), ntfsTicks);
-            EXPECT_EQ(extraFieldMtime(entry, where, ExtendedTimeExtraFieldId), BaseTime.seconds);
-        }
+        EXPECT_EQ(extraFieldSize(entry, "central", NtfsExtraFieldId), 32);
+        EXPECT_EQ(extraFieldMtime(entry, "central", NtfsExtraFieldId), ntfsTicks);
+        EXPECT_EQ(extraFieldSize(entry, "local", NtfsExtraFieldId), -1);
+        for (const char *where : {"central", "local"})
+            EXPECT_EQ(extraFieldMtime(entry, where, ExtendedTimeExtraFieldId), BaseTime.seconds) << where;
         EXPECT_EQ(extraFieldSize(entry, "local", ExtendedTimeExtraFieldId), 9);
         EXPECT_EQ(extraFieldSize(entry, "central", ExtendedTimeExtraFieldId), 5);
         // The DOS time is local time in two-second steps.
