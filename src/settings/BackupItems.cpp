@@ -1,0 +1,72 @@
+#include "settings/BackupItems.h"
+
+#include "components/Clock.h"
+#include "components/Conventions.h"
+#include "components/Kel_files.h"
+#include "components/MessageHost.h"
+
+namespace {
+
+QString itemLine(const BackupItemFields &fields, const QString &lastBackup, const QString &separator)
+{
+    return fields.source + separator + fields.target + separator + fields.type + separator + fields.interval +
+           separator + lastBackup + separator;
+}
+
+} // namespace
+
+bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
+{
+    const int row = items.selectedRow();
+    if (row < 0)
+        return false;
+    fields.source = items.GetColValue(row, ItemColumn::Source);
+    fields.target = items.GetColValue(row, ItemColumn::Target);
+    fields.type = items.GetColValue(row, ItemColumn::Type);
+    fields.interval = items.GetColValue(row, ItemColumn::Interval);
+    return true;
+}
+
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages,
+                             const Clock &clock, const QLocale &locale)
+{
+    if (fields.source.isEmpty())
+        return ItemEditResult::Ignored;
+    double interval = 0;
+    bool valid = TextToDuration(fields.interval, interval);
+    if (valid && fields.type == ItemType::TimeOfTheDay)
+        valid = interval > 0;
+    else if (valid && fields.type != ItemType::Manual)
+        valid = interval >= 1.0;
+    if (!valid) {
+        messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval or time setting."));
+        return ItemEditResult::InvalidInterval;
+    }
+    if (!FolderExists(fields.target) &&
+        !messages.confirm(QStringLiteral("Target folder doesn't exist,\rContinue anyway?")))
+        return ItemEditResult::Declined;
+
+    items.append(itemLine(fields, dateTimeToText(clock.nowDays(), locale), items.ColumnSeparator));
+    items.setSelectedRow(items.count() - 1);
+    return ItemEditResult::Done;
+}
+
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages)
+{
+    const int row = items.selectedRow();
+    if (row < 0 || fields.source.isEmpty())
+        return ItemEditResult::Ignored;
+    double interval = 0;
+    if (!TextToDuration(fields.interval, interval)) {
+        messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval setting."));
+        return ItemEditResult::InvalidInterval;
+    }
+    items.setLine(row, itemLine(fields, items.GetColValue(row, ItemColumn::LastBackup), items.ColumnSeparator));
+    return ItemEditResult::Done;
+}
+
+BackupItemFields removeBackupItem(ListBoxLines &items)
+{
+    items.DeleteSelected();
+    return {};
+}

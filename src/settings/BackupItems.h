@@ -1,0 +1,60 @@
+#pragma once
+
+// Backup items: the lines Source||Target||Type||Interval||Last Backup|| of the settings model, and the
+// rules of the item editor ("Add", "Modify", "Remove"; "Move Up"/"Move Down" are MoveItemUp/MoveItemDown
+// of the selected row). The editor window shows the fields and calls these; questions and error
+// messages go through the MessageHost.
+
+#include "components/ListBoxLines.h"
+
+#include <QLocale>
+#include <QString>
+
+class Clock;
+class MessageHost;
+
+namespace ItemColumn {
+inline constexpr int Source = 0;
+inline constexpr int Target = 1;
+inline constexpr int Type = 2;
+inline constexpr int Interval = 3;
+inline constexpr int LastBackup = 4;
+} // namespace ItemColumn
+
+namespace ItemType {
+inline const QString DefinedInterval = QStringLiteral("Defined Interval");
+inline const QString TimeOfTheDay = QStringLiteral("Time of the Day");
+inline const QString Manual = QStringLiteral("Manual");
+} // namespace ItemType
+
+// The editor's four fields; their design values are the reset state.
+struct BackupItemFields
+{
+    QString source;
+    QString target;
+    QString type = ItemType::DefinedInterval;
+    QString interval = QStringLiteral("168:00:00");
+
+    bool operator==(const BackupItemFields &) const = default;
+};
+
+enum class ItemEditResult
+{
+    Done,
+    Ignored,         // nothing selected or no source: nothing happens, nothing is said
+    InvalidInterval, // refused with an error message
+    Declined,        // the user did not want a missing target folder
+};
+
+// The selected row's first four columns; false (fields unchanged) without a selection.
+bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
+
+// Appends an item stamped with the current time as its Last Backup and selects it. Texts are kept as
+// typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
+// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval.
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages,
+                             const Clock &clock, const QLocale &locale = QLocale::system());
+// Replaces the selected item's first four fields, keeping its Last Backup.
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages);
+// Deletes the selected item, if any, and returns the fields the editor resets to.
+BackupItemFields removeBackupItem(ListBoxLines &items);
