@@ -3,6 +3,7 @@
 // The activity log: one time-stamped line per call, to the screen sink and, when the settings say so,
 // to Quillstow.log in the data folder with size rotation to Quillstow.log.old.
 
+#include <QLocale>
 #include <QString>
 
 class Clock;
@@ -16,6 +17,9 @@ public:
     virtual void addLine(const QString &line) = 0;
 };
 
+inline constexpr QLatin1String LogFileName("Quillstow.log");
+inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
+
 class ActivityLog
 {
 public:
@@ -23,8 +27,22 @@ public:
     ActivityLog(const SettingsOptions &options, const QString &dataFolder, Clock &clock, LogSink *screen = nullptr);
 
     void setScreen(LogSink *screen);
+    // Date and time are written in this locale's formats; the user's own by default.
+    void setLocale(const QLocale &locale);
+
     void addtolog(const QString &txt);
 
     QString logFilePath() const;    // dataFolder + "Quillstow.log"
     QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"
+
+private:
+    void toScreen(const QString &line) const;
+    void rotateWhenOverLimit() const;
+    bool appendToFile(const QString &line) const;
+
+    const SettingsOptions &m_options;
+    QString m_dataFolder;
+    Clock &m_clock;
+    LogSink *m_screen;
+    QLocale m_locale = QLocale::system();
 };

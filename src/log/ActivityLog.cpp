@@ -1,0 +1,87 @@
+#include "log/ActivityLog.h"
+
+#include "components/Clock.h"
+#include "components/Conventions.h"
+#include "components/Kel_files.h"
+#include "settings/SettingsModel.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t BytesPerKb = 1024;
+
+} // namespace
+
+ActivityLog::ActivityLog(const SettingsOptions &options, const QString &dataFolder, Clock &clock, LogSink *screen)
+    : m_options(options), m_dataFolder(dataFolder), m_clock(clock), m_screen(screen)
+{
+}
+
+void ActivityLog::setScreen(LogSink *screen)
+{
+    m_screen = screen;
+}
+
+void ActivityLog::setLocale(const QLocale &locale)
+{
+    m_locale = locale;
+}
+
+QString ActivityLog::logFilePath() const
+{
+    return m_dataFolder + LogFileName;
+}
+
+QString ActivityLog::oldLogFilePath() const
+{
+    return m_dataFolder + OldLogFileName;
+}
+
+void ActivityLog::addtolog(const QString &txt)
+{
+    const double now = m_clock.nowDays();
+    const QString stamp = dateToText(now, m_locale) + u' ' + timeToText(now, m_locale) + QStringLiteral("> ");
+    const QString line = stamp + txt;
+    toScreen(line);
+    if (!m_options.savelog)
+        return;
+    rotateWhenOverLimit();
+    if (!appendToFile(line))
+        toScreen(stamp + QStringLiteral("error writing to log file."));
+}
+
+void ActivityLog::toScreen(const QString &line) const
+{
+    if (m_screen)
+        m_screen->addLine(line);
+}
+
+void ActivityLog::rotateWhenOverLimit() const
+{
+    const std::int64_t limitKb = m_options.logfile_size_limkb;
+    if (!m_options.logfile_size_limit || limitKb <= 0)
+        return;
+    // A limit so large that the byte count overflows can never be reached.
+    if (limitKb > std::numeric_limits<std::int64_t>::max() / BytesPerKb)
+        return;
+    if (FileSize64(logFilePath()) <= limitKb * BytesPerKb)
+        return;
+    // One rename replaces the older generation: the log is never deleted before its copy exists, and
+    // when the rename is refused, appending simply goes on in the old file.
+    std::rename(QFile::encodeName(logFilePath()).constData(), QFile::encodeName(oldLogFilePath()).constData());
+}
+
+bool ActivityLog::appendToFile(const QString &line) const
+{
+    QFile file(logFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written;
+}

@@ -1,0 +1,38 @@
+#include "log/LogFileActions.h"
+
+#include "components/Kel_files.h"
+#include "components/MessageHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString logViewText(const QString &logFilePath)
+{
+    QFile file(logFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Failed to open \"%1\".").arg(logFilePath);
+    return DecodeFileText(file.readAll());
+}
+
+std::optional<QString> clearLogFile(const QString &logFilePath, MessageHost &messages)
+{
+    if (!QFileInfo::exists(logFilePath)) {
+        messages.showMessage(MessageHost::Kind::Warning, QStringLiteral("Log file does not exist."));
+        return std::nullopt;
+    }
+    if (!QFile::remove(logFilePath)) {
+        messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to delete log file."));
+        return std::nullopt;
+    }
+    messages.showMessage(MessageHost::Kind::Information, QStringLiteral("Log file deleted."));
+    return logViewText(logFilePath);
+}
+
+std::optional<QString> clearLog(const QString &logFilePath, MessageHost &messages)
+{
+    if (!QFileInfo::exists(logFilePath))
+        return QStringLiteral("Log book empty.");
+    if (!ShellDeleteFile(logFilePath, false, false, true))
+        messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to delete log book file."));
+    return std::nullopt;
+}
