@@ -4,7 +4,6 @@
 #include "components/XdgFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -26,7 +25,7 @@ DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironm
         return besideProgram;
 
     const DataLocation perUser = locationIn(xdgDataHome(env) + u'/' + PerUserFolderName);
-    QDir().mkpath(perUser.DataFolder);
+    CreateFolderTree(perUser.DataFolder);
     return perUser;
 }
 
