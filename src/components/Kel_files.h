@@ -85,8 +85,11 @@ std::int64_t ListFiles(QStringList &list, const QString &folder, const QString &
 bool ParseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
                     std::uint32_t &attributes, QString &errorText);
 
-// The lines of a text file, decoded as the settings file is (byte-order marks, UTF-8, else Windows-1252),
-// split at CR LF, LF or CR; a final line break adds no empty line.
+// Text of a file, decoded as the settings file is: a UTF-8 or UTF-16 byte-order mark is honoured, lines
+// that are not UTF-8 are Windows-1252.
+QString DecodeFileText(const QByteArray &bytes);
+// The lines of a text file (decoded by DecodeFileText), split at CR LF, LF or CR; a final line break adds no empty
+// line.
 bool ReadTextLines(const QString &file, QStringList &lines);
 
 inline constexpr int LoadListDefaultLimitMs = 10000;

@@ -19,6 +19,12 @@ bool isExistingFile(const QString &path)
 
 } // namespace
 
+QString DecodeFileText(const QByteArray &bytes)
+{
+    IniEncoding encoding = IniEncoding::Utf8;
+    return decodeIniText(bytes, encoding);
+}
+
 bool ReadTextLines(const QString &file, QStringList &lines)
 {
     QFile in(file);
@@ -27,9 +33,7 @@ bool ReadTextLines(const QString &file, QStringList &lines)
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return false;
-    // The settings file's decoding: byte-order marks, UTF-8, and Windows-1252 lines that are not UTF-8.
-    IniEncoding encoding = IniEncoding::Utf8;
-    const QString text = decodeIniText(bytes, encoding);
+    const QString text = DecodeFileText(bytes);
 
     QStringList result;
     qsizetype start = 0;
