@@ -1,6 +1,6 @@
 #include "components/Kel_files.h"
 
-#include "settings/IniEncoding.h"
+#include "components/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +21,8 @@ bool isExistingFile(const QString &path)
 
 QString DecodeFileText(const QByteArray &bytes)
 {
-    IniEncoding encoding = IniEncoding::Utf8;
-    return decodeIniText(bytes, encoding);
+    TextEncoding encoding = TextEncoding::Utf8;
+    return decodeText(bytes, encoding);
 }
 
 bool ReadTextLines(const QString &file, QStringList &lines)

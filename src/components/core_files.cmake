@@ -15,3 +15,6 @@ target_sources(quillstow_core PRIVATE
 target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_base_component.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_base_component.cpp)
+target_sources(quillstow_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TextEncoding.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextEncoding.cpp)

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "settings/IniEncoding.h"
+#include "components/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +26,8 @@ IniDocument IniFile::read() const
     QByteArray bytes;
     if (!readBytes(m_fileName, bytes))
         return {};
-    IniEncoding encoding = IniEncoding::Utf8;
-    return IniDocument(decodeIniText(bytes, encoding));
+    TextEncoding encoding = TextEncoding::Utf8;
+    return IniDocument(decodeText(bytes, encoding));
 }
 
 bool IniFile::update(const std::function<void(IniDocument &)> &edit) const
@@ -39,19 +39,19 @@ bool IniFile::update(const std::function<void(IniDocument &)> &edit) const
         return false;
 
     QByteArray bytes;
-    IniEncoding encoding = IniEncoding::Utf8;
+    TextEncoding encoding = TextEncoding::Utf8;
     IniDocument document;
     if (info.exists()) {
         if (!readBytes(m_fileName, bytes))
             return false;
-        document = IniDocument(decodeIniText(bytes, encoding));
+        document = IniDocument(decodeText(bytes, encoding));
     }
     edit(document);
 
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray out = encodeIniText(document.text(), encoding);
+    const QByteArray out = encodeText(document.text(), encoding);
     if (file.write(out) != out.size()) {
         file.cancelWriting();
         return false;

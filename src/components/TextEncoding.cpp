@@ -1,4 +1,4 @@
-#include "settings/IniEncoding.h"
+#include "components/TextEncoding.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -61,34 +61,34 @@ QString decodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
-QString decodeIniText(const QByteArray &bytes, IniEncoding &encoding)
+QString decodeText(const QByteArray &bytes, TextEncoding &encoding)
 {
     if (bytes.startsWith(Utf8Bom)) {
-        encoding = IniEncoding::Utf8WithBom;
+        encoding = TextEncoding::Utf8WithBom;
         return decodeUtf8Lines(QByteArrayView(bytes).sliced(3));
     }
     if (bytes.startsWith(Utf16LeBom)) {
-        encoding = IniEncoding::Utf16LittleEndian;
+        encoding = TextEncoding::Utf16LittleEndian;
         return decodeUtf16(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16LE);
     }
     if (bytes.startsWith(Utf16BeBom)) {
-        encoding = IniEncoding::Utf16BigEndian;
+        encoding = TextEncoding::Utf16BigEndian;
         return decodeUtf16(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE);
     }
-    encoding = IniEncoding::Utf8;
+    encoding = TextEncoding::Utf8;
     return decodeUtf8Lines(bytes);
 }
 
-QByteArray encodeIniText(const QString &text, IniEncoding encoding)
+QByteArray encodeText(const QString &text, TextEncoding encoding)
 {
     switch (encoding) {
-    case IniEncoding::Utf8:
+    case TextEncoding::Utf8:
         return text.toUtf8();
-    case IniEncoding::Utf8WithBom:
+    case TextEncoding::Utf8WithBom:
         return QByteArray(Utf8Bom) + text.toUtf8();
-    case IniEncoding::Utf16LittleEndian:
+    case TextEncoding::Utf16LittleEndian:
         return QByteArray(Utf16LeBom) + encodeUtf16(text, QStringConverter::Utf16LE);
-    case IniEncoding::Utf16BigEndian:
+    case TextEncoding::Utf16BigEndian:
         return QByteArray(Utf16BeBom) + encodeUtf16(text, QStringConverter::Utf16BE);
     }
     return text.toUtf8();
