@@ -2,8 +2,6 @@
 
 #include "components/Kel_edit_rules.h"
 
-#include <QHash>
-
 #include <cstdint>
 
 namespace {
@@ -54,6 +52,17 @@ int indexOfLanguageKey(const QStringList &lines, const QString &key)
     return -1;
 }
 
+LanguageKeyIndex::LanguageKeyIndex(const QStringList &lines)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        m_first.insert(lookupForm(languageLineKey(lines.at(i))), static_cast<int>(i));
+}
+
+int LanguageKeyIndex::indexOf(const QString &key) const
+{
+    return m_first.value(lookupForm(key), -1);
+}
+
 bool isTranslatableText(const QString &text, const QString &componentName)
 {
     std::int64_t number = 0;
@@ -62,19 +71,15 @@ bool isTranslatableText(const QString &text, const QString &componentName)
 
 void matchTranslations(QStringList &translations, QStringList &collected)
 {
-    QHash<QString, qsizetype> collectedAt;
-    for (qsizetype i = collected.size() - 1; i >= 0; --i)
-        collectedAt.insert(lookupForm(languageLineKey(collected.at(i))), i);
-
+    const LanguageKeyIndex collectedAt(collected);
     QStringList kept;
     for (const QString &line : std::as_const(translations)) {
         if (line.isEmpty())
             continue;
-        const QString key = languageLineKey(line);
-        const auto at = collectedAt.constFind(lookupForm(key));
-        if (at == collectedAt.constEnd())
+        const int at = collectedAt.indexOf(languageLineKey(line));
+        if (at < 0)
             continue;
-        QString &target = collected[*at];
+        QString &target = collected[at];
         target = languageLine(languageLineKey(target), languageLineValue(line));
         kept.append(line);
     }

@@ -4,6 +4,7 @@
 // collected, matched and merged. Keys match regardless of letter case. TKel_Language walks the windows
 // and uses these.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,17 @@ QString languageLineKey(const QString &line);
 QString languageLineValue(const QString &line);
 // The first line with that key, or -1.
 int indexOfLanguageKey(const QStringList &lines, const QString &key);
+
+// The first line of every key, for many lookups in one list.
+class LanguageKeyIndex
+{
+public:
+    explicit LanguageKeyIndex(const QStringList &lines);
+    int indexOf(const QString &key) const; // -1 when absent
+
+private:
+    QHash<QString, int> m_first;
+};
 
 // Texts worth translating: not empty, not the component's own name, not a menu separator "-", and not
 // a whole number.

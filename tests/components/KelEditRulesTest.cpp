@@ -1,3 +1,5 @@
+#include "QStringPrinter.h"
+
 #include "components/Kel_edit_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "QStringPrinter.h"
+
 #include "components/Kel_LanguageLines.h"
 #include "components/Kel_files.h"
 #include "components/TextLinesFile.h"

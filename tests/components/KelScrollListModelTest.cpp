@@ -1,3 +1,5 @@
+#include "QStringPrinter.h"
+
 #include "components/Kel_ScrollListModel.h"
 
 #include <gtest/gtest.h>

@@ -1,1 +1,7 @@
-# tests of this group
+# tests of this group: the list box, the edit field, the scrolling line list and the language files.
+quillstow_add_test(test_listwidgets
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/QStringPrinter.h
+        ${CMAKE_CURRENT_LIST_DIR}/KelLanguageTest.cpp
+    GUI
+    LIBS Qt6::Test)
