@@ -16,7 +16,8 @@ constexpr std::size_t ReadBlockSize = 64 * 1024;
 constexpr std::size_t TrialSize = 1024 * 1024;
 // Raw deflate data, as zip entries hold it: no zlib header or trailer.
 constexpr int RawDeflateWindowBits = -15;
-constexpr int DeflateMemoryLevel = 8;
+// The largest hash table: about the same output as the default one at level 6, in less time.
+constexpr int DeflateMemoryLevel = 9;
 
 enum class Mode
 {
