@@ -96,7 +96,7 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
         return ZipAddResult{code, message, 0};
     };
 
-    const ZipTreeScan scan = scanZipTree(root);
+    const ZipTreeScan scan = scanZipTree(root, zipPath);
     if (!scan.error.isEmpty())
         return failure(ZIP_ER_OPEN, scan.error);
 

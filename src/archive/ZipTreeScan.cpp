@@ -7,17 +7,19 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-struct FolderId
+// A file or folder by device and inode, as links may reach it under several names.
+struct FileId
 {
     std::uint32_t deviceMajor;
     std::uint32_t deviceMinor;
     std::uint64_t inode;
-    bool operator==(const FolderId &) const = default;
+    bool operator==(const FileId &) const = default;
 };
 
 PosixTime toPosixTime(const statx_timestamp &t)
@@ -28,7 +30,12 @@ PosixTime toPosixTime(const statx_timestamp &t)
 class TreeWalker
 {
 public:
-    explicit TreeWalker(const QByteArray &root) : m_root(root) {}
+    TreeWalker(const QByteArray &root, const QByteArray &skipFile) : m_root(root)
+    {
+        struct statx info;
+        if (!skipFile.isEmpty() && ::statx(AT_FDCWD, skipFile.constData(), 0, STATX_BASIC_STATS, &info) == 0)
+            m_skip = fileId(info);
+    }
 
     ZipTreeScan run()
     {
@@ -40,16 +47,13 @@ public:
                 ::close(rootFd);
             return std::move(m_scan);
         }
-        m_ancestors.push_back(folderId(info));
+        m_ancestors.push_back(fileId(info));
         walk(rootFd, QByteArray());
         return std::move(m_scan);
     }
 
 private:
-    static FolderId folderId(const struct statx &info)
-    {
-        return {info.stx_dev_major, info.stx_dev_minor, info.stx_ino};
-    }
+    static FileId fileId(const struct statx &info) { return {info.stx_dev_major, info.stx_dev_minor, info.stx_ino}; }
 
     void fail(const QByteArray &path)
     {
@@ -97,13 +101,15 @@ private:
         entry.times.created = (info.stx_mask & STATX_BTIME) ? toPosixTime(info.stx_btime) : entry.times.modified;
 
         if (S_ISREG(info.stx_mode)) {
+            if (m_skip && *m_skip == fileId(info))
+                return;
             entry.name = relative;
             m_scan.entries.push_back(std::move(entry));
             return;
         }
         if (!S_ISDIR(info.stx_mode))
             return;
-        const FolderId id = folderId(info);
+        const FileId id = fileId(info);
         if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end())
             return;
         const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -123,12 +129,13 @@ private:
 
     QByteArray m_root;
     ZipTreeScan m_scan;
-    std::vector<FolderId> m_ancestors;
+    std::vector<FileId> m_ancestors;
+    std::optional<FileId> m_skip; // the archive itself, when it lies inside the tree
 };
 
 } // namespace
 
-ZipTreeScan scanZipTree(const QByteArray &root)
+ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile)
 {
-    return TreeWalker(root).run();
+    return TreeWalker(root, skipFile).run();
 }

@@ -28,5 +28,6 @@ struct ZipTreeScan
 
 // Files in folder order (depth first); a folder gets an entry of its own only when nothing below it
 // does. Links are followed, except a folder link back to one of its own ancestors; anything that
-// is neither a regular file nor a folder (sockets, pipes, dangling links) is left out.
-ZipTreeScan scanZipTree(const QByteArray &root);
+// is neither a regular file nor a folder (sockets, pipes, dangling links) is left out, and so is
+// skipFile, the archive being written, when it lies inside the tree: it must not pack itself.
+ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile = QByteArray());

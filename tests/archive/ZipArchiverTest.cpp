@@ -351,6 +351,19 @@ TEST_F(ZipArchiverTest, EmptyOrMissingRootMakesNoArchive)
     EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList());
 }
 
+TEST_F(ZipArchiverTest, ArchiveInsideItsOwnTreeDoesNotPackItself)
+{
+    ZipArchiver archiver;
+    const QString inside = root() + QStringLiteral("/archives/backup.zip");
+    m_dir.makeDir(QStringLiteral("backup/archives"));
+    ASSERT_TRUE(archiver.add(inside, root()).ok());
+    writeBackupFile(QStringLiteral("later.txt"), "added by the update");
+    ASSERT_TRUE(archiver.add(inside, root()).ok());
+    const auto entries = inspectZip(inside);
+    EXPECT_FALSE(entries.contains("archives/backup.zip"));
+    EXPECT_TRUE(entries.contains("later.txt"));
+}
+
 TEST_F(ZipArchiverTest, FolderLinkBackToAnAncestorIsNotFollowed)
 {
     ASSERT_EQ(::symlink("..", QFile::encodeName(root() + "/sub/loop").constData()), 0);
