@@ -1,0 +1,184 @@
+#include "support/UpdateServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int RequestLineTimeoutMs = 10000;
+constexpr qsizetype MaxRequestLine = 4096;
+
+bool sendAll(int socket, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+} // namespace
+
+UpdateServer::Reply UpdateServer::Reply::lines(const std::vector<QByteArray> &lines)
+{
+    Reply reply;
+    for (const QByteArray &line : lines)
+        reply.head += line + "\r\n";
+    return reply;
+}
+
+UpdateServer::Reply UpdateServer::Reply::file(const QByteArray &content)
+{
+    Reply reply = lines({"YES", QByteArray::number(content.size())});
+    reply.body = content;
+    return reply;
+}
+
+UpdateServer::Reply UpdateServer::Reply::silence()
+{
+    Reply reply;
+    reply.holdOpen = true;
+    return reply;
+}
+
+UpdateServer::UpdateServer()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(m_listener, 8) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+        ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        return; // port() stays 0 and every connect fails
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+UpdateServer::~UpdateServer()
+{
+    m_stopping = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &byte, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void UpdateServer::setReply(const QByteArray &command, const QByteArray &argument, const Reply &reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies[{command, argument}] = reply;
+}
+
+std::vector<UpdateServer::Request> UpdateServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+UpdateServer::Reply UpdateServer::replyFor(const Request &request) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_replies.find({request.command, request.argument});
+    if (found == m_replies.end())
+        found = m_replies.find({request.command, QByteArray()});
+    return found != m_replies.end() ? found->second : Reply::lines({"UCM"});
+}
+
+void UpdateServer::serve()
+{
+    while (!m_stopping) {
+        pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents != 0)
+            return;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        ++m_connections;
+        handle(client);
+        ::close(client);
+    }
+}
+
+bool UpdateServer::readLine(int client, QByteArray &line)
+{
+    line.clear();
+    for (;;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, RequestLineTimeoutMs) <= 0 || fds[1].revents != 0)
+            return false;
+        char byte = 0;
+        if (::recv(client, &byte, 1, 0) != 1)
+            return false;
+        if (byte == '\n') {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return true;
+        }
+        if (line.size() >= MaxRequestLine)
+            return false;
+        line += byte;
+    }
+}
+
+void UpdateServer::handle(int client)
+{
+    Request request;
+    if (!readLine(client, request.header) || !readLine(client, request.command) ||
+        !readLine(client, request.argument)) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    const Reply reply = replyFor(request);
+    if (!sendAll(client, reply.head.constData(), reply.head.size()))
+        return;
+    const qint64 bodyBytes =
+        reply.bodyBytesToSend >= 0 ? qMin<qint64>(reply.bodyBytesToSend, reply.body.size()) : reply.body.size();
+    if (!sendAll(client, reply.body.constData(), bodyBytes))
+        return;
+    if (!reply.holdOpen) {
+        // Closing while the client's own last bytes are unread would reset the connection and could
+        // drop the reply; finish sending first and let the client close.
+        ::shutdown(client, SHUT_WR);
+        return;
+    }
+    // Say nothing more until the client leaves or the test ends.
+    for (;;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents != 0)
+            return;
+        char buffer[256];
+        if (::recv(client, buffer, sizeof(buffer), 0) <= 0)
+            return;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A scripted update server on 127.0.0.1 for tests: it accepts one connection at a time, reads the three
+// request lines, records them and sends the reply scripted for the command and argument. Replies can
+// be hostile: wrong statuses, short files, a connection closed mid-file, or no answer at all.
+class UpdateServer
+{
+public:
+    struct Reply
+    {
+        QByteArray head;             // sent first, exactly as given (status and payload lines)
+        QByteArray body;             // raw bytes after the head
+        qint64 bodyBytesToSend = -1; // fewer than the whole body: send that many, then close mid-file
+        bool holdOpen = false;       // after sending, keep the connection open until the client leaves
+
+        // Lines joined with CR LF, each one ended.
+        static Reply lines(const std::vector<QByteArray> &lines);
+        // "YES", the size line and the content.
+        static Reply file(const QByteArray &content);
+        // Accepts the request and then says nothing.
+        static Reply silence();
+    };
+
+    struct Request
+    {
+        QByteArray header;
+        QByteArray command;
+        QByteArray argument;
+    };
+
+    UpdateServer();
+    ~UpdateServer();
+    UpdateServer(const UpdateServer &) = delete;
+    UpdateServer &operator=(const UpdateServer &) = delete;
+
+    quint16 port() const { return m_port; }
+
+    // The reply to a command with this exact argument; an empty argument scripts every argument.
+    void setReply(const QByteArray &command, const QByteArray &argument, const Reply &reply);
+    // Requests without a scripted reply get "UCM".
+    std::vector<Request> requests() const;
+    int connections() const { return m_connections; }
+
+private:
+    void serve();
+    void handle(int client);
+    bool readLine(int client, QByteArray &line);
+    Reply replyFor(const Request &request) const;
+
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_connections{0};
+    mutable std::mutex m_mutex;
+    std::map<std::pair<QByteArray, QByteArray>, Reply> m_replies;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
+};
