@@ -1,5 +1,6 @@
 #include "update/InstallerSignature.h"
 
+#include "QtPrinters.h"
 #include "TestSigning.h"
 #include "support/TempDir.h"
 

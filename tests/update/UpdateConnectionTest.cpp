@@ -1,5 +1,6 @@
 #include "update/UpdateConnection.h"
 
+#include "QtPrinters.h"
 #include "support/UpdateServer.h"
 
 #include <QBuffer>

@@ -1,0 +1,294 @@
+#include "update/UpdateClient.h"
+
+#include "components/Conventions.h"
+#include "components/Kel_files.h"
+#include "components/Kel_filestream.h"
+#include "update/UpdateHost.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr quint32 DownloadFileMode = FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite;
+
+QString statusText(const QString &status)
+{
+    if (status == u"HDR")
+        return QStringLiteral("Header check failed");
+    if (status == u"ERR")
+        return QStringLiteral("Error occured while checking update");
+    if (status == u"FNF")
+        return QStringLiteral("File was not found on server");
+    if (status == u"UCM")
+        return QStringLiteral("Unknown command reply from server");
+    return QStringLiteral("Unknown response from server");
+}
+
+int lineToInt(const QString &line)
+{
+    std::int64_t value = 0;
+    if (!textToInt64(line.trimmed(), value) || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+UpdateClient::UpdateClient(UpdateHost &host, const Clock &clock, const QLocale &locale)
+    : m_host(host), m_clock(clock), m_locale(locale)
+{
+}
+
+void UpdateClient::setServer(const QString &host, int port, const QString &headerName)
+{
+    fupdatehost = host;
+    fupdateport = port;
+    fheadername = headerName;
+}
+
+void UpdateClient::AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom,
+                                  bool AAllowProcessMessages, bool AUpdateCaption)
+{
+    const QString line = AAddDatetime ? timeToText(m_clock.nowDays(), m_locale) + QStringLiteral("> ") + AText : AText;
+    m_host.addUpdateLogLine(line, AScrolltoBottom);
+    if (AUpdateCaption)
+        m_host.setUpdateProgressCaption(AText);
+    if (AAllowProcessMessages)
+        m_host.processEvents();
+}
+
+void UpdateClient::log(const QString &text)
+{
+    AddToUpdateLog(text, true, true, true, true);
+}
+
+bool UpdateClient::ConnectToServer(bool quiet)
+{
+    if (m_connection.isConnected()) {
+        if (!quiet)
+            log(QStringLiteral("Already connected."));
+        return true;
+    }
+    QString error;
+    if (!m_connection.connectTo(fupdatehost, static_cast<quint16>(fupdateport), error)) {
+        if (!quiet)
+            log(QStringLiteral("Failed to connect."));
+        return false;
+    }
+    return true;
+}
+
+bool UpdateClient::DisConnect()
+{
+    m_connection.disconnect();
+    return true;
+}
+
+bool UpdateClient::YesResponse(const QString &s, bool NoComments)
+{
+    if (s == u"YES")
+        return true;
+    if (!NoComments)
+        log(statusText(s));
+    return false;
+}
+
+void UpdateClient::sendRequest(const QString &command, const QString &argument)
+{
+    // A line that does not go out shows as a missing status line: an unknown response.
+    for (const QString &line : {fheadername, command, argument}) {
+        if (!m_connection.writeLine(line))
+            return;
+    }
+}
+
+bool UpdateClient::RetrieveBuild(const QString &Filename, int &ABuild, bool NoMessages)
+{
+    if (!ConnectToServer(NoMessages))
+        return false;
+    sendRequest(QStringLiteral("GETBUILD"), Filename);
+    bool result = false;
+    if (YesResponse(m_connection.readLine(), NoMessages)) {
+        ABuild = lineToInt(m_connection.readLine());
+        result = true;
+    }
+    DisConnect();
+    return result;
+}
+
+bool UpdateClient::RetrieveDate(const QString &AFilename, int &ADate, bool NoMessage)
+{
+    if (!ConnectToServer(NoMessage))
+        return false;
+    sendRequest(QStringLiteral("GETDATE"), AFilename);
+    bool result = false;
+    if (YesResponse(m_connection.readLine(), NoMessage)) {
+        const QString line = m_connection.readLine();
+        if (!line.isEmpty()) {
+            ADate = lineToInt(line);
+            result = true;
+        }
+    }
+    DisConnect();
+    return result;
+}
+
+bool UpdateClient::RetrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages)
+{
+    QStringList masks;
+    SplitText(AFileMask, masks, ASeparator);
+    bool result = false;
+    for (const QString &mask : std::as_const(masks)) {
+        if (!ConnectToServer(NoMessages))
+            return result;
+        sendRequest(QStringLiteral("GETLIST"), mask);
+        if (!NoMessages)
+            log(QStringLiteral("File list request sent (") + mask + QStringLiteral(")."));
+        if (!YesResponse(m_connection.readLine(), NoMessages)) {
+            if (!NoMessages)
+                log(QStringLiteral("Failed to retrieve files listing."));
+            DisConnect();
+            continue;
+        }
+        AList.clear();
+        const int expected = lineToInt(m_connection.readLine());
+        const QString namePattern = fileNamePart(mask);
+        int received = 0;
+        do {
+            const QString name = m_connection.readLine();
+            if (name.isEmpty())
+                break;
+            ++received;
+            if (MaskMatchesText(namePattern, name, true))
+                AList.append(name);
+        } while (received < expected);
+        if (!NoMessages)
+            log(QStringLiteral("List of files received (") + QString::number(AList.size()) + QStringLiteral(")."));
+        result = true;
+        DisConnect();
+    }
+    return result;
+}
+
+QString UpdateClient::fileNamePart(const QString &path)
+{
+    const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+bool UpdateClient::isContainedName(const QString &name)
+{
+    const bool driveLetter = name.size() >= 2 && name.at(1) == u':';
+    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\') || driveLetter)
+        return false;
+    const QString last = fileNamePart(name);
+    if (last.isEmpty() || last == u"." || last == u"..")
+        return false;
+    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
+    return !parts.contains(QStringLiteral(".."));
+}
+
+QString UpdateClient::localTargetFor(const QString &Filename, const QString &ToPath, bool DoNotCombinePaths) const
+{
+    // Only what is used locally must stay inside ToPath: the name part alone, or the whole name.
+    const QString name = DoNotCombinePaths ? fileNamePart(Filename) : Filename;
+    if (!isContainedName(name))
+        return QString();
+    const QString folder = EnsureTrailingChar(ToPath, u'/');
+    if (DoNotCombinePaths)
+        return folder + name;
+    // The server's names may use "\" between folders; locally the folders are separated by "/".
+    return JoinOverlapping(folder, QString(Filename).replace(u'\\', u'/'));
+}
+
+bool UpdateClient::DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename,
+                                bool NoComments, bool DoNotCombinePaths, double NewDateForFile, QString *exception)
+{
+    if (exception)
+        exception->clear();
+    if (ToPath.isEmpty() || Filename.isEmpty() || fheadername.isEmpty()) {
+        if (!NoComments)
+            log(QStringLiteral("Insufficient request data"));
+        return false;
+    }
+    const QString localFile = localTargetFor(Filename, ToPath, DoNotCombinePaths);
+    AResultFilename = localFile;
+    if (localFile.isEmpty()) {
+        if (!NoComments)
+            log(QStringLiteral("Invalid file name ") + Filename);
+        return false;
+    }
+
+    if (!ConnectToServer(NoComments))
+        return false;
+    fdownloading = true;
+    sendRequest(QStringLiteral("GETFILE"), Filename);
+    const bool result = receiveFile(localFile, fileNamePart(localFile), NoComments, NewDateForFile, exception);
+    DisConnect();
+    fdownloading = false;
+    return result;
+}
+
+bool UpdateClient::receiveFile(const QString &localFile, const QString &name, bool NoComments, double NewDateForFile,
+                               QString *exception)
+{
+    if (!YesResponse(m_connection.readLine(), NoComments)) {
+        if (!NoComments)
+            log(QStringLiteral("Failed to download ") + name);
+        return false;
+    }
+    const QString sizeLine = m_connection.readLine();
+    std::int64_t size = -1;
+    if (sizeLine == u"ERR" || !textToInt64(sizeLine.trimmed(), size) || size < 0) {
+        if (!NoComments)
+            log(QStringLiteral("Failed to read ") + name + QStringLiteral(" filesize"));
+        return false;
+    }
+    if (!NoComments)
+        log(QStringLiteral("Downloading ") + name + QStringLiteral(".."));
+
+    const QString folder = QFileInfo(localFile).absolutePath();
+    if (!FolderExists(folder) && !CreateFolderTree(folder)) {
+        log(QStringLiteral("Cannot create target folder ") + folder + QStringLiteral("."));
+        return false;
+    }
+
+    bool result = false;
+    {
+        TKel_filestream stream(localFile, DownloadFileMode, 0, size);
+        if (!stream.isOpen()) {
+            if (exception)
+                *exception = QStringLiteral("Cannot create file \"%1\". %2").arg(localFile, stream.errorString());
+            return false;
+        }
+        stream.OnProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
+            DownloadProgress(f, pos, total, id);
+        };
+        QString error;
+        if (!m_connection.readBytes(stream, size, error)) {
+            if (exception)
+                *exception = error;
+            return false;
+        }
+        if (stream.size() == size) {
+            if (!NoComments)
+                log(name + QStringLiteral(" completed (") + SizeToText(size) + QStringLiteral(")"));
+            result = true;
+        } else if (!NoComments) {
+            log(QStringLiteral("Error downloading ") + name);
+        }
+    }
+    if (NewDateForFile != 0)
+        SetFileTimeStamp(localFile, NewDateForFile);
+    return result;
+}
+
+void UpdateClient::DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)
+{
+    Q_UNUSED(Filename);
+    Q_UNUSED(UniqueId);
+    m_host.setUpdateProgressMaximum(Size);
+    m_host.setUpdateProgressCaption(SizeToText(Pos) + QStringLiteral(" of ") + SizeToText(Size));
+    m_host.setUpdateProgressPosition(Pos);
+    m_host.processEvents();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "components/Clock.h"
+#include "update/UpdateConnection.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class UpdateHost;
+
+// The client side of the update protocol. Each request has a connection of its own: connect, send
+// the header word, the command and the argument as three lines, read the reply, disconnect. The first
+// reply line is the status ("YES" accepts); the payload depends on the command.
+//
+// The flags NoComments, NoMessages and NoMessage (and quiet) only silence the log lines; a refused
+// request is a failure with or without them. Every log line goes to the host through AddToUpdateLog.
+class UpdateClient
+{
+public:
+    static constexpr int DefaultPort = 4995;
+
+    UpdateClient(UpdateHost &host, const Clock &clock = SystemClock::instance(),
+                 const QLocale &locale = QLocale::system());
+
+    void setServer(const QString &host, int port, const QString &headerName);
+    QString updateHost() const { return fupdatehost; }
+    int updatePort() const { return fupdateport; }
+    QString headerName() const { return fheadername; }
+
+    // Tests shorten the time-outs (15 s to connect, 30 s for a reply line or a block of a file).
+    void setConnectTimeoutMs(int ms) { m_connection.setConnectTimeoutMs(ms); }
+    void setReadTimeoutMs(int ms) { m_connection.setReadTimeoutMs(ms); }
+
+    void AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
+                        bool AUpdateCaption);
+
+    bool ConnectToServer(bool quiet);
+    bool DisConnect();
+    bool YesResponse(const QString &s, bool NoComments);
+
+    // A build line that is not a number gives True with ABuild 0, which never counts as newer.
+    bool RetrieveBuild(const QString &Filename, int &ABuild, bool NoMessages);
+    // True only when a date line arrived; ADate is its whole day number (0 when it is not a number).
+    bool RetrieveDate(const QString &AFilename, int &ADate, bool NoMessage);
+    // One request per mask of AFileMask that a separator follows; AList holds the names of the last
+    // accepted mask that match its file-name part.
+    bool RetrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages);
+
+    // Downloads Filename into ToPath: under its file-name part with DoNotCombinePaths, else with its
+    // folder part as a subfolder of ToPath. A name that would land outside ToPath (absolute, "..") is
+    // refused before anything is sent. AResultFilename receives the local path (empty when refused).
+    // When the connection is lost or goes silent in the middle of the file, or the local file cannot
+    // be created, the result is False and exception receives the reason: the download stopped
+    // abnormally (the partial file is kept). An exception text stays empty for ordinary failures.
+    bool DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename, bool NoComments,
+                      bool DoNotCombinePaths, double NewDateForFile, QString *exception = nullptr);
+
+    bool Downloading() const { return fdownloading; }
+    void DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
+
+    // The part after the last "/" or "\".
+    static QString fileNamePart(const QString &path);
+    // A relative name without ".." that stays inside the folder it is joined to.
+    static bool isContainedName(const QString &name);
+
+private:
+    void log(const QString &text);
+    void sendRequest(const QString &command, const QString &argument);
+    QString localTargetFor(const QString &Filename, const QString &ToPath, bool DoNotCombinePaths) const;
+    bool receiveFile(const QString &localFile, const QString &name, bool NoComments, double NewDateForFile,
+                     QString *exception);
+
+    UpdateHost &m_host;
+    const Clock &m_clock;
+    QLocale m_locale;
+    UpdateConnection m_connection;
+
+    QString fupdatehost;
+    int fupdateport = DefaultPort;
+    QString fheadername = QStringLiteral("QuillstowUpdate");
+    bool fdownloading = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "update/UpdateHost.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Records what the update client and flow report, and answers questions as scripted.
+class RecordingHost final : public UpdateHost
+{
+public:
+    QStringList lines;
+    std::vector<std::pair<Kind, QString>> messages;
+    QStringList questions;
+    bool answer = false;
+    QStringList explored;
+    int quits = 0;
+    int progressEvents = 0;
+    qint64 maximum = -1;
+    qint64 position = -1;
+    QString caption;
+    QStringList captions;
+    std::function<void()> whileAsking; // runs inside confirm(), as a window's nested event loop would
+
+
+    void addUpdateLogLine(const QString &line, bool) override { lines.append(line); }
+    void clearUpdateLog() override { lines.clear(); }
+    void setUpdateProgressMaximum(qint64 value) override { maximum = value; }
+    void setUpdateProgressPosition(qint64 value) override
+    {
+        position = value;
+        ++progressEvents;
+    }
+    void setUpdateProgressCaption(const QString &text) override
+    {
+        caption = text;
+        captions.append(text);
+    }
+    void exploreFolder(const QString &folder) override { explored.append(folder); }
+    void quitApplication() override { ++quits; }
+    void showMessage(Kind kind, const QString &text) override { messages.emplace_back(kind, text); }
+    bool confirm(const QString &question) override
+    {
+        questions.append(question);
+        if (whileAsking)
+            whileAsking();
+        return answer;
+    }
+
+    // The log lines without their "hh:mm:ss> " time prefix.
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const QString &line : lines)
+            result.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
+        return result;
+    }
+};

@@ -1,0 +1,389 @@
+#include "update/UpdateClient.h"
+
+#include "QtPrinters.h"
+#include "RecordingHost.h"
+#include "components/Kel_files.h"
+#include "components/Kel_filestream.h"
+#include "support/TempDir.h"
+#include "support/UpdateServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ShortReadTimeoutMs = 300;
+
+class UpdateClientTest : public ::testing::Test
+{
+protected:
+    UpdateClientTest()
+    {
+        client.setServer(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("QuillstowUpdate"));
+        client.setConnectTimeoutMs(5000);
+        client.setReadTimeoutMs(ShortReadTimeoutMs);
+    }
+
+    QString target(const QString &relative = QString()) const { return dir.path() + u'/' + relative; }
+
+    UpdateServer server;
+    RecordingHost host;
+    FakeClock clock;
+    UpdateClient client{host, clock, QLocale::c()};
+    TempDir dir;
+};
+
+// A 50 MB file whose bytes differ from block to block.
+QByteArray largeContent()
+{
+    QByteArray content(50 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    return content;
+}
+
+} // namespace
+
+TEST_F(UpdateClientTest, EveryStatusWithAndWithoutMessages)
+{
+    struct Case
+    {
+        QByteArray reply; // the whole reply; the server closes after it
+        bool accepted;
+        QString logText;
+    };
+    const Case cases[] = {
+        {"YES\r\n7\r\n", true, QString()},
+        {"HDR\r\n", false, QStringLiteral("Header check failed")},
+        {"ERR\r\n", false, QStringLiteral("Error occured while checking update")},
+        {"FNF\r\n", false, QStringLiteral("File was not found on server")},
+        {"UCM\r\n", false, QStringLiteral("Unknown command reply from server")},
+        {"yes\r\n7\r\n", false, QStringLiteral("Unknown response from server")},
+        {"", false, QStringLiteral("Unknown response from server")}, // closed without a word
+    };
+    for (const Case &c : cases) {
+        for (const bool quiet : {false, true}) {
+            server.setReply("GETBUILD", {}, {c.reply, {}, -1, false});
+            host.lines.clear();
+            int build = -1;
+            EXPECT_EQ(client.RetrieveBuild(QStringLiteral("setup.exe"), build, quiet), c.accepted)
+                << c.reply.constData() << " quiet " << quiet;
+            EXPECT_EQ(build, c.accepted ? 7 : -1);
+            const QStringList expected = quiet || c.logText.isEmpty() ? QStringList() : QStringList{c.logText};
+            EXPECT_EQ(host.texts(), expected) << c.reply.constData() << " quiet " << quiet;
+        }
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), std::size(cases) * 2);
+    EXPECT_EQ(requests[0].header, QByteArray("QuillstowUpdate"));
+    EXPECT_EQ(requests[0].command, QByteArray("GETBUILD"));
+    EXPECT_EQ(requests[0].argument, QByteArray("setup.exe"));
+    EXPECT_FALSE(client.Downloading());
+}
+
+TEST_F(UpdateClientTest, LogLinesCarryTheTimeOfDay)
+{
+    client.AddToUpdateLog(QStringLiteral("hello"), true, true, true, true);
+    client.AddToUpdateLog(QStringLiteral("plain"), false, false, false, false);
+    EXPECT_EQ(host.lines, (QStringList{QStringLiteral("12:00:00> hello"), QStringLiteral("plain")}));
+    EXPECT_EQ(host.caption, QStringLiteral("hello"));
+}
+
+TEST_F(UpdateClientTest, BuildAndDateLines)
+{
+    server.setReply("GETBUILD", "good", UpdateServer::Reply::lines({"YES", "1234"}));
+    server.setReply("GETBUILD", "bad", UpdateServer::Reply::lines({"YES", "12a"}));
+    server.setReply("GETDATE", "good", UpdateServer::Reply::lines({"YES", "46023"}));
+    server.setReply("GETDATE", "empty", UpdateServer::Reply::lines({"YES", ""}));
+    int build = -1;
+    EXPECT_TRUE(client.RetrieveBuild(QStringLiteral("good"), build, false));
+    EXPECT_EQ(build, 1234);
+    // Not a number: the line still counts as read, but the build can never be newer than ours.
+    EXPECT_TRUE(client.RetrieveBuild(QStringLiteral("bad"), build, false));
+    EXPECT_EQ(build, 0);
+    int day = -1;
+    EXPECT_TRUE(client.RetrieveDate(QStringLiteral("good"), day, false));
+    EXPECT_EQ(day, 46023);
+    day = -1;
+    EXPECT_FALSE(client.RetrieveDate(QStringLiteral("empty"), day, false));
+    EXPECT_EQ(day, -1);
+    EXPECT_TRUE(host.lines.isEmpty());
+    EXPECT_EQ(server.requests()[2].command, QByteArray("GETDATE"));
+}
+
+TEST_F(UpdateClientTest, EmptyHostFailsAtOnceWithoutTheNetwork)
+{
+    client.setServer(QString(), 4995, QStringLiteral("QuillstowUpdate"));
+    int build = 0;
+    EXPECT_FALSE(client.RetrieveBuild(QStringLiteral("setup.exe"), build, false));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to connect.")});
+    QString local;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
+    EXPECT_EQ(host.lines.size(), 1);
+}
+
+TEST_F(UpdateClientTest, ListsPerMaskWithTheirNamesFiltered)
+{
+    server.setReply("GETLIST", "*.exe",
+                    UpdateServer::Reply::lines({"YES", "3", "a.exe", "notes.txt", "B.EXE"}));
+    server.setReply("GETLIST", "sub/*.TXT", UpdateServer::Reply::lines({"YES", "2", "x.txt", "y.bin"}));
+    QStringList list{QStringLiteral("old")};
+    EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.exe;sub/*.TXT;"), list, u';', false));
+    // Emptied at every accepted mask: the names of the last one, matched by its file-name part.
+    EXPECT_EQ(list, QStringList{QStringLiteral("x.txt")});
+    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("File list request sent (*.exe)."),
+                                         QStringLiteral("List of files received (2)."),
+                                         QStringLiteral("File list request sent (sub/*.TXT)."),
+                                         QStringLiteral("List of files received (1).")}));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].argument, QByteArray("sub/*.TXT"));
+
+    // A mask that no separator follows sends nothing.
+    host.lines.clear();
+    EXPECT_FALSE(client.RetrieveList(QStringLiteral("*.exe"), list, u';', false));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_TRUE(host.lines.isEmpty());
+}
+
+TEST_F(UpdateClientTest, ListCountsAndEarlyEnds)
+{
+    struct Case
+    {
+        std::vector<QByteArray> reply;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"YES", "0", "first.txt", "second.txt"}, {QStringLiteral("first.txt")}}, // a count of 0 still reads one
+        {{"YES", "5", "a.txt", "", "b.txt"}, {QStringLiteral("a.txt")}},          // an empty line ends the list
+        {{"YES", "2", "a.txt", "b.txt", "c.txt"}, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}},
+        {{"YES", "3", "a.txt"}, {QStringLiteral("a.txt")}}, // the server closes early
+    };
+    for (const Case &c : cases) {
+        server.setReply("GETLIST", {}, UpdateServer::Reply::lines(c.reply));
+        QStringList list;
+        EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.txt|"), list, u'|', true));
+        EXPECT_EQ(list, c.expected);
+    }
+    EXPECT_TRUE(host.lines.isEmpty());
+}
+
+TEST_F(UpdateClientTest, RefusedListKeepsAnEarlierResult)
+{
+    server.setReply("GETLIST", "*.a", UpdateServer::Reply::lines({"YES", "1", "x.a"}));
+    server.setReply("GETLIST", "*.b", UpdateServer::Reply::lines({"FNF"}));
+    QStringList list;
+    EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.a;*.b;"), list, u';', false));
+    EXPECT_EQ(list, QStringList{QStringLiteral("x.a")});
+    EXPECT_EQ(host.texts().mid(2), (QStringList{QStringLiteral("File list request sent (*.b)."),
+                                                QStringLiteral("File was not found on server"),
+                                                QStringLiteral("Failed to retrieve files listing.")}));
+    EXPECT_FALSE(client.RetrieveList(QStringLiteral("*.b;"), list, u';', true));
+}
+
+TEST_F(UpdateClientTest, DownloadsEmptyAndLargeFilesExactly)
+{
+    server.setReply("GETFILE", "empty.txt", UpdateServer::Reply::file(QByteArray()));
+    QString local;
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("empty.txt"), target(), local, false, false, 0));
+    EXPECT_EQ(local, target(QStringLiteral("empty.txt")));
+    EXPECT_TRUE(QFileInfo::exists(local));
+    EXPECT_EQ(QFileInfo(local).size(), 0);
+    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Downloading empty.txt.."),
+                                         QStringLiteral("empty.txt completed (") + SizeToText(0) + u')'}));
+
+    const QByteArray content = largeContent();
+    server.setReply("GETFILE", "big.bin", UpdateServer::Reply::file(content));
+    host.lines.clear();
+    host.progressEvents = 0;
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("big.bin"), target(), local, false, false, 0));
+    EXPECT_TRUE(readWholeFile(local) == content);
+    EXPECT_GT(host.progressEvents, 10);
+    EXPECT_EQ(host.maximum, content.size());
+    EXPECT_EQ(host.position, content.size());
+    EXPECT_TRUE(host.captions.contains(SizeToText(content.size()) + QStringLiteral(" of ") + SizeToText(content.size())));
+    EXPECT_EQ(host.texts().last(), QStringLiteral("big.bin completed (") + SizeToText(content.size()) + u')');
+    EXPECT_FALSE(client.Downloading());
+}
+
+TEST_F(UpdateClientTest, RefusedDownloadsAndBadSizeLines)
+{
+    struct Case
+    {
+        std::vector<QByteArray> reply;
+        QStringList withMessages;
+    };
+    const Case cases[] = {
+        {{"FNF"}, {QStringLiteral("File was not found on server"), QStringLiteral("Failed to download f.bin")}},
+        {{"YES", "ERR"}, {QStringLiteral("Failed to read f.bin filesize")}},
+        {{"YES", ""}, {QStringLiteral("Failed to read f.bin filesize")}},
+        {{"YES"}, {QStringLiteral("Failed to read f.bin filesize")}}, // closed before the size
+        {{"YES", "-5"}, {QStringLiteral("Failed to read f.bin filesize")}},
+        {{"YES", "12 bytes"}, {QStringLiteral("Failed to read f.bin filesize")}},
+    };
+    for (const Case &c : cases) {
+        for (const bool quiet : {false, true}) {
+            server.setReply("GETFILE", {}, UpdateServer::Reply::lines(c.reply));
+            host.lines.clear();
+            QString local;
+            EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/f.bin"), target(), local, quiet, false, 0));
+            EXPECT_EQ(host.texts(), quiet ? QStringList() : c.withMessages) << c.reply[0].constData();
+            EXPECT_EQ(local, target(QStringLiteral("sub/f.bin")));
+            EXPECT_FALSE(QFileInfo::exists(local));
+            EXPECT_FALSE(client.Downloading());
+        }
+    }
+}
+
+TEST_F(UpdateClientTest, ConnectionLostMidFileKeepsThePartialFile)
+{
+    UpdateServer::Reply cut = UpdateServer::Reply::file(QByteArray(1000000, 'c'));
+    cut.bodyBytesToSend = 300000;
+    server.setReply("GETFILE", {}, cut);
+    QString local;
+    QString exception;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, false, false, 0, &exception));
+    EXPECT_EQ(exception, QStringLiteral("Connection closed by the update server."));
+    EXPECT_FALSE(client.Downloading());
+    EXPECT_EQ(QFileInfo(local).size(), 300000);
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Downloading setup.exe..")});
+
+    // The next request works on a connection of its own.
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file("whole"));
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, true, false, 0, &exception));
+    EXPECT_TRUE(exception.isEmpty());
+    EXPECT_EQ(readWholeFile(local), QByteArray("whole"));
+}
+
+TEST_F(UpdateClientTest, SilentServerTimesOut)
+{
+    server.setReply("GETFILE", "nothing", UpdateServer::Reply::silence());
+    UpdateServer::Reply stalls = UpdateServer::Reply::silence();
+    stalls.head = "YES\r\n100\r\n";
+    stalls.body = "only a part";
+    server.setReply("GETFILE", "stalls", stalls);
+
+    QString local;
+    QString exception;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("nothing"), target(), local, false, false, 0, &exception));
+    EXPECT_TRUE(exception.isEmpty());
+    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Unknown response from server"),
+                                         QStringLiteral("Failed to download nothing")}));
+
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("stalls"), target(), local, false, false, 0, &exception));
+    EXPECT_EQ(exception, QStringLiteral("Read timed out."));
+    EXPECT_EQ(readWholeFile(local), QByteArray("only a part"));
+    EXPECT_FALSE(client.Downloading());
+}
+
+TEST_F(UpdateClientTest, WhereTheFileLands)
+{
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file("data"));
+    const QString app = dir.makeDir(QStringLiteral("data/app"));
+    struct Case
+    {
+        QString filename;
+        QString toPath;
+        bool doNotCombine;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("sub/setup.exe"), target(QStringLiteral("data")), true, target(QStringLiteral("data/setup.exe"))},
+        {QStringLiteral("sub/setup.exe"), target(QStringLiteral("data")), false,
+         target(QStringLiteral("data/sub/setup.exe"))},
+        {QStringLiteral("sub\\deeper\\notes.txt"), target(QStringLiteral("data")), false,
+         target(QStringLiteral("data/sub/deeper/notes.txt"))},
+        // The overlap is only looked for below the length of the name: a long folder keeps its "app" twice.
+        {QStringLiteral("app/x.txt"), app, false, app + QStringLiteral("/app/x.txt")},
+        // A ToPath that ends in "/" gets no second delimiter.
+        {QStringLiteral("y.txt"), app + u'/', false, app + QStringLiteral("/y.txt")},
+    };
+    for (const Case &c : cases) {
+        QString local;
+        EXPECT_TRUE(client.DownloadFile(c.filename, c.toPath, local, true, c.doNotCombine, 0)) << qPrintable(c.filename);
+        EXPECT_EQ(local, c.expected);
+        EXPECT_EQ(readWholeFile(c.expected), QByteArray("data"));
+    }
+    // The request still carries the name as configured.
+    EXPECT_EQ(server.requests()[0].argument, QByteArray("sub/setup.exe"));
+    EXPECT_EQ(server.requests()[2].argument, QByteArray("sub\\deeper\\notes.txt"));
+
+    // A short folder that the name begins with is shared.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(target(QStringLiteral("data"))));
+    QString local;
+    const bool joined = client.DownloadFile(QStringLiteral("app/z.txt"), QStringLiteral("app/"), local, true, false, 0);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(local, QStringLiteral("app/z.txt"));
+    EXPECT_EQ(readWholeFile(app + QStringLiteral("/z.txt")), QByteArray("data"));
+}
+
+TEST_F(UpdateClientTest, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file("evil"));
+    const QString inner = dir.makeDir(QStringLiteral("inner"));
+    struct Case
+    {
+        QString name;
+        bool doNotCombine;
+    };
+    const Case cases[] = {
+        {QStringLiteral("../evil.sh"), false},      {QStringLiteral("sub/../../evil.sh"), false},
+        {QStringLiteral("sub\\..\\..\\evil.sh"), false}, {QStringLiteral("/tmp/evil.sh"), false},
+        {QStringLiteral("C:\\evil.sh"), false},      {QStringLiteral("sub/"), true},
+        {QStringLiteral("sub/.."), true},          {QStringLiteral(".."), false},
+    };
+    for (const Case &c : cases) {
+        host.lines.clear();
+        QString local;
+        EXPECT_FALSE(client.DownloadFile(c.name, inner, local, false, c.doNotCombine, 0)) << qPrintable(c.name);
+        EXPECT_TRUE(local.isEmpty());
+        EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Invalid file name ") + c.name});
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("evil.sh"))));
+
+    // Placed under its name part only, a folder part cannot lead anywhere: the server gets the name as set.
+    QString local;
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("../evil.sh"), inner, local, true, true, 0));
+    EXPECT_EQ(local, inner + QStringLiteral("/evil.sh"));
+    EXPECT_EQ(server.requests().back().argument, QByteArray("../evil.sh"));
+}
+
+TEST_F(UpdateClientTest, LocalFailures)
+{
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file("content"));
+    QString local;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), QString(), local, false, false, 0));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Insufficient request data")});
+
+    // A file where the folder should be: the folder cannot be created, and that is logged even when quiet.
+    host.lines.clear();
+    dir.writeFile(QStringLiteral("blocker"), "x");
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/a.txt"), target(QStringLiteral("blocker")), local, true,
+                                     false, 0));
+    EXPECT_EQ(host.texts(),
+              QStringList{QStringLiteral("Cannot create target folder ") + target(QStringLiteral("blocker/sub")) + u'.'});
+
+    // A local file held by another stream cannot be created: reported as an exception, left as it was.
+    host.lines.clear();
+    const QString held = target(QStringLiteral("held.txt"));
+    TKel_filestream holder(held, FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite, 0, 0);
+    holder.write("mine");
+    QString exception;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("held.txt"), dir.path(), local, true, false, 0, &exception));
+    EXPECT_TRUE(exception.contains(held)) << qPrintable(exception);
+    EXPECT_EQ(readWholeFile(held), QByteArray("mine"));
+    EXPECT_FALSE(client.Downloading());
+}
+
+TEST_F(UpdateClientTest, NewDateIsSetOnTheDownloadedFile)
+{
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file("dated"));
+    const double day = 45000.5; // 13 March 2023, 12:00 local time
+    QString local;
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("dated.txt"), dir.path(), local, true, false, day));
+    EXPECT_NEAR(FileTimeStamp(local), day, 1.0 / 86400);
+}
