@@ -25,7 +25,6 @@ public:
     QStringList captions;
     std::function<void()> whileAsking; // runs inside confirm(), as a window's nested event loop would
 
-
     void addUpdateLogLine(const QString &line, bool) override { lines.append(line); }
     void clearUpdateLog() override { lines.clear(); }
     void setUpdateProgressMaximum(qint64 value) override { maximum = value; }

@@ -126,8 +126,7 @@ TEST_F(UpdateClientTest, EmptyHostFailsAtOnceWithoutTheNetwork)
 
 TEST_F(UpdateClientTest, ListsPerMaskWithTheirNamesFiltered)
 {
-    server.setReply("GETLIST", "*.exe",
-                    UpdateServer::Reply::lines({"YES", "3", "a.exe", "notes.txt", "B.EXE"}));
+    server.setReply("GETLIST", "*.exe", UpdateServer::Reply::lines({"YES", "3", "a.exe", "notes.txt", "B.EXE"}));
     server.setReply("GETLIST", "sub/*.TXT", UpdateServer::Reply::lines({"YES", "2", "x.txt", "y.bin"}));
     QStringList list{QStringLiteral("old")};
     EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.exe;sub/*.TXT;"), list, u';', false));
@@ -202,7 +201,8 @@ TEST_F(UpdateClientTest, DownloadsEmptyAndLargeFilesExactly)
     EXPECT_GT(host.progressEvents, 10);
     EXPECT_EQ(host.maximum, content.size());
     EXPECT_EQ(host.position, content.size());
-    EXPECT_TRUE(host.captions.contains(SizeToText(content.size()) + QStringLiteral(" of ") + SizeToText(content.size())));
+    EXPECT_TRUE(
+        host.captions.contains(SizeToText(content.size()) + QStringLiteral(" of ") + SizeToText(content.size())));
     EXPECT_EQ(host.texts().last(), QStringLiteral("big.bin completed (") + SizeToText(content.size()) + u')');
     EXPECT_FALSE(client.Downloading());
 }
@@ -289,7 +289,8 @@ TEST_F(UpdateClientTest, WhereTheFileLands)
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("sub/setup.exe"), target(QStringLiteral("data")), true, target(QStringLiteral("data/setup.exe"))},
+        {QStringLiteral("sub/setup.exe"), target(QStringLiteral("data")), true,
+         target(QStringLiteral("data/setup.exe"))},
         {QStringLiteral("sub/setup.exe"), target(QStringLiteral("data")), false,
          target(QStringLiteral("data/sub/setup.exe"))},
         {QStringLiteral("sub\\deeper\\notes.txt"), target(QStringLiteral("data")), false,
@@ -301,7 +302,8 @@ TEST_F(UpdateClientTest, WhereTheFileLands)
     };
     for (const Case &c : cases) {
         QString local;
-        EXPECT_TRUE(client.DownloadFile(c.filename, c.toPath, local, true, c.doNotCombine, 0)) << qPrintable(c.filename);
+        EXPECT_TRUE(client.DownloadFile(c.filename, c.toPath, local, true, c.doNotCombine, 0))
+            << qPrintable(c.filename);
         EXPECT_EQ(local, c.expected);
         EXPECT_EQ(readWholeFile(c.expected), QByteArray("data"));
     }
@@ -330,10 +332,14 @@ TEST_F(UpdateClientTest, NamesThatWouldLeaveTheFolderAreRefused)
         bool doNotCombine;
     };
     const Case cases[] = {
-        {QStringLiteral("../evil.sh"), false},      {QStringLiteral("sub/../../evil.sh"), false},
-        {QStringLiteral("sub\\..\\..\\evil.sh"), false}, {QStringLiteral("/tmp/evil.sh"), false},
-        {QStringLiteral("C:\\evil.sh"), false},      {QStringLiteral("sub/"), true},
-        {QStringLiteral("sub/.."), true},          {QStringLiteral(".."), false},
+        {QStringLiteral("../evil.sh"), false},
+        {QStringLiteral("sub/../../evil.sh"), false},
+        {QStringLiteral("sub\\..\\..\\evil.sh"), false},
+        {QStringLiteral("/tmp/evil.sh"), false},
+        {QStringLiteral("C:\\evil.sh"), false},
+        {QStringLiteral("sub/"), true},
+        {QStringLiteral("sub/.."), true},
+        {QStringLiteral(".."), false},
     };
     for (const Case &c : cases) {
         host.lines.clear();
@@ -362,10 +368,10 @@ TEST_F(UpdateClientTest, LocalFailures)
     // A file where the folder should be: the folder cannot be created, and that is logged even when quiet.
     host.lines.clear();
     dir.writeFile(QStringLiteral("blocker"), "x");
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/a.txt"), target(QStringLiteral("blocker")), local, true,
-                                     false, 0));
-    EXPECT_EQ(host.texts(),
-              QStringList{QStringLiteral("Cannot create target folder ") + target(QStringLiteral("blocker/sub")) + u'.'});
+    EXPECT_FALSE(
+        client.DownloadFile(QStringLiteral("sub/a.txt"), target(QStringLiteral("blocker")), local, true, false, 0));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Cannot create target folder ") +
+                                        target(QStringLiteral("blocker/sub")) + u'.'});
 
     // A local file held by another stream cannot be created: reported as an exception, left as it was.
     host.lines.clear();

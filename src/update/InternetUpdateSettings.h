@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The update server's settings from InternetUpdate.ini in the data folder, section "UpdateSettings".
+// The file is read, never written; a missing file or key gives the default. There is no public
+// update server to default to: an empty Host makes every check fail at once.
+struct InternetUpdateSettings
+{
+    static constexpr const char *FileName = "InternetUpdate.ini";
+
+    QString Host;
+    int Port = 4995;
+    QString Header = QStringLiteral("QuillstowUpdate");
+    QString Installer = QStringLiteral("QuillstowInstall.exe");
+    QString AppNotes = QStringLiteral("QuillstowInstall.txt");
+    // Base64 of raw 32-byte Ed25519 public keys, separated by commas; an installer is run only when its
+    // signature verifies against one of them.
+    QString TrustedKeys;
+
+    // Reads dataFolder/InternetUpdate.ini, each key with the value already held as its default.
+    void read(const QString &dataFolder);
+};

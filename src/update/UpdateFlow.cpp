@@ -1,0 +1,223 @@
+#include "update/UpdateFlow.h"
+
+#include "components/Kel_files.h"
+#include "update/InstallerSignature.h"
+#include "update/UpdateHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+UpdateFlow::UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock,
+                       const QLocale &locale)
+    : m_host(host), m_client(host, clock, locale), fbuild(build), fmainpath(EnsureTrailingChar(dataFolder, u'/'))
+{
+    setTempFolder(QDir::tempPath());
+    m_settings.read(fmainpath);
+    m_client.setServer(m_settings.Host, m_settings.Port, m_settings.Header);
+    finstallerfile = m_settings.Installer;
+    fappnotesfile = m_settings.AppNotes;
+}
+
+int UpdateFlow::programBuild()
+{
+    return programVersion()[3];
+}
+
+QString UpdateFlow::programVersionText()
+{
+    const std::array<int, 4> version = programVersion();
+    return QStringLiteral(" [%1.%2.%3.%4]").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
+}
+
+std::array<int, 4> UpdateFlow::programVersion()
+{
+    std::array<int, 4> version{};
+    FileVersionNumbers(QCoreApplication::applicationFilePath(), version[0], version[1], version[2], version[3]);
+    return version;
+}
+
+void UpdateFlow::setTempFolder(const QString &folder)
+{
+    ftempfolder = EnsureTrailingChar(folder, u'/');
+}
+
+void UpdateFlow::log(const QString &text)
+{
+    m_client.AddToUpdateLog(text, true, true, true, true);
+}
+
+bool UpdateFlow::UpdateAvailable()
+{
+    if (fupdating)
+        return false;
+    fcheckforupdates = true;
+    RunUpdateCheck();
+    return fupdateavailable;
+}
+
+void UpdateFlow::checkAndInstall()
+{
+    if (fupdating)
+        return;
+    fcheckforupdates = false;
+    fupdateavailable = false;
+    RunUpdateCheck();
+}
+
+void UpdateFlow::RunUpdateCheck()
+{
+    if (fupdating)
+        return;
+    fupdating = true;
+    fupdateavailable = false;
+    m_outcome = Outcome::NotRun;
+    m_host.setUpdateProgressPosition(0);
+    m_host.clearUpdateLog();
+    log(QStringLiteral("Checking updates on %1:%2..").arg(m_client.updateHost()).arg(m_client.updatePort()));
+
+    int build = 0;
+    bool finished = false;
+    if (!m_client.RetrieveBuild(finstallerfile, build, false)) {
+        log(QStringLiteral("Failed to retrieve build number."));
+        m_outcome = Outcome::CheckFailed;
+    } else {
+        fupdateavailable = fbuild < build;
+        const QString text =
+            fupdateavailable ? QStringLiteral("Update available (b%1).") : QStringLiteral("No update available (b%1).");
+        log(text.arg(build));
+        m_outcome = fupdateavailable ? Outcome::UpdateAvailable : Outcome::NoUpdate;
+        finished = fcheckforupdates || !fupdateavailable || installUpdate();
+    }
+    if (finished)
+        m_host.setUpdateProgressPosition(100);
+    m_client.DisConnect();
+    fupdating = false;
+}
+
+bool UpdateFlow::installUpdate()
+{
+    m_host.processEvents();
+    if (!m_client.ConnectToServer(false)) {
+        log(QStringLiteral("Failed to re-connect."));
+        m_outcome = Outcome::DownloadFailed;
+        return false;
+    }
+    showChangeNotes();
+
+    QString installerFile;
+    QString exception;
+    if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception)) {
+        if (!exception.isEmpty()) {
+            // The download broke off: reported like any unexpected error, and the flow ends here.
+            m_host.showMessage(MessageHost::Kind::Error, exception);
+            m_outcome = Outcome::DownloadAborted;
+            return false;
+        }
+        log(QStringLiteral("Failed to download update."));
+        m_outcome = Outcome::DownloadFailed;
+        return true;
+    }
+    log(QStringLiteral("Update Downloaded."));
+    offerInstaller(installerFile);
+    return true;
+}
+
+void UpdateFlow::showChangeNotes()
+{
+    // Fetched without messages: a missing or unreadable notes file leaves no trace.
+    QString notesFile;
+    if (!m_client.DownloadFile(fappnotesfile, ftempfolder, notesFile, true, false, 0))
+        return;
+    QStringList notes;
+    if (!QFile::exists(notesFile) || !LoadListWithRetry(notesFile, &notes, true, -1))
+        return;
+    if (notes.size() > 1) {
+        log(QStringLiteral("Change notes downloaded."));
+        m_host.showMessage(MessageHost::Kind::Information, notes.join(u'\n'));
+    }
+    ShellDeleteFile(notesFile, false, false, true);
+}
+
+void UpdateFlow::offerInstaller(const QString &installerFile)
+{
+    const QString folder = QFileInfo(installerFile).absolutePath();
+    const QString name = UpdateClient::fileNamePart(installerFile);
+    if (fruninstaller &&
+        (!frunconfirmation || m_host.confirm(QStringLiteral("Run ") + name + QStringLiteral(" now?")))) {
+        if (signatureAccepted(installerFile) && startInstaller(installerFile)) {
+            m_outcome = Outcome::InstallerStarted;
+            m_host.quitApplication();
+            return;
+        }
+        log(QStringLiteral("Failed to execute installer. Update saved to ") + folder);
+        m_host.showMessage(MessageHost::Kind::Error,
+                           QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + folder);
+        m_host.exploreFolder(folder);
+        m_outcome = Outcome::InstallerRejected;
+        return;
+    }
+    log(QStringLiteral("Update saved to ") + folder);
+    m_host.showMessage(MessageHost::Kind::Information, QStringLiteral("Update saved to\n") + folder);
+    m_outcome = Outcome::InstallerSaved;
+}
+
+bool UpdateFlow::signatureAccepted(const QString &installerFile)
+{
+    // A signature left from an earlier download must not vouch for this one.
+    const QString signatureFile = installerFile + QStringLiteral(".sig");
+    QFile::remove(signatureFile);
+    QString fetched;
+    QString reason;
+    if (!m_client.DownloadFile(finstallerfile + QStringLiteral(".sig"), fmainpath, fetched, true, true, 0)) {
+        reason = QStringLiteral("no signature could be downloaded");
+    } else if (verifyDetachedSignature(installerFile, signatureFile, parseTrustedKeys(m_settings.TrustedKeys),
+                                       reason)) {
+        return true;
+    }
+    log(QStringLiteral("Installer signature not accepted: ") + reason + QStringLiteral("."));
+    return false;
+}
+
+bool UpdateFlow::startInstaller(const QString &installerFile)
+{
+    QFile file(installerFile);
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser))
+        return false;
+    return QProcess::startDetached(installerFile, {}, QFileInfo(installerFile).absolutePath());
+}
+
+bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages)
+{
+    Q_UNUSED(AShowMessages); // the same lines are written either way
+    m_host.clearUpdateLog();
+    log(QStringLiteral("Checking updates for ") + AIndividualFile + QStringLiteral(".."));
+    const QString localFile = EnsureTrailingChar(ATargetFolder, u'/') + UpdateClient::fileNamePart(AIndividualFile);
+    const int localDay = static_cast<int>(FileTimeStamp(localFile));
+
+    int serverDay = 0;
+    if (!m_client.RetrieveDate(AIndividualFile, serverDay, false)) {
+        log(QStringLiteral("Failed to retrieve date."));
+        return false;
+    }
+    if (localDay >= serverDay) {
+        log(QStringLiteral("No updates available."));
+        return false;
+    }
+    log(QStringLiteral("Downloading update.."));
+    QString downloaded;
+    QString exception;
+    if (!m_client.DownloadFile(AIndividualFile, QFileInfo(localFile).absolutePath(), downloaded, false, false, 0,
+                               &exception)) {
+        if (!exception.isEmpty()) {
+            m_host.showMessage(MessageHost::Kind::Error, exception);
+            return false;
+        }
+        log(QStringLiteral("Failed to download ") + AIndividualFile + QStringLiteral("."));
+        return false;
+    }
+    log(QStringLiteral("Update downloaded to ") + ATargetFolder + QStringLiteral("."));
+    return true;
+}

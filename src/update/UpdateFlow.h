@@ -1,0 +1,80 @@
+#pragma once
+
+#include "update/InternetUpdateSettings.h"
+#include "update/UpdateClient.h"
+
+#include <QString>
+
+#include <array>
+
+// The update window's flows without the window: the check for a newer build of the installer, the
+// change notes, the download, the signature check and the start of the installer. It reports through
+// an UpdateHost (the window, or the terminal of the command-line runner).
+class UpdateFlow
+{
+public:
+    // How the last flow ended, for callers that turn it into an exit code.
+    enum class Outcome
+    {
+        NotRun,
+        CheckFailed, // the server's build could not be retrieved
+        NoUpdate,
+        UpdateAvailable,   // check-only: found, not downloaded
+        DownloadFailed,    // the installer download was refused or incomplete
+        DownloadAborted,   // the connection was lost or went silent during the installer download
+        InstallerSaved,    // downloaded; the user chose not to run it
+        InstallerRejected, // downloaded; not run, its signature did not verify or it did not start
+        InstallerStarted,  // downloaded, verified and started; the program ends
+    };
+
+    // Reads InternetUpdate.ini from dataFolder once; build is the program's own build number.
+    UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock = SystemClock::instance(),
+               const QLocale &locale = QLocale::system());
+
+    // The fourth number of the program's version and the version text " [a.b.c.d]".
+    static int programBuild();
+    static QString programVersionText();
+
+    UpdateClient &client() { return m_client; }
+    const InternetUpdateSettings &settings() const { return m_settings; }
+    // The change notes land here; by default the system's temporary folder.
+    void setTempFolder(const QString &folder);
+
+    // Check only: true when the server has a newer build. False at once while a flow runs.
+    bool UpdateAvailable();
+    // The full flow as the window's activation runs it: check, notes, download, run.
+    void checkAndInstall();
+    void RunUpdateCheck();
+    bool CheckingUpdates() const { return fupdating; }
+    bool Downloading() const { return m_client.Downloading(); }
+    Outcome outcome() const { return m_outcome; }
+
+    // Downloads AIndividualFile into ATargetFolder when the server's copy has a later day.
+    bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
+
+private:
+    static std::array<int, 4> programVersion();
+    void log(const QString &text);
+    // Steps after a found update; false when the flow ends at once (no final progress).
+    bool installUpdate();
+    void showChangeNotes();
+    void offerInstaller(const QString &installerFile);
+    bool signatureAccepted(const QString &installerFile);
+    bool startInstaller(const QString &installerFile);
+
+    UpdateHost &m_host;
+    UpdateClient m_client;
+    InternetUpdateSettings m_settings;
+    Outcome m_outcome = Outcome::NotRun;
+
+    QString finstallerfile;
+    QString fappnotesfile;
+    bool fruninstaller = true;
+    bool frunconfirmation = true;
+    bool fupdating = false;
+    int fbuild = 0;
+    QString fmainpath;
+    QString ftempfolder;
+    bool fcheckforupdates = false;
+    bool fupdateavailable = false;
+};
