@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <climits>
+
 namespace {
 
 constexpr quint32 DownloadFileMode = FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite;

@@ -23,7 +23,8 @@ public:
     qint64 position = -1;
     QString caption;
     QStringList captions;
-    std::function<void()> whileAsking; // runs inside confirm(), as a window's nested event loop would
+    std::function<void()> whileAsking;      // runs inside confirm(), as a window's nested event loop would
+    std::function<void()> whileProgressing; // runs at every progress position
 
     void addUpdateLogLine(const QString &line, bool) override { lines.append(line); }
     void clearUpdateLog() override { lines.clear(); }
@@ -32,6 +33,8 @@ public:
     {
         position = value;
         ++progressEvents;
+        if (whileProgressing)
+            whileProgressing();
     }
     void setUpdateProgressCaption(const QString &text) override
     {

@@ -196,7 +196,10 @@ TEST_F(UpdateClientTest, DownloadsEmptyAndLargeFilesExactly)
     server.setReply("GETFILE", "big.bin", UpdateServer::Reply::file(content));
     host.lines.clear();
     host.progressEvents = 0;
+    bool downloadingMeanwhile = true;
+    host.whileProgressing = [&] { downloadingMeanwhile = downloadingMeanwhile && client.Downloading(); };
     EXPECT_TRUE(client.DownloadFile(QStringLiteral("big.bin"), target(), local, false, false, 0));
+    EXPECT_TRUE(downloadingMeanwhile);
     EXPECT_TRUE(readWholeFile(local) == content);
     EXPECT_GT(host.progressEvents, 10);
     EXPECT_EQ(host.maximum, content.size());

@@ -87,6 +87,12 @@ protected:
 
 } // namespace
 
+TEST(UpdateFlowVersion, BuildComesFromTheProjectVersion)
+{
+    EXPECT_EQ(UpdateFlow::programBuild(), QUILLSTOW_VERSION_BUILD);
+    EXPECT_EQ(UpdateFlow::programVersionText(), QStringLiteral(" [" QUILLSTOW_VERSION_TEXT "]"));
+}
+
 TEST_F(UpdateFlowTest, NoUpdate)
 {
     auto flow = makeFlow(5);
