@@ -1,3 +1,5 @@
+#include "app/RunnerUpdate.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -8,6 +10,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLSTOW_VERSION_TEXT));
     QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (isUpdateCommand(args))
+        return runUpdateCommandLine(args, QCoreApplication::applicationFilePath());
     if (args.contains(QStringLiteral("--version"))) {
         out << "quillstow-run " << QCoreApplication::applicationVersion() << Qt::endl;
         return 0;

@@ -1,0 +1,145 @@
+#include "app/RunnerUpdate.h"
+
+#include "app/DataFolder.h"
+#include "update/UpdateFlow.h"
+#include "update/UpdateHost.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace {
+
+const QString CheckOption = QStringLiteral("--check-update");
+const QString UpdateOption = QStringLiteral("--update");
+
+// The flow's window on a terminal: log lines and message texts are printed, questions are answered
+// by --yes, asked on a terminal, or declined when there is nobody to ask.
+class TerminalUpdateHost final : public UpdateHost
+{
+public:
+    TerminalUpdateHost(QTextStream &out, QTextStream &in, bool yes, bool terminal)
+        : m_out(out), m_in(in), m_yes(yes), m_terminal(terminal)
+    {
+    }
+
+    void addUpdateLogLine(const QString &line, bool) override { m_out << line << Qt::endl; }
+
+    void showMessage(Kind kind, const QString &text) override
+    {
+        if (kind == Kind::Error)
+            m_out << "Error: ";
+        else if (kind == Kind::Warning)
+            m_out << "Warning: ";
+        m_out << text << Qt::endl;
+    }
+
+    bool confirm(const QString &question) override
+    {
+        if (m_yes) {
+            m_out << question << " yes" << Qt::endl;
+            return true;
+        }
+        if (!m_terminal) {
+            m_out << question << " no (nobody to ask; --yes answers yes)" << Qt::endl;
+            return false;
+        }
+        m_out << question << " [y/N] " << Qt::flush;
+        const QString answer = m_in.readLine().trimmed().toLower();
+        return answer == u"y" || answer == u"yes";
+    }
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_in;
+    bool m_yes;
+    bool m_terminal;
+};
+
+int exitCodeFor(UpdateFlow::Outcome outcome)
+{
+    switch (outcome) {
+    case UpdateFlow::Outcome::UpdateAvailable:
+    case UpdateFlow::Outcome::InstallerStarted:
+    case UpdateFlow::Outcome::InstallerSaved:
+        return UpdateCommandExit::UpdateAvailable;
+    case UpdateFlow::Outcome::NoUpdate:
+        return UpdateCommandExit::NoUpdate;
+    case UpdateFlow::Outcome::NotRun:
+    case UpdateFlow::Outcome::CheckFailed:
+    case UpdateFlow::Outcome::DownloadFailed:
+    case UpdateFlow::Outcome::DownloadAborted:
+    case UpdateFlow::Outcome::InstallerRejected:
+        break;
+    }
+    return UpdateCommandExit::Failed;
+}
+
+} // namespace
+
+bool isUpdateCommand(const QStringList &arguments)
+{
+    return arguments.contains(CheckOption) || arguments.contains(UpdateOption);
+}
+
+bool parseUpdateCommand(const QStringList &arguments, UpdateCommandOptions &options, QString &settingsFile,
+                        QString &error)
+{
+    int commands = 0;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == CheckOption || argument == UpdateOption) {
+            options.checkOnly = argument == CheckOption;
+            ++commands;
+        } else if (argument == u"--yes") {
+            options.yes = true;
+        } else if (argument == u"--settings" && i + 1 < arguments.size()) {
+            settingsFile = arguments.at(++i);
+        } else {
+            error = QStringLiteral("Unexpected argument \"%1\" for an update command.").arg(argument);
+            return false;
+        }
+    }
+    if (commands != 1) {
+        error = QStringLiteral("Give either --check-update or --update.");
+        return false;
+    }
+    return true;
+}
+
+int runUpdateCommand(const UpdateCommandOptions &options, QTextStream &out, QTextStream &in)
+{
+    TerminalUpdateHost host(out, in, options.yes, options.stdinIsTerminal);
+    UpdateFlow flow(host, options.dataFolder, options.build);
+    if (options.checkOnly)
+        flow.UpdateAvailable();
+    else
+        flow.checkAndInstall();
+    return exitCodeFor(flow.outcome());
+}
+
+int runUpdateCommandLine(const QStringList &arguments, const QString &programFile)
+{
+    UpdateCommandOptions options;
+    QString settingsFile;
+    QString error;
+    QTextStream err(stderr);
+    if (!parseUpdateCommand(arguments, options, settingsFile, error)) {
+        err << "quillstow-run: " << error << Qt::endl;
+        return UpdateCommandExit::Failed;
+    }
+    options.dataFolder = settingsFile.isEmpty()
+                             ? chooseDataFolder(programFile, QProcessEnvironment::systemEnvironment()).DataFolder
+                             : dataFolderOfSettingsFile(settingsFile).DataFolder;
+    if (!QFileInfo(options.dataFolder).isDir()) {
+        err << "quillstow-run: the data folder \"" << options.dataFolder << "\" does not exist." << Qt::endl;
+        return UpdateCommandExit::Failed;
+    }
+    options.stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    options.build = UpdateFlow::programBuild();
+    QTextStream out(stdout);
+    QTextStream in(stdin);
+    return runUpdateCommand(options, out, in);
+}

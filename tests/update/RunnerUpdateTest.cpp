@@ -1,0 +1,193 @@
+#include "app/RunnerUpdate.h"
+
+#include "QtPrinters.h"
+#include "ScopedEnvironment.h"
+#include "TestSigning.h"
+#include "support/TempDir.h"
+#include "support/UpdateServer.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray InstallerScript = "#!/bin/sh\necho ran > installer-ran\n";
+
+class RunnerUpdateTest : public ::testing::Test
+{
+protected:
+    RunnerUpdateTest()
+    {
+        data.writeFile(QStringLiteral("InternetUpdate.ini"),
+                       QStringLiteral("[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=%1\r\nTrustedKeys=%2\r\n")
+                           .arg(server.port())
+                           .arg(key.publicKeyBase64())
+                           .toUtf8());
+        data.writeFile(QStringLiteral("Quillstow.ini"), "[Settings]\r\n");
+        server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "5"}));
+        server.setReply("GETFILE", "QuillstowInstall.exe", UpdateServer::Reply::file(InstallerScript));
+        server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::file(key.sign(InstallerScript)));
+        server.setReply("GETFILE", "QuillstowInstall.txt", UpdateServer::Reply::file("one line\r\n"));
+    }
+
+    // Runs the command in-process; returns the exit code and fills output.
+    int run(bool checkOnly, bool yes, bool terminal, const QString &answer, int build = 1)
+    {
+        UpdateCommandOptions options;
+        options.checkOnly = checkOnly;
+        options.yes = yes;
+        options.stdinIsTerminal = terminal;
+        options.dataFolder = data.path();
+        options.build = build;
+        output.clear();
+        QString input = answer;
+        QTextStream out(&output);
+        QTextStream in(&input);
+        return runUpdateCommand(options, out, in);
+    }
+
+    bool installerRan() const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            if (QFileInfo::exists(data.filePath(QStringLiteral("installer-ran"))))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // The change notes pass through the temporary folder and end in the trash: both this test's own,
+    // for the real process too.
+    TempDir home;
+    TempDir temp;
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()};
+    ScopedEnvironment tempFolder{"TMPDIR", temp.path().toLocal8Bit()};
+    TempDir data;
+    UpdateServer server;
+    SigningKey key;
+    QString output;
+};
+
+} // namespace
+
+TEST_F(RunnerUpdateTest, ParsesItsOwnArguments)
+{
+    EXPECT_TRUE(isUpdateCommand({QStringLiteral("--update"), QStringLiteral("--yes")}));
+    EXPECT_FALSE(isUpdateCommand({QStringLiteral("--all"), QStringLiteral("--yes")}));
+
+    UpdateCommandOptions options;
+    QString settings;
+    QString error;
+    EXPECT_TRUE(parseUpdateCommand({QStringLiteral("--settings"), QStringLiteral("/x/Quillstow.ini"),
+                                    QStringLiteral("--update"), QStringLiteral("--yes")},
+                                   options, settings, error));
+    EXPECT_FALSE(options.checkOnly);
+    EXPECT_TRUE(options.yes);
+    EXPECT_EQ(settings, QStringLiteral("/x/Quillstow.ini"));
+
+    for (const QStringList &bad : {QStringList{QStringLiteral("--update"), QStringLiteral("--check-update")},
+                                   QStringList{QStringLiteral("--update"), QStringLiteral("--all")},
+                                   QStringList{QStringLiteral("--update"), QStringLiteral("--settings")}}) {
+        error.clear();
+        EXPECT_FALSE(parseUpdateCommand(bad, options, settings, error)) << qPrintable(bad.join(u' '));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(RunnerUpdateTest, CheckOnlyExitCodes)
+{
+    EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::UpdateAvailable);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Update available (b5).\n"))) << qPrintable(output);
+    EXPECT_EQ(run(true, false, false, {}, 5), UpdateCommandExit::NoUpdate);
+    EXPECT_TRUE(output.contains(QStringLiteral("> No update available (b5).\n"))) << qPrintable(output);
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"ERR"}));
+    EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::Failed);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Failed to retrieve build number.\n"))) << qPrintable(output);
+    for (const auto &request : server.requests())
+        EXPECT_EQ(request.command, QByteArray("GETBUILD"));
+}
+
+TEST_F(RunnerUpdateTest, TheQuestionIsAnsweredByYesATerminalOrNobody)
+{
+    struct Case
+    {
+        bool yes;
+        bool terminal;
+        QString answer;
+        bool runs;
+    };
+    const Case cases[] = {
+        {false, false, QStringLiteral("y\n"), false}, // no terminal: declined, whatever stdin holds
+        {false, true, QStringLiteral("n\n"), false},  {false, true, QString(), false},
+        {false, true, QStringLiteral("yes\n"), true}, {true, false, QString(), true},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(data.filePath(QStringLiteral("installer-ran")));
+        EXPECT_EQ(run(false, c.yes, c.terminal, c.answer), UpdateCommandExit::UpdateAvailable) << qPrintable(output);
+        EXPECT_TRUE(output.contains(QStringLiteral("Run QuillstowInstall.exe now?"))) << qPrintable(output);
+        if (c.runs) {
+            EXPECT_TRUE(installerRan()) << qPrintable(output);
+        } else {
+            EXPECT_TRUE(output.contains(QStringLiteral("> Update saved to ") + data.path() + u'\n'))
+                << qPrintable(output);
+        }
+    }
+}
+
+TEST_F(RunnerUpdateTest, AnInstallerThatIsNotRunFails)
+{
+    server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::lines({"FNF"}));
+    EXPECT_EQ(run(false, true, false, {}), UpdateCommandExit::Failed);
+    EXPECT_TRUE(output.contains(QStringLiteral("Error: Failed to execute installer.\nUpdate saved to\n") + data.path()))
+        << qPrintable(output);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("installer-ran"))));
+}
+
+// The real program, as a script or cron would start it.
+TEST_F(RunnerUpdateTest, RealProcess)
+{
+    const QString settings = data.filePath(QStringLiteral("Quillstow.ini"));
+    const auto start = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setProgram(QStringLiteral(QUILLSTOW_RUN_PATH));
+        process.setArguments(arguments + QStringList{QStringLiteral("--settings"), settings});
+        process.start();
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        output = QString::fromUtf8(process.readAllStandardOutput());
+        return process.exitCode();
+    };
+    EXPECT_EQ(start({QStringLiteral("--check-update")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Update available (b5)."))) << qPrintable(output);
+
+    // Standard input is a pipe: nobody to ask, so the installer is saved, not run.
+    EXPECT_EQ(start({QStringLiteral("--update")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Update saved to ") + data.path())) << qPrintable(output);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("installer-ran"))));
+
+    EXPECT_EQ(start({QStringLiteral("--update"), QStringLiteral("--yes")}), 0);
+    EXPECT_TRUE(installerRan()) << qPrintable(output);
+
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "1"})); // the program's own build
+    EXPECT_EQ(start({QStringLiteral("--check-update")}), 1);
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"HDR"}));
+    EXPECT_EQ(start({QStringLiteral("--check-update")}), 2);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Header check failed"))) << qPrintable(output);
+
+    // Without --settings the data folder is the per-user one, as the desktop program finds it.
+    const QString perUser = home.makeDir(QStringLiteral("quillstow"));
+    QFile::copy(data.filePath(QStringLiteral("InternetUpdate.ini")), perUser + QStringLiteral("/InternetUpdate.ini"));
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "9"}));
+    QProcess process;
+    process.start(QStringLiteral(QUILLSTOW_RUN_PATH), {QStringLiteral("--check-update")});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().contains("> Update available (b9)."));
+}
