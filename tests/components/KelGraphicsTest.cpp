@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMetaEnum>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,10 @@ TEST_P(GradientStyles, EqualColoursGiveAPlainFill)
 INSTANTIATE_TEST_SUITE_P(EveryStyle, GradientStyles,
                          ::testing::Values(TGradientStyle::gsHorizontal, TGradientStyle::gsVertical,
                                            TGradientStyle::gsEllipse, TGradientStyle::gsHorCenter,
-                                           TGradientStyle::gsVerCenter));
+                                           TGradientStyle::gsVerCenter),
+                         [](const ::testing::TestParamInfo<TGradientStyle> &info) {
+                             return std::string(QMetaEnum::fromType<TGradientStyle>().valueToKey(int(info.param)));
+                         });
 
 TEST(GradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
 {
