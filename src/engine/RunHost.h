@@ -12,6 +12,7 @@ class RunHost
 {
 public:
     enum class Bar { Overall, Step, Items };
+    enum class Answer { Yes, No };
 
     virtual ~RunHost() = default;
 
@@ -24,12 +25,15 @@ public:
     virtual void processEvents() = 0;
 
     virtual void restoreToFront() = 0;
-    virtual bool ask(const QString &question) = 0; // Yes = true
+    // A Yes/No question. goesOn is the answer with which the run carries on, for a host that answers
+    // by itself (the runner's --yes, or nobody there to ask).
+    virtual Answer ask(const QString &question, Answer goesOn) = 0;
     virtual void showError(const QString &text) = 0;
     // The changed-files preview; true = go on with the backup.
     virtual bool showChangedFiles(const QStringList &lines) = 0;
 
     virtual void setStatusText(const QString &text) = 0;
     virtual QString caption() const = 0;
+    // The window caption and the application's title (taskbar text).
     virtual void setCaption(const QString &caption) = 0;
 };

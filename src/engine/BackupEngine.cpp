@@ -1,0 +1,315 @@
+#include "engine/BackupEngine.h"
+
+#include "components/Clock.h"
+#include "components/Conventions.h"
+#include "components/Kel_files.h"
+#include "engine/ArchiveSteps.h"
+#include "engine/BuildFileList.h"
+#include "engine/CopyChangedFiles.h"
+#include "engine/FileList.h"
+#include "engine/RunContext.h"
+#include "engine/RunHost.h"
+#include "engine/RunState.h"
+#include "engine/ShowChangedFiles.h"
+#include "engine/SourceFilter.h"
+#include "engine/SpaceLimit.h"
+#include "engine/SynchronizeBackup.h"
+#include "engine/u_utils.h"
+#include "log/ActivityLog.h"
+#include "settings/SettingsModel.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr int SourceColumn = 0;
+constexpr int TargetColumn = 1;
+constexpr int LastBackupColumn = 4;
+
+// Runs its action when the scope ends, however it ends.
+template <typename Action>
+class FinalBlock
+{
+public:
+    explicit FinalBlock(Action action) : m_action(std::move(action)) {}
+    ~FinalBlock() { m_action(); }
+    FinalBlock(const FinalBlock &) = delete;
+    FinalBlock &operator=(const FinalBlock &) = delete;
+
+private:
+    Action m_action;
+};
+
+// The pattern "0.00" with the program's decimal separator.
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2).replace(u'.', DecimalSeparator);
+}
+
+QString countText(qsizetype count)
+{
+    return QString::number(count);
+}
+
+} // namespace
+
+BackupEngine::BackupEngine(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log, Clock &clock,
+                           ArchiveSteps *archive)
+    : m_settings(settings), m_state(state), m_host(host), m_log(log), m_clock(clock), m_archive(archive)
+{
+}
+
+QString BackupEngine::SourceFolderName(const QString &source) const
+{
+    if (m_settings.options.dontcreatedir)
+        return {};
+    QString name;
+    for (const QChar ch : source) {
+        const char16_t c = ch.unicode();
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            name += ch;
+    }
+    return name;
+}
+
+bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
+{
+    if (m_state.running || m_state.abort)
+        return false;
+
+    m_host.setBarCaption(RunHost::Bar::Overall, QString());
+    m_host.setBarVisible(RunHost::Bar::Overall, true);
+    m_host.setBarVisible(RunHost::Bar::Step, true);
+    m_state.running = true;
+    const QString caption = m_host.caption();
+    FinalBlock finalBlock([&] {
+        m_host.setBarVisible(RunHost::Bar::Overall, false);
+        m_host.setBarVisible(RunHost::Bar::Step, false);
+        m_state.running = false;
+        m_state.activeBackupName.clear();
+        m_host.setCaption(caption);
+    });
+
+    try {
+        m_log.addtolog(QString());
+        return runSteps(backupname, Asource, Atarget);
+    } catch (const std::exception &e) {
+        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, const QString &Atarget)
+{
+    const SettingsOptions &options = m_settings.options;
+    ListBoxLines &items = m_settings.items;
+
+    int row = -1;
+    for (int r = 0; r < items.count() && row < 0; ++r) {
+        if (items.GetColValue(r, SourceColumn) == Asource && items.GetColValue(r, TargetColumn) == Atarget)
+            row = r;
+    }
+    if (row < 0) {
+        m_log.addtolog(QStringLiteral("Failed to locate S:") + Asource + QStringLiteral(" T:") + Atarget);
+        return false;
+    }
+    // The Last Backup stamp is set before anything is asked, whatever the outcome.
+    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_clock.nowDays()));
+    m_settings.SaveBackupTimes();
+
+    if (options.promptbefore) {
+        m_host.restoreToFront();
+        if (m_host.ask(QStringLiteral("Ready to start backup now?\n") + backupname, RunHost::Answer::Yes) !=
+            RunHost::Answer::Yes) {
+            m_state.running = false;
+            return false;
+        }
+    }
+
+    m_host.setStatusText(QStringLiteral("Backing up ") + Asource + QStringLiteral(".."));
+    m_log.addtolog(QStringLiteral("--- [") + Asource + QStringLiteral("] BACKUP STARTED ---"));
+    const std::pair<bool, const char *> banners[] = {
+        {options.showchanged, "--- show changed files"},
+        {options.skipexceptions, "--- skip exceptions"},
+        {options.dontcreatedir, "--- skip directory creation"},
+        {options.synchronize, "--- synchronize backup"},
+        {options.showactions, "--- show all actions"},
+        {options.autoarchive, "--- creating archive after backup"},
+    };
+    for (const auto &[on, text] : banners) {
+        if (on)
+            m_log.addtolog(QString::fromLatin1(text));
+    }
+    m_state.activeBackupName = backupname;
+
+    const qint64 startMs = m_clock.elapsedMs();
+    try {
+        return runGuardedSteps(Asource, Atarget, startMs);
+    } catch (const std::exception &e) {
+        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        if (!options.skipexceptions) {
+            m_host.restoreToFront();
+            m_host.showError(QStringLiteral("Exception during backup!"));
+        }
+        logDuration(QStringLiteral("Backup failed ("), startMs);
+        return false;
+    }
+}
+
+bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarget, qint64 startMs)
+{
+    const SettingsOptions &options = m_settings.options;
+    RunContext context(options, m_state, m_host, m_log);
+    using Bar = RunHost::Bar;
+
+    const QString sourceRoot = LongPath(Asource);
+    const QString targetRoot = LongPath(Atarget);
+    if (!FolderExists(Asource)) {
+        m_log.addtolog(QStringLiteral("Source folder [") + sourceRoot + QStringLiteral("] not available.. Skipping."));
+        return false;
+    }
+    if (!FolderExists(Atarget)) {
+        m_log.addtolog(QStringLiteral("Target folder [") + targetRoot + QStringLiteral("] not available.. Skipping."));
+        return false;
+    }
+
+    FileList sourceList;
+    FileList targetList;
+    context.setBarCaption(Bar::Overall, QStringLiteral("Generating file lists.."));
+    m_log.addtolog(QStringLiteral("Generating source file list [") + sourceRoot + QStringLiteral("].."));
+    BuildFileList(sourceList, Asource);
+    if (options.showactions)
+        m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
+    if (options.enable_filter)
+        FilterSourceList(context, m_settings.masks, sourceList);
+
+    const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
+    std::int64_t freeBytes = 0;
+    std::int64_t totalBytes = 0;
+    if (options.promptspace && !m_state.abort && DriveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
+        const std::int64_t freeMb = freeBytes / 1024 / 1024;
+        if (SpaceLimitMb(options) > freeMb) {
+            m_host.restoreToFront();
+            const QString question = QStringLiteral("Only ") + QString::number(freeMb) +
+                                     QStringLiteral(" MBytes free on target drive ") + itemTargetFolder.left(1) +
+                                     QStringLiteral(". Abort backup?");
+            if (m_host.ask(question, RunHost::Answer::No) == RunHost::Answer::Yes) {
+                m_log.addtolog(QStringLiteral("..Aborted by user."));
+                return false;
+            }
+        }
+    }
+
+    context.setBarPosition(Bar::Overall, 10);
+    m_log.addtolog(QStringLiteral("Generating backup file list [") + itemTargetFolder + QStringLiteral("].."));
+    BuildFileList(targetList, itemTargetFolder, ListingOptions{.removeCopyLeftovers = true});
+    if (options.showactions)
+        m_log.addtolog(QStringLiteral("..found ") + countText(targetList.count()) + QStringLiteral(" files."));
+
+    int changed = -1;
+    int extra = -1;
+    bool cancelled = false;
+    if (options.showchanged && !m_state.abort) {
+        if (options.showactions)
+            m_log.addtolog(QStringLiteral("Making list of changed files.."));
+        switch (ShowChangedFiles(context, sourceList, targetList, extra, changed, itemTargetFolder, sourceRoot)) {
+        case PreviewOutcome::Completed:
+            if (changed > 0 || extra > 0 || options.showactions)
+                m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) + QStringLiteral(" files differ."));
+            break;
+        case PreviewOutcome::Failed:
+            m_log.addtolog(QStringLiteral("..error(s) on checking changed files."));
+            break;
+        case PreviewOutcome::Cancelled:
+            cancelled = true;
+            break;
+        }
+    }
+
+    int deleted = 0;
+    context.setBarPosition(Bar::Overall, 20);
+    if (!cancelled && options.synchronize && !m_state.abort && extra != 0) {
+        context.setBarCaption(Bar::Overall, QStringLiteral("Checking files to remove.."));
+        m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
+        if (SynchronizeBackup(context, sourceList, targetList, deleted)) {
+            if (deleted > 0 || options.showactions)
+                m_log.addtolog(QStringLiteral("..") + QString::number(deleted) +
+                               QStringLiteral(" files deleted from backup."));
+        } else {
+            m_log.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(deleted) +
+                           QStringLiteral(" files deleted."));
+        }
+    }
+
+    int copied = 0;
+    int attempts = 0;
+    context.setBarPosition(Bar::Overall, 40);
+    if (!cancelled && changed != 0 && !m_state.abort) {
+        m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
+        const bool ok = CopyChangedFiles(context, sourceList, targetList, attempts, copied, itemTargetFolder);
+        const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
+        if (!ok)
+            m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
+        else if (copied > 0 || options.showactions)
+            m_log.addtolog(QStringLiteral("..") + counts + QStringLiteral(" files copied"));
+    }
+
+    sourceList.clear();
+    targetList.clear();
+    context.setBarCaption(Bar::Overall, QString());
+    logDuration(QStringLiteral("Backup ready ("), startMs);
+
+    context.setBarPosition(Bar::Overall, 97);
+    if (options.autoarchive && !m_state.abort && !options.autoarchivefolder.isEmpty() && (copied > 0 || deleted > 0))
+        archiveAfterBackup(itemTargetFolder);
+    context.setBarPosition(Bar::Overall, 100);
+    return true;
+}
+
+void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
+{
+    const SettingsOptions &options = m_settings.options;
+    if (!FolderExists(options.autoarchivefolder)) {
+        m_log.addtolog(QStringLiteral("Archive folder doesn't exist ") + options.autoarchivefolder);
+        return;
+    }
+    m_host.setBarCaption(RunHost::Bar::Overall, QStringLiteral("archiving files"));
+    if (!m_archive)
+        return;
+    m_archive->ArchiveBackupFolder(itemTargetFolder);
+    if (options.removeold)
+        m_archive->RemoveOldArchives();
+}
+
+void BackupEngine::logDuration(const QString &prefix, qint64 startMs)
+{
+    const double seconds = static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0;
+    QString text;
+    if (seconds > 500)
+        text = twoDecimals(seconds / 3600.0) + QStringLiteral("h).");
+    else if (seconds > 100)
+        text = twoDecimals(seconds / 60.0) + QStringLiteral("min).");
+    else
+        text = twoDecimals(seconds) + QStringLiteral("s).");
+    m_log.addtolog(prefix + text);
+}
+
+bool BackupEngine::BackupAll()
+{
+    ListBoxLines &items = m_settings.items;
+    m_host.setBarVisible(RunHost::Bar::Items, true);
+    m_host.setBarMax(RunHost::Bar::Items, items.count());
+    FinalBlock hideItemsBar([this] { m_host.setBarVisible(RunHost::Bar::Items, false); });
+
+    bool allDone = true;
+    // The list is read anew at every step: the user may edit it while a run lets events through.
+    for (int i = 0; i < items.count(); ++i) {
+        const QString source = items.GetColValue(i, SourceColumn);
+        const QString target = items.GetColValue(i, TargetColumn);
+        m_host.setBarPosition(RunHost::Bar::Items, i + 1);
+        if (!Backup(source, source, target))
+            allDone = false;
+    }
+    return allDone;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// One backup run of one item, and the run over all items. The run owns its two file lists; it reads the
+// live settings model, reports through the activity log and the host, and keeps its flags in a RunState
+// that whoever hosts it owns.
+
+#include <QString>
+
+class ActivityLog;
+class ArchiveSteps;
+class Clock;
+class RunHost;
+class SettingsModel;
+struct RunState;
+
+class BackupEngine
+{
+public:
+    // archive may be null: the after-backup archive step is then skipped.
+    BackupEngine(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log, Clock &clock,
+                 ArchiveSteps *archive = nullptr);
+
+    // Runs the item whose source and target are Asource and Atarget; backupname is the name shown and
+    // asked about. True when the run went through all its steps (also when single files failed).
+    bool Backup(const QString &backupname, const QString &Asource, const QString &Atarget);
+    // Every item in list order. True when every Backup call returned true.
+    bool BackupAll();
+
+    // The name of the item's sub-folder in the target: the source's ASCII letters and digits, or empty
+    // with dontcreatedir.
+    QString SourceFolderName(const QString &source) const;
+
+private:
+    bool runSteps(const QString &backupname, const QString &Asource, const QString &Atarget);
+    bool runGuardedSteps(const QString &Asource, const QString &Atarget, qint64 startMs);
+    void archiveAfterBackup(const QString &itemTargetFolder);
+    void logDuration(const QString &prefix, qint64 startMs);
+
+    SettingsModel &m_settings;
+    RunState &m_state;
+    RunHost &m_host;
+    ActivityLog &m_log;
+    Clock &m_clock;
+    ArchiveSteps *m_archive;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+// The copy step of a run: new and changed source files into the item's target folder.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class FileList;
+class RunContext;
+
+// Copies every source file that the target lacks or holds with another size or a last-write time more
+// than two seconds off. attempts: copies started (the source count when the step ends early on abort);
+// copied: copies that succeeded. True when nothing failed.
+bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts,
+                      int &copied, const QString &targetFolder);
+
+// One file, with progress and abort; on failure the system's description is in lastCopyErrorMsg.
+bool CopyWithProgress(RunContext &context, const QByteArray &source, const QByteArray &target);
+
+// A progress report of the running copy; moves the step bar and lets events through when its percentage
+// changes. The copy is cancelled through abort alone.
+void CopyProgress(RunContext &context, std::int64_t written, std::int64_t total);

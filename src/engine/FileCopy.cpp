@@ -1,0 +1,153 @@
+#include "engine/FileCopy.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view LeftoverPrefix = ".quillstow-copy-";
+constexpr std::string_view LeftoverPattern = "XXXXXX";
+// Large enough to keep the syscalls few, small enough that progress and abort come through often.
+constexpr std::size_t ChunkSize = std::size_t(8) << 20;
+constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now and reports the close's own failure (delayed write errors show up here).
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+bool copyRangeUnsupported(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Writes all of buffer; 0 or errno.
+int writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progress)
+{
+    std::int64_t written = 0;
+    bool useRange = true;
+    std::unique_ptr<char[]> buffer;
+    for (;;) {
+        ssize_t n;
+        if (useRange) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, ChunkSize, 0);
+            if (n < 0 && copyRangeUnsupported(errno)) {
+                useRange = false;
+                continue;
+            }
+        } else {
+            if (!buffer)
+                buffer = std::make_unique_for_overwrite<char[]>(FallbackBufferSize);
+            n = ::read(in, buffer.get(), FallbackBufferSize);
+            if (n > 0) {
+                if (const int error = writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
+                    return error;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        written += n;
+        if (progress && !progress(written, total))
+            return ECANCELED;
+    }
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+} // namespace
+
+int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress)
+{
+    // O_NONBLOCK: a pipe named like a file must not hang the run; regular files ignore the flag.
+    FileDescriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (in.get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+
+    QByteArray temporary = folderOf(target);
+    temporary.append('/').append(LeftoverPrefix.data(), LeftoverPrefix.size());
+    temporary.append(LeftoverPattern.data(), LeftoverPattern.size());
+    FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return errno;
+
+    int error = copyContent(in.get(), out.get(), st.st_size, progress);
+    if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0)
+        error = errno;
+    if (error == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(out.get(), times) != 0)
+            error = errno;
+    }
+    const int closeError = out.close();
+    if (error == 0)
+        error = closeError;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+bool isCopyLeftoverName(std::string_view name)
+{
+    return name.size() == LeftoverPrefix.size() + LeftoverPattern.size() && name.starts_with(LeftoverPrefix);
+}

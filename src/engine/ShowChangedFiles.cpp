@@ -1,0 +1,150 @@
+#include "engine/ShowChangedFiles.h"
+
+#include "components/Conventions.h"
+#include "components/Kel_files.h"
+#include "engine/ChangeDetection.h"
+#include "engine/FileList.h"
+#include "engine/NativePaths.h"
+#include "engine/RunContext.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int ProcessEventsAfter = 99;
+
+QString interruptedLine()
+{
+    return QStringLiteral("..change(s) check interrupted by user.");
+}
+
+// Whether the folder that would hold relative exists in the target tree.
+bool targetParentExists(const FileList &target, std::string_view relative, bool targetRootExists)
+{
+    const std::size_t slash = relative.rfind('/');
+    if (slash == std::string_view::npos)
+        return targetRootExists;
+    const qsizetype parent = target.find(relative.substr(0, slash));
+    return parent != FileList::NotFound && target.isFolder(parent);
+}
+
+// The report line of a source file that has a usable counterpart, or an empty text when nothing changed.
+QString changeLine(const FileList &source, qsizetype b, const FileList &target, qsizetype j, const QString &path)
+{
+    const FileList::Status &s = source.status(b);
+    const FileList::Status &t = target.status(j);
+    const bool sizesDiffer = s.size != t.size;
+    if (sizesDiffer && !timesEqual(s, t)) {
+        return QStringLiteral("Time and Size ") + path + QStringLiteral(" changed (") + SizeToText(t.size) +
+               QStringLiteral(" to ") + SizeToText(s.size) + QStringLiteral(" and ") + dateTimeToText(target.time(j)) +
+               QStringLiteral(" to ") + dateTimeToText(source.time(b)) + u')';
+    }
+    if (timeChanged(s, t)) {
+        return QStringLiteral("Time ") + path + QStringLiteral(" changed from ") + dateTimeToText(target.time(j)) +
+               QStringLiteral(" to ") + dateTimeToText(source.time(b));
+    }
+    if (sizesDiffer) {
+        return QStringLiteral("Size ") + path + QStringLiteral(" changed from ") + SizeToText(t.size) +
+               QStringLiteral(" to ") + SizeToText(s.size);
+    }
+    return {};
+}
+
+} // namespace
+
+bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target,
+                      const QString &itemTargetFolder, QStringList &report, int &extra, int &changed)
+{
+    changed = 0;
+    extra = 0;
+    const QString targetBase = EnsureTrailingChar(itemTargetFolder, PathDelimiter);
+    const bool targetRootExists = isExistingFolder(QFile::encodeName(targetBase));
+
+    // Source side: the step bar goes from 0 to 50.
+    const qsizetype sourceCount = source.count();
+    int sinceEvents = 0;
+    for (qsizetype b = 0; b < sourceCount; ++b) {
+        ++sinceEvents;
+        const double position = b * 50.0 / sourceCount;
+        if (sinceEvents > ProcessEventsAfter ||
+            static_cast<std::int64_t>(position) != context.barPosition(RunHost::Bar::Step)) {
+            context.setBarPosition(RunHost::Bar::Step, static_cast<std::int64_t>(position));
+            context.setBarCaption(RunHost::Bar::Step, QStringLiteral("%1 of %2").arg(b).arg(sourceCount));
+            context.processEvents();
+            sinceEvents = 0;
+        }
+        if (context.state.abort) {
+            context.addtolog(interruptedLine());
+            return false;
+        }
+        const std::string_view relative = source.relativePath(b);
+        const qsizetype j = target.find(relative);
+        if (source.isFolder(b)) {
+            if (j != FileList::NotFound && target.isFolder(j))
+                continue;
+            const QString targetPath = targetBase + decodeRelative(relative);
+            // The lists may be stale; a line is only added for what the disk still shows.
+            if (isExistingFolder(source.nativePath(b)) && !isExistingFolder(QFile::encodeName(targetPath))) {
+                report.append(QStringLiteral("Directory ") + source.path(b) + QStringLiteral(" missing from target"));
+                ++changed;
+            }
+            continue;
+        }
+        QString line;
+        if (j != FileList::NotFound && hasUsableTime(target, j)) {
+            line = changeLine(source, b, target, j, source.path(b));
+        } else if (j != FileList::NotFound || targetParentExists(target, relative, targetRootExists)) {
+            line = QStringLiteral("File ") + source.path(b) +
+                   QStringLiteral(" does not exist on target (read time or size failed)");
+        }
+        if (!line.isEmpty() && isExistingFile(source.nativePath(b))) {
+            report.append(line);
+            ++changed;
+        }
+    }
+
+    // Target side: the step bar goes from 50 to 100.
+    const qsizetype targetCount = target.count();
+    for (qsizetype c = 0; c < targetCount; ++c) {
+        const auto position = static_cast<std::int64_t>(c * 50.0 / targetCount + 50);
+        if (position != context.barPosition(RunHost::Bar::Step)) {
+            context.setBarPosition(RunHost::Bar::Step, position);
+            context.setBarCaption(RunHost::Bar::Step, QStringLiteral("%1 of %2").arg(c).arg(targetCount));
+            context.processEvents();
+        }
+        if (context.state.abort) {
+            context.addtolog(interruptedLine());
+            return false;
+        }
+        if (source.find(target.relativePath(c)) != FileList::NotFound)
+            continue;
+        const QByteArray nativePath = target.nativePath(c);
+        if (isExistingFile(nativePath)) {
+            report.append(QStringLiteral("File ") + target.path(c) + QStringLiteral(" does not exist on source"));
+            ++extra;
+        } else if (isExistingFolder(nativePath)) {
+            report.append(QStringLiteral("Directory ") + target.path(c) + QStringLiteral(" does not exist on source"));
+            ++extra;
+        }
+    }
+    return true;
+}
+
+PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &extra,
+                                int &changed, const QString &itemTargetFolder, const QString &sourceRoot)
+{
+    QStringList report;
+    PreviewOutcome outcome = PreviewOutcome::Completed;
+    if (!CompareFileLists(context, source, target, itemTargetFolder, report, extra, changed)) {
+        outcome = PreviewOutcome::Failed;
+    } else if (!report.isEmpty()) {
+        context.host.restoreToFront();
+        if (!context.host.showChangedFiles(report)) {
+            context.addtolog(QStringLiteral("..Skipped backing up ") + sourceRoot +
+                             QStringLiteral(" from modified files view."));
+            outcome = PreviewOutcome::Cancelled;
+        }
+    }
+    context.setBarCaption(RunHost::Bar::Step, QString());
+    return outcome;
+}

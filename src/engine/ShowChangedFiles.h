@@ -1,0 +1,25 @@
+#pragma once
+
+// The changed-files preview: compares the two lists without touching the disk and, when anything
+// differs, lets the user go on or cancel the backup of this item.
+
+#include <QString>
+#include <QStringList>
+
+class FileList;
+class RunContext;
+
+enum class PreviewOutcome
+{
+    Completed,
+    Failed,
+    Cancelled,
+};
+
+// changed counts the report lines of the source side, extra those of the target side.
+PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &extra,
+                                int &changed, const QString &itemTargetFolder, const QString &sourceRoot);
+
+// The comparison alone: the report lines and the counts; false when aborted (counts as far as they got).
+bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target,
+                      const QString &itemTargetFolder, QStringList &report, int &extra, int &changed);

@@ -1,0 +1,17 @@
+#pragma once
+
+// The user's file masks applied to a source list.
+
+#include <QString>
+#include <QStringList>
+
+class FileList;
+class ListBoxLines;
+class RunContext;
+
+// True when the entry's path matches one of the masks (letter case ignored); entry is an entry's text.
+bool IsMaskedOut(const QString &filename, const ListBoxLines &masks);
+
+// The filtering step of a run: removes every entry whose full path matches a mask, with its log lines
+// and progress.
+void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list);
