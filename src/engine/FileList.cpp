@@ -112,9 +112,9 @@ QString FileList::entryText(qsizetype i) const
 void FileList::buildIndex() const
 {
     // Load factor at most one half keeps the probe sequences short.
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, m_entries.size() * 2));
-    m_index.assign(slots, 0);
-    const std::size_t mask = slots - 1;
+    const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, m_entries.size() * 2));
+    m_index.assign(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const std::string_view rel = relativePath(static_cast<qsizetype>(i));
         std::size_t slot = hashPath(rel) & mask;

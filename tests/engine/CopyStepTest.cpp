@@ -1,0 +1,290 @@
+// Change detection and the copy step: what is copied, the log lines, abort, pause and vanished files.
+
+#include "engine/BuildFileList.h"
+#include "engine/CopyChangedFiles.h"
+#include "engine/FileList.h"
+
+#include "EngineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::int64_t BaseTime = 1'700'000'000;
+
+FileList::Status statusOf(const QString &path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return FileList::Status{S_ISDIR(st.st_mode) ? 0 : st.st_size, st.st_mtim.tv_sec,
+                            static_cast<std::uint32_t>(st.st_mtim.tv_nsec), st.st_mode};
+}
+
+} // namespace
+
+class CopyStepTest : public EngineTest
+{
+protected:
+    void SetUp() override { QDir().mkpath(itemFolder()); }
+
+    // A source file and, when targetContent is given, its earlier copy in the target.
+    void pair(const QString &name, const QByteArray &sourceContent, std::int64_t sourceTime,
+              const QByteArray &targetContent, std::int64_t targetTime, long targetNs = 0)
+    {
+        setMtime(temp.writeFile(QStringLiteral("source/") + name, sourceContent), sourceTime);
+        const QString target = targetFile(name);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(targetContent);
+        file.close();
+        setMtime(target, targetTime, targetNs);
+    }
+
+    // The source list in the given order, as a listing might have returned it.
+    FileList sourceListOf(const QStringList &relativePaths)
+    {
+        FileList list;
+        list.reset(m_source);
+        for (const QString &rel : relativePaths)
+            list.append(rel.toStdString(), statusOf(sourceFile(rel)));
+        return list;
+    }
+};
+
+TEST_F(CopyStepTest, CopiesNewAndChangedFilesOnly)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray targetContent;
+        std::int64_t targetTime;
+        long targetNs;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"unchanged.txt", "same", BaseTime, 0, false},
+        {"two-seconds-off.txt", "same", BaseTime - 2, 0, false},
+        {"just-over-two-seconds.txt", "same", BaseTime - 2, -1, true},
+        {"a-day-off.txt", "same", BaseTime - 86400, 0, true},
+        {"target-newer-same-size.txt", "same", BaseTime + 3, 0, true},
+        {"size-changed.txt", "samesame", BaseTime, 0, true},
+        {"target-newer-and-larger.txt", "a much longer old copy", BaseTime + 86400, 0, true},
+    };
+    for (const Case &c : cases) {
+        const std::int64_t seconds = c.targetNs < 0 ? c.targetTime - 1 : c.targetTime;
+        const long ns = c.targetNs < 0 ? 999'999'999 : c.targetNs;
+        pair(QString::fromLatin1(c.name), "same", BaseTime, c.targetContent, seconds, ns);
+    }
+    setMtime(temp.writeFile(QStringLiteral("source/new.txt"), "brand new"), BaseTime);
+    settings.options.showactions = true;
+
+    ASSERT_TRUE(backup());
+
+    for (const Case &c : cases) {
+        const QByteArray expected = c.copied ? QByteArray("same") : c.targetContent;
+        EXPECT_EQ(readWholeFile(targetFile(QString::fromLatin1(c.name))), expected) << c.name;
+        if (c.copied)
+            EXPECT_EQ(mtimeSeconds(targetFile(QString::fromLatin1(c.name))), BaseTime) << c.name;
+    }
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new.txt"))), QByteArray("brand new"));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..6/6 files copied")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..file ") + sourceFile(QStringLiteral("size-changed.txt")) +
+                                      QStringLiteral(" size is changed (8 Byte(s) to 4 Byte(s))")));
+    EXPECT_EQ(messagesStartingWith(QStringLiteral("..file ") + sourceFile(QStringLiteral("a-day-off.txt")) +
+                                   QStringLiteral(" time is changed (")).size(),
+              1);
+
+    // A second run finds everything unchanged.
+    log.messages.clear();
+    ASSERT_TRUE(backup());
+    EXPECT_TRUE(messagesStartingWith(QStringLiteral("..copying")).isEmpty());
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..0/0 files copied")));
+}
+
+TEST_F(CopyStepTest, CreatesTheFolderChainBeforeCopyingIntoIt)
+{
+    temp.writeFile(QStringLiteral("source/one/two/three.txt"), "3");
+    settings.options.showactions = true;
+    ASSERT_TRUE(backup());
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("one/two/three.txt"))), QByteArray("3"));
+    const qsizetype created = messageIndex(QStringLiteral("..directory ") + targetFile(QStringLiteral("one/two")) +
+                                           QStringLiteral(" created"));
+    const qsizetype copying = messageIndex(QStringLiteral("..copying ") + sourceFile(QStringLiteral("one/two/three.txt")) +
+                                           QStringLiteral(" (1 Byte(s))"));
+    ASSERT_GE(created, 0);
+    ASSERT_GE(copying, 0);
+    EXPECT_LT(created, copying);
+}
+
+TEST_F(CopyStepTest, NothingToCopyGivesZeroCounts)
+{
+    FileList source = sourceListOf({});
+    FileList target;
+    BuildFileList(target, itemFolder());
+    int attempts = -1;
+    int copied = -1;
+    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(attempts, 0);
+    EXPECT_EQ(copied, 0);
+}
+
+TEST_F(CopyStepTest, FileThatVanishedAfterListingIsSkippedSilently)
+{
+    temp.writeFile(QStringLiteral("source/gone.txt"), "g");
+    temp.writeFile(QStringLiteral("source/stays.txt"), "s");
+    FileList source = sourceListOf({QStringLiteral("gone.txt"), QStringLiteral("stays.txt")});
+    QFile::remove(sourceFile(QStringLiteral("gone.txt")));
+    FileList target;
+    BuildFileList(target, itemFolder());
+    settings.options.showactions = true;
+    int attempts = 0;
+    int copied = 0;
+    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("..copying ") + sourceFile(QStringLiteral("stays.txt")) +
+                                        QStringLiteral(" (1 Byte(s))")});
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("gone.txt"))));
+}
+
+TEST_F(CopyStepTest, AbortDuringALargeCopyKeepsThePreviousCopyAndStopsAtTheNextEntry)
+{
+    pair(QStringLiteral("big.bin"), filled(40 << 20, 'N'), BaseTime, "previous backup", BaseTime);
+    temp.writeFile(QStringLiteral("source/after.txt"), "a");
+    FileList source = sourceListOf({QStringLiteral("big.bin"), QStringLiteral("after.txt")});
+    FileList target;
+    BuildFileList(target, itemFolder());
+    settings.options.skipexceptions = true;
+    // The Abort button, pressed while the big file is being copied.
+    host.onProcessEvents = [&] {
+        if (host.captions[RecordingHost::index(RunHost::Bar::Step)] == QStringLiteral("big.bin"))
+            state.abort = true;
+    };
+    int attempts = 0;
+    int copied = 0;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("big.bin"))), QByteArray("previous backup"));
+    EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+    ASSERT_EQ(log.messages.size(), 2);
+    EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("big.bin")) +
+                                           QStringLiteral(" (40,00 MB): ")))
+        << log.messages[0].toStdString();
+    EXPECT_EQ(log.messages[0], QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("big.bin")) +
+                                   QStringLiteral(" (40,00 MB): ") + state.lastCopyErrorMsg);
+    EXPECT_FALSE(state.lastCopyErrorMsg.isEmpty());
+    EXPECT_EQ(log.messages[1], QStringLiteral("..copy interrupted by user."));
+    // Ended early: attempts keeps the number of source entries.
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(copied, 0);
+}
+
+TEST_F(CopyStepTest, WithoutSkipExceptionsAFailedCopyEndsTheLoop)
+{
+    // A folder in the target where the source has a file: the copy cannot replace it.
+    temp.writeFile(QStringLiteral("source/clash"), "file");
+    temp.writeFile(targetFile(QStringLiteral("clash/inside.txt")), "i");
+    temp.writeFile(QStringLiteral("source/second.txt"), "s");
+    FileList source = sourceListOf({QStringLiteral("clash"), QStringLiteral("second.txt")});
+    FileList target;
+    BuildFileList(target, itemFolder());
+    int attempts = 0;
+    int copied = 0;
+
+    settings.options.skipexceptions = false;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(copied, 0);
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("second.txt"))));
+    ASSERT_EQ(log.messages.size(), 1);
+    EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("clash")) +
+                                           QStringLiteral(" (4 Byte(s)): ")));
+
+    settings.options.skipexceptions = true;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(copied, 1);
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("second.txt"))));
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("clash/inside.txt"))));
+}
+
+TEST_F(CopyStepTest, FolderThatCannotBeMadeIsReported)
+{
+    // A file where the new file's folder should be.
+    temp.writeFile(QStringLiteral("source/sub/new.txt"), "n");
+    temp.writeFile(targetFile(QStringLiteral("sub")), "in the way");
+    FileList source = sourceListOf({QStringLiteral("sub"), QStringLiteral("sub/new.txt")});
+    FileList target;
+    BuildFileList(target, itemFolder());
+    int attempts = 0;
+    int copied = 0;
+    settings.options.skipexceptions = false;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("sub"))});
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("sub"))), QByteArray("in the way"));
+}
+
+TEST_F(CopyStepTest, PauseHoldsTheCopyUntilResumedAndAbortStillWorks)
+{
+    temp.writeFile(QStringLiteral("source/first.txt"), "1");
+    temp.writeFile(QStringLiteral("source/second.txt"), "2");
+    FileList source = sourceListOf({QStringLiteral("first.txt"), QStringLiteral("second.txt")});
+    FileList target;
+    BuildFileList(target, itemFolder());
+    int attempts = 0;
+    int copied = 0;
+
+    // Paused from the start: nothing is copied while paused; resuming lets the copy go on.
+    state.paused = true;
+    int callsWhilePaused = 0;
+    host.onProcessEvents = [&] {
+        if (!state.paused)
+            return;
+        EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("first.txt"))));
+        if (++callsWhilePaused == 3)
+            state.paused = false;
+    };
+    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(callsWhilePaused, 3);
+    EXPECT_EQ(copied, 2);
+
+    // Abort while paused ends the step.
+    QDir(itemFolder()).removeRecursively();
+    QDir().mkpath(itemFolder());
+    state.paused = true;
+    host.onProcessEvents = [&] { state.abort = true; };
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(log.messages.last(), QStringLiteral("..copy interrupted by user."));
+}
+
+TEST_F(CopyStepTest, ReadOnlyAndHiddenCopiesAreReplaced)
+{
+    pair(QStringLiteral("locked.txt"), "fresh", BaseTime, "stale!", BaseTime - 100);
+    pair(QStringLiteral(".dotfile"), "fresh", BaseTime, "stale!", BaseTime - 100);
+    ::chmod(QFile::encodeName(targetFile(QStringLiteral("locked.txt"))).constData(), 0444);
+    ::chmod(QFile::encodeName(targetFile(QStringLiteral(".dotfile"))).constData(), 0444);
+    ASSERT_TRUE(backup());
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("locked.txt"))), QByteArray("fresh"));
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral(".dotfile"))), QByteArray("fresh"));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..2/2 files copied")));
+}
+
+TEST_F(CopyStepTest, LeftoverOfAKilledCopyIsRemovedAndNeverCounted)
+{
+    temp.writeFile(QStringLiteral("source/a.txt"), "a");
+    const QString leftover = itemFolder() + QStringLiteral("/.quillstow-copy-Xy12Zw");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("half a file");
+    file.close();
+    settings.options.showactions = true;
+    ASSERT_TRUE(backup());
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..found 0 files.")));
+    EXPECT_TRUE(messagesStartingWith(QStringLiteral("..file ")).isEmpty()); // not deleted as a stray file
+}

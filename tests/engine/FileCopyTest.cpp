@@ -1,0 +1,125 @@
+// The copy of one file through a temporary file renamed over the target.
+
+#include "engine/FileCopy.h"
+#include "support/TempDir.h"
+
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QStringList folderContents(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+struct timespec modificationTime(const QString &path)
+{
+    struct stat st{};
+    ::stat(native(path).constData(), &st);
+    return st.st_mtim;
+}
+
+} // namespace
+
+TEST(FileCopy, CopiesContentModeAndNanosecondTime)
+{
+    TempDir temp;
+    const QString source = temp.writeFile(QStringLiteral("s/data.bin"), filled(3 << 20, 'd') + "end");
+    ::chmod(native(source).constData(), 0750);
+    setMtime(source, 1'600'000'000, 123'456'789);
+    const QString target = temp.makeDir(QStringLiteral("t")) + QStringLiteral("/data.bin");
+
+    std::int64_t lastWritten = 0;
+    int reports = 0;
+    ASSERT_EQ(copyFileReplacing(native(source), native(target),
+                                [&](std::int64_t written, std::int64_t total) {
+                                    EXPECT_EQ(total, (3 << 20) + 3);
+                                    EXPECT_GT(written, lastWritten);
+                                    lastWritten = written;
+                                    ++reports;
+                                    return true;
+                                }),
+              0);
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(lastWritten, (3 << 20) + 3);
+    EXPECT_EQ(readWholeFile(target), readWholeFile(source));
+    EXPECT_EQ(fileMode(target), 0750u);
+    EXPECT_EQ(modificationTime(target).tv_sec, 1'600'000'000);
+    EXPECT_EQ(modificationTime(target).tv_nsec, 123'456'789);
+    EXPECT_EQ(folderContents(temp.filePath(QStringLiteral("t"))), QStringList{QStringLiteral("data.bin")});
+}
+
+TEST(FileCopy, ReplacesReadOnlyAndHiddenTargets)
+{
+    TempDir temp;
+    for (const QString name : {QStringLiteral("readonly.txt"), QStringLiteral(".hidden")}) {
+        const QString source = temp.writeFile(QStringLiteral("s/") + name, "new content");
+        const QString target = temp.writeFile(QStringLiteral("t/") + name, "old");
+        ::chmod(native(target).constData(), 0444);
+        EXPECT_EQ(copyFileReplacing(native(source), native(target), {}), 0) << name.toStdString();
+        EXPECT_EQ(readWholeFile(target), QByteArray("new content"));
+    }
+}
+
+TEST(FileCopy, CancelledCopyLeavesTheOldTargetWholeAndNoTemporaryFile)
+{
+    TempDir temp;
+    const QString source = temp.writeFile(QStringLiteral("s/big.bin"), filled(24 << 20, 'n'));
+    const QString target = temp.writeFile(QStringLiteral("t/big.bin"), "previous backup");
+    int reports = 0;
+    EXPECT_EQ(copyFileReplacing(native(source), native(target),
+                                [&](std::int64_t, std::int64_t) { return ++reports < 2; }),
+              ECANCELED);
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(readWholeFile(target), QByteArray("previous backup"));
+    EXPECT_EQ(folderContents(temp.filePath(QStringLiteral("t"))), QStringList{QStringLiteral("big.bin")});
+}
+
+TEST(FileCopy, MissingSourceOrFolderFailsWithoutTouchingTheTarget)
+{
+    TempDir temp;
+    const QString target = temp.writeFile(QStringLiteral("t/f.txt"), "old");
+    EXPECT_EQ(copyFileReplacing(native(temp.filePath(QStringLiteral("gone"))), native(target), {}), ENOENT);
+    EXPECT_EQ(readWholeFile(target), QByteArray("old"));
+
+    const QString source = temp.writeFile(QStringLiteral("s/f.txt"), "new");
+    EXPECT_EQ(copyFileReplacing(native(source), native(temp.filePath(QStringLiteral("no/such/f.txt"))), {}), ENOENT);
+}
+
+TEST(FileCopy, CopiesAcrossFileSystems)
+{
+    // /dev/shm is another file system than the temporary folder: copy_file_range refuses, the fallback copies.
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        GTEST_SKIP() << "no /dev/shm";
+    TempDir temp;
+    QTemporaryDir other(QStringLiteral("/dev/shm/quillstow-test-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QString source = temp.writeFile(QStringLiteral("f.bin"), filled(5 << 20, 'z'));
+    setMtime(source, 1'500'000'000, 42);
+    const QString target = other.filePath(QStringLiteral("f.bin"));
+    ASSERT_EQ(copyFileReplacing(native(source), native(target), {}), 0);
+    EXPECT_EQ(readWholeFile(target), readWholeFile(source));
+    EXPECT_EQ(modificationTime(target).tv_nsec, 42);
+}
+
+TEST(FileCopy, LeftoverNamesAreExactlyThoseACopyCreates)
+{
+    EXPECT_TRUE(isCopyLeftoverName(".quillstow-copy-Ab12Cd"));
+    EXPECT_FALSE(isCopyLeftoverName(".quillstow-copy-Ab12C"));
+    EXPECT_FALSE(isCopyLeftoverName(".quillstow-copy-Ab12Cde"));
+    EXPECT_FALSE(isCopyLeftoverName("quillstow-copy-Ab12Cd."));
+}

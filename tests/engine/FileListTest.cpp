@@ -1,0 +1,245 @@
+// Listing a tree into a FileList, the entry text form and its accessors, and the small path routines.
+
+#include "engine/BuildFileList.h"
+#include "engine/FileList.h"
+#include "engine/u_utils.h"
+#include "support/TempDir.h"
+
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList relativePaths(const FileList &list)
+{
+    QStringList paths;
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        const std::string_view rel = list.relativePath(i);
+        paths.append(QString::fromUtf8(rel.data(), static_cast<qsizetype>(rel.size())));
+    }
+    return paths;
+}
+
+} // namespace
+
+TEST(BuildFileList, EmptyFolderAndMissingFolderGiveNoEntries)
+{
+    TempDir temp;
+    FileList list;
+    BuildFileList(list, temp.path());
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.root(), temp.path() + u'/');
+
+    BuildFileList(list, temp.filePath(QStringLiteral("missing")));
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(BuildFileList, OneEmptySubFolderIsOneFolderEntryOfSizeZero)
+{
+    TempDir temp;
+    temp.makeDir(QStringLiteral("empty"));
+    FileList list;
+    BuildFileList(list, temp.path());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.isFolder(0));
+    const QString text = list.entryText(0);
+    EXPECT_TRUE(text.startsWith(temp.path() + QStringLiteral("/empty|"))) << text.toStdString();
+    EXPECT_EQ(EntrySize(text), 0);
+    EXPECT_EQ(list.attributes(0) & 16u, 16u);
+}
+
+TEST(BuildFileList, FolderEntryComesRightBeforeItsContents)
+{
+    TempDir temp;
+    temp.writeFile(QStringLiteral("a/b/deep.txt"), "1");
+    temp.writeFile(QStringLiteral("a/top.txt"), "2");
+    temp.writeFile(QStringLiteral("c/other.txt"), "3");
+    FileList list;
+    BuildFileList(list, temp.path());
+    const QStringList paths = relativePaths(list);
+    ASSERT_EQ(paths.size(), 6);
+    for (const QString &folder : {QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("c")}) {
+        const qsizetype at = paths.indexOf(folder);
+        ASSERT_GE(at, 0);
+        // Everything below the folder follows it without a gap.
+        qsizetype below = 0;
+        for (qsizetype i = at + 1; i < paths.size() && paths[i].startsWith(folder + u'/'); ++i)
+            ++below;
+        qsizetype total = 0;
+        for (const QString &p : paths)
+            total += p.startsWith(folder + u'/') ? 1 : 0;
+        EXPECT_EQ(below, total) << folder.toStdString();
+    }
+}
+
+TEST(BuildFileList, EntryTextCarriesTimeSizeAndAttributes)
+{
+    TempDir temp;
+    const QString file = temp.writeFile(QStringLiteral(".hidden"), "12345");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    setMtime(file, 1'700'000'000, 500'000'000);
+    FileList list;
+    BuildFileList(list, temp.path());
+    ASSERT_EQ(list.count(), 1);
+    const QString text = list.entryText(0);
+    EXPECT_EQ(EntryPath(text), file);
+    EXPECT_EQ(EntrySize(text), 5);
+    EXPECT_NEAR(EntryTime(text), list.time(0), 1e-9);
+    EXPECT_EQ(list.status(0).mtimeNsec, 500'000'000u);
+    // read-only 1, hidden 2, archive 32
+    EXPECT_TRUE(text.endsWith(QStringLiteral("|35|"))) << text.toStdString();
+}
+
+TEST(BuildFileList, FileOverFourGibibytesHasItsExactSize)
+{
+    TempDir temp;
+    const QString file = temp.filePath(QStringLiteral("huge.bin"));
+    const std::int64_t size = (std::int64_t(5) << 30) + 7;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: takes no disk space
+    ::close(fd);
+    FileList list;
+    BuildFileList(list, temp.path());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.size(0), size);
+    EXPECT_EQ(EntrySize(list.entryText(0)), size);
+}
+
+TEST(BuildFileList, NamesWithBarsSemicolonsAndNonAsciiLettersSurvive)
+{
+    TempDir temp;
+    const QStringList names = {QStringLiteral("a|b.txt"), QStringLiteral("c;d.txt"), QStringLiteral("Grüße ä é.txt"),
+                               QStringLiteral("日本|;.txt")};
+    for (const QString &name : names)
+        temp.writeFile(name, name.toUtf8());
+    FileList list;
+    BuildFileList(list, temp.path());
+    const QStringList paths = relativePaths(list);
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()), QSet<QString>(names.begin(), names.end()));
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        EXPECT_EQ(readWholeFile(list.path(i)), QFileInfo(list.path(i)).fileName().toUtf8());
+        EXPECT_EQ(list.find(list.relativePath(i)), i);
+    }
+}
+
+TEST(BuildFileList, LinkBackToAnAncestorIsListedButNotDescended)
+{
+    TempDir temp;
+    temp.writeFile(QStringLiteral("a/b/file.txt"), "x");
+    ASSERT_EQ(::symlink("../..", QFile::encodeName(temp.filePath(QStringLiteral("a/b/loop"))).constData()), 0);
+    ASSERT_EQ(::symlink("b", QFile::encodeName(temp.filePath(QStringLiteral("a/sideways"))).constData()), 0);
+    FileList list;
+    BuildFileList(list, temp.path());
+    const QStringList paths = relativePaths(list);
+    EXPECT_TRUE(paths.contains(QStringLiteral("a/b/loop")));
+    EXPECT_FALSE(paths.contains(QStringLiteral("a/b/loop/a")));
+    // A link to a folder that is not an ancestor is listed as that folder, contents included.
+    EXPECT_TRUE(paths.contains(QStringLiteral("a/sideways/file.txt")));
+    EXPECT_FALSE(paths.contains(QStringLiteral("a/sideways/loop/a")));
+}
+
+TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAsked)
+{
+    TempDir temp;
+    temp.writeFile(QStringLiteral("keep.txt"), "k");
+    const QString leftover = temp.writeFile(QStringLiteral("sub/.quillstow-copy-a1B2c3"), "half");
+    temp.writeFile(QStringLiteral(".quillstow-copy-longer-name"), "user file");
+    FileList list;
+    BuildFileList(list, temp.path());
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_TRUE(QFile::exists(leftover));
+
+    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftovers = true});
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/.quillstow-copy-a1B2c3")));
+    EXPECT_FALSE(QFile::exists(leftover));
+}
+
+TEST(BuildFileList, PipesAreNotListed)
+{
+    TempDir temp;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    temp.writeFile(QStringLiteral("file"), "f");
+    FileList list;
+    BuildFileList(list, temp.path());
+    EXPECT_EQ(relativePaths(list), QStringList{QStringLiteral("file")});
+}
+
+TEST(FileList, FindYieldsTheFirstEqualEntryAndRetainKeepsOrder)
+{
+    FileList list;
+    list.reset(QStringLiteral("/r"));
+    EXPECT_EQ(list.root(), QStringLiteral("/r/"));
+    for (const char *path : {"a", "b", "a", "c/d", "C/d"})
+        list.append(path, FileList::Status{});
+    EXPECT_EQ(list.find("a"), 0);
+    EXPECT_EQ(list.find("c/d"), 3);
+    EXPECT_EQ(list.find("C/d"), 4); // letter case tells two files apart here
+    EXPECT_EQ(list.find("c"), FileList::NotFound);
+
+    list.retainIf([&](qsizetype i) { return list.relativePath(i) != "a"; });
+    EXPECT_EQ(relativePaths(list), (QStringList{QStringLiteral("b"), QStringLiteral("c/d"), QStringLiteral("C/d")}));
+    EXPECT_EQ(list.find("c/d"), 1);
+    EXPECT_EQ(list.find("a"), FileList::NotFound);
+}
+
+TEST(EntryAccessors, ReadTheFieldsOfAnEntryText)
+{
+    struct Case
+    {
+        QString entry;
+        QString path;
+        double time;
+        std::int64_t size;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/x/a.txt|45000,5|1234|32|"), QStringLiteral("/x/a.txt"), 45000.5, 1234},
+        {QStringLiteral("no separator"), QStringLiteral("no separator"), -1, -1},
+        {QStringLiteral("/x/b|45000|"), QStringLiteral("/x/b"), 45000, -1},
+        {QStringLiteral("/x/c|1E-6|5368709127|32|"), QStringLiteral("/x/c"), 1e-6, 5368709127},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EntryPath(c.entry), c.path);
+        EXPECT_DOUBLE_EQ(EntryTime(c.entry), c.time) << c.entry.toStdString();
+        EXPECT_EQ(EntrySize(c.entry), c.size) << c.entry.toStdString();
+    }
+    bool ok = true;
+    EXPECT_EQ(EntryTime(QStringLiteral("/x|45000.5|1|"), &ok), -1);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(EntrySize(QStringLiteral("/x|1|12kb|"), &ok), -1);
+    EXPECT_FALSE(ok);
+}
+
+TEST(EngineUtils, StripRootLongPathAndTimeDigits)
+{
+    EXPECT_EQ(StripRoot(QStringLiteral("/data/x.txt"), QStringLiteral("/data/")), QStringLiteral("x.txt"));
+    EXPECT_EQ(StripRoot(QStringLiteral("/Data/x.txt"), QStringLiteral("/data/")), QStringLiteral("/Data/x.txt"));
+    EXPECT_EQ(StripRoot(QStringLiteral("/other/x.txt"), QStringLiteral("/data/")), QStringLiteral("/other/x.txt"));
+
+    const QString longPath = QStringLiteral("/") + QString(300, u'a');
+    EXPECT_EQ(LongPath(longPath), longPath);
+
+    const double afternoon = 45000.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0;
+    EXPECT_EQ(TimeDigits(afternoon, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("140509"));
+    EXPECT_EQ(TimeDigits(afternoon, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("20509"));
+}
+
+TEST(EngineUtils, DriveFreeSpaceMeasuresTheNearestExistingParent)
+{
+    TempDir temp;
+    std::int64_t free = -5;
+    std::int64_t total = -5;
+    ASSERT_TRUE(DriveFreeSpace(temp.filePath(QStringLiteral("not/yet/there")), free, total));
+    EXPECT_GT(total, 0);
+    EXPECT_GE(free, 0);
+    EXPECT_LE(free, total);
+}

@@ -1,0 +1,166 @@
+// The changed-files preview: its lines and counts, and what the run does with its outcome.
+
+#include "engine/BuildFileList.h"
+#include "engine/FileList.h"
+#include "engine/ShowChangedFiles.h"
+
+#include "EngineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int64_t BaseTime = 1'700'000'000;
+
+} // namespace
+
+class PreviewTest : public EngineTest
+{
+protected:
+    // The tree every test starts from, backed up once.
+    void SetUp() override
+    {
+        settings.options.showchanged = false;
+        setMtime(temp.writeFile(QStringLiteral("source/same.txt"), "same"), BaseTime);
+        setMtime(temp.writeFile(QStringLiteral("source/folder/inner.txt"), "inner"), BaseTime);
+        ASSERT_TRUE(backup());
+        settings.options.showchanged = true;
+        log.messages.clear();
+        host.previews.clear();
+    }
+
+    QStringList onlyPreview() const { return host.previews.size() == 1 ? host.previews.front() : QStringList(); }
+};
+
+TEST_F(PreviewTest, IdenticalTreesShowNothingAndSkipSynchronisationAndCopying)
+{
+    settings.options.showactions = true;
+    ASSERT_TRUE(backup());
+    EXPECT_TRUE(host.previews.isEmpty());
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..0 files differ.")));
+    EXPECT_FALSE(log.messages.contains(QStringLiteral("Checking for files to delete from backup..")));
+    EXPECT_FALSE(log.messages.contains(QStringLiteral("Checking for new and changed files..")));
+
+    settings.options.showactions = false;
+    log.messages.clear();
+    ASSERT_TRUE(backup());
+    EXPECT_TRUE(messagesStartingWith(QStringLiteral("..")).filter(QStringLiteral("files differ")).isEmpty());
+}
+
+TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PreviewTest &)> change;
+        QStringList lines; // exact lines, or prefixes when they end with "*"
+        int changed;
+        int extra;
+    };
+    auto src = [](PreviewTest &t, const char *rel) { return t.sourceFile(QString::fromLatin1(rel)); };
+    auto dst = [](PreviewTest &t, const char *rel) { return t.targetFile(QString::fromLatin1(rel)); };
+    const Case cases[] = {
+        {"new file in an existing folder",
+         [](PreviewTest &t) { t.temp.writeFile(QStringLiteral("source/folder/new.txt"), "n"); },
+         {src(*this, "folder/new.txt") + QStringLiteral(" does not exist on target (read time or size failed)")},
+         1, 0},
+        {"file deleted from the source",
+         [](PreviewTest &t) { QFile::remove(t.sourceFile(QStringLiteral("same.txt"))); },
+         {QStringLiteral("File ") + dst(*this, "same.txt") + QStringLiteral(" does not exist on source")}, 0, 1},
+        {"new source folder holding three files",
+         [](PreviewTest &t) {
+             for (int i = 0; i < 3; ++i)
+                 t.temp.writeFile(QStringLiteral("source/fresh/%1.txt").arg(i), "f");
+         },
+         {QStringLiteral("Directory ") + src(*this, "fresh") + QStringLiteral(" missing from target")}, 1, 0},
+        {"target folder missing from the source, holding three files",
+         [](PreviewTest &t) {
+             for (int i = 0; i < 3; ++i)
+                 t.temp.writeFile(t.targetFile(QStringLiteral("old/%1.txt").arg(i)), "o");
+         },
+         {QStringLiteral("Directory ") + dst(*this, "old") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst(*this, "old/0.txt") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst(*this, "old/1.txt") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst(*this, "old/2.txt") + QStringLiteral(" does not exist on source")},
+         0, 4},
+        {"same size, a second apart",
+         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 1); }, {}, 0, 0},
+        {"same size, four days apart",
+         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 4 * 86400); },
+         {QStringLiteral("Time ") + src(*this, "same.txt") + QStringLiteral(" changed from *")}, 1, 0},
+        {"same size, three seconds apart",
+         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 3); },
+         {QStringLiteral("Time ") + src(*this, "same.txt") + QStringLiteral(" changed from *")}, 1, 0},
+        {"other size, same time",
+         [](PreviewTest &t) { setMtime(t.temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime); },
+         {QStringLiteral("Size ") + src(*this, "same.txt") + QStringLiteral(" changed from 4 Byte(s) to 6 Byte(s)")},
+         1, 0},
+        {"other size and time",
+         [](PreviewTest &t) { setMtime(t.temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime + 1); },
+         {QStringLiteral("Time and Size ") + src(*this, "same.txt") + QStringLiteral(" changed (4 Byte(s) to 6 Byte(s) and *")},
+         1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the tree the fixture backed up.
+        QDir(itemFolder()).removeRecursively();
+        QDir(m_source).removeRecursively();
+        SetUp();
+        c.change(*this);
+        int extra = -1;
+        int changed = -1;
+        host.continuePreview = false;
+        FileList source;
+        FileList target;
+        BuildFileList(source, m_source);
+        BuildFileList(target, itemFolder());
+        const PreviewOutcome outcome =
+            ShowChangedFiles(context, source, target, extra, changed, itemFolder(), m_source);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(extra, c.extra);
+        const QStringList shown = onlyPreview();
+        EXPECT_EQ(outcome, c.lines.isEmpty() ? PreviewOutcome::Completed : PreviewOutcome::Cancelled);
+        ASSERT_EQ(shown.size(), c.lines.size()) << shown.join(u'\n').toStdString();
+        for (const QString &expected : c.lines) {
+            const bool prefix = expected.endsWith(u'*');
+            const bool found = std::any_of(shown.begin(), shown.end(), [&](const QString &line) {
+                return prefix ? line.startsWith(expected.chopped(1)) : line == expected;
+            });
+            EXPECT_TRUE(found) << expected.toStdString() << "\nin\n" << shown.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST_F(PreviewTest, CancelLeavesTheTargetUntouched)
+{
+    temp.writeFile(QStringLiteral("source/new.txt"), "n");
+    temp.writeFile(targetFile(QStringLiteral("stray.txt")), "s");
+    host.continuePreview = false;
+    ASSERT_TRUE(backup());
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("new.txt"))));
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("stray.txt"))));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..Skipped backing up ") + m_source +
+                                      QStringLiteral(" from modified files view.")));
+    EXPECT_EQ(host.restoreCalls, 1);
+
+    host.continuePreview = true;
+    log.messages.clear();
+    ASSERT_TRUE(backup());
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("new.txt"))));
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("stray.txt"))));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..2 files differ.")));
+}
+
+TEST_F(PreviewTest, AbortMakesTheCheckFailAndTheRunGoesOnWithoutChanges)
+{
+    temp.writeFile(QStringLiteral("source/new.txt"), "n");
+    host.onProcessEvents = [&] { state.abort = true; };
+    ASSERT_TRUE(backup());
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..change(s) check interrupted by user.")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..error(s) on checking changed files.")));
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("new.txt"))));
+    EXPECT_TRUE(host.previews.isEmpty());
+}

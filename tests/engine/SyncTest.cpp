@@ -1,0 +1,134 @@
+// Synchronisation: what the source no longer has leaves the target.
+
+#include "engine/BuildFileList.h"
+#include "engine/FileList.h"
+#include "engine/SynchronizeBackup.h"
+
+#include "EngineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+class SyncTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(itemFolder());
+        settings.options.showactions = true;
+    }
+
+    bool synchronize(int &deleted)
+    {
+        FileList source;
+        FileList target;
+        BuildFileList(source, m_source);
+        BuildFileList(target, itemFolder());
+        return SynchronizeBackup(context, source, target, deleted);
+    }
+};
+
+TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndCountedOnce)
+{
+    for (int i = 0; i < 60; ++i)
+        temp.writeFile(targetFile(QStringLiteral("stray/sub%1/f%2.txt").arg(i % 3).arg(i)), "x");
+    temp.writeFile(QStringLiteral("source/kept.txt"), "k");
+    QFile::copy(sourceFile(QStringLiteral("kept.txt")), targetFile(QStringLiteral("kept.txt")));
+
+    int deleted = -1;
+    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("stray"))));
+    EXPECT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("kept.txt"))));
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("..directory ") + targetFile(QStringLiteral("stray")) +
+                                        QStringLiteral(" removed")});
+    EXPECT_TRUE(host.captions[RecordingHost::index(RunHost::Bar::Step)].isEmpty());
+}
+
+TEST_F(SyncTest, EmptyTargetDoesNothing)
+{
+    temp.writeFile(QStringLiteral("source/a.txt"), "a");
+    int deleted = -1;
+    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(log.messages.isEmpty());
+}
+
+TEST_F(SyncTest, FileExcludedByAMaskIsDeletedFromTheTarget)
+{
+    temp.writeFile(QStringLiteral("source/work.tmp"), "t");
+    temp.writeFile(QStringLiteral("source/work.txt"), "w");
+    temp.writeFile(targetFile(QStringLiteral("work.tmp")), "t");
+    settings.masks.append(QStringLiteral("*.tmp"));
+    ASSERT_TRUE(backup());
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("work.tmp"))));
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("work.txt"))));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..file ") + targetFile(QStringLiteral("work.tmp")) +
+                                      QStringLiteral(" deleted")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..1 files deleted from backup.")));
+}
+
+TEST_F(SyncTest, SourceRenamedToOtherLetterCaseReplacesTheOldNameInTheTarget)
+{
+    temp.writeFile(QStringLiteral("source/Report.txt"), "draft");
+    ASSERT_TRUE(backup());
+    ASSERT_TRUE(QFile::rename(sourceFile(QStringLiteral("Report.txt")), sourceFile(QStringLiteral("report.txt"))));
+    ASSERT_TRUE(backup());
+    EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files), QStringList{QStringLiteral("report.txt")});
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("report.txt"))), QByteArray("draft"));
+}
+
+TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
+{
+    temp.writeFile(targetFile(QStringLiteral("locked/a.txt")), "a");
+    temp.writeFile(targetFile(QStringLiteral("loose.txt")), "l");
+    FolderLock lock(targetFile(QStringLiteral("locked"))); // its file cannot be deleted
+    if (!lock.locked())
+        GTEST_SKIP() << "cannot lock a folder here";
+    // Make sure the locked folder's file comes first, whatever order the listing returns.
+    FileList source;
+    FileList target;
+    BuildFileList(source, m_source);
+    target.reset(itemFolder());
+    target.append("locked/a.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
+    target.append("loose.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
+
+    int deleted = -1;
+    settings.options.skipexceptions = false;
+    EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("loose.txt"))));
+    EXPECT_EQ(log.messages.last(),
+              QStringLiteral("..failed to delete file ") + targetFile(QStringLiteral("locked/a.txt")) + QStringLiteral(" (1)"));
+
+    settings.options.skipexceptions = true;
+    EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("loose.txt"))));
+}
+
+TEST_F(SyncTest, LinkInTheTargetIsRemovedAsItselfNotWhatItPointsTo)
+{
+    const QString outside = temp.writeFile(QStringLiteral("outside/precious.txt"), "p");
+    ASSERT_EQ(::symlink(QFile::encodeName(temp.filePath(QStringLiteral("outside"))).constData(),
+                        QFile::encodeName(targetFile(QStringLiteral("link"))).constData()),
+              0);
+    int deleted = -1;
+    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(QFileInfo(targetFile(QStringLiteral("link"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(SyncTest, AbortStopsBeforeTheNextEntry)
+{
+    temp.writeFile(targetFile(QStringLiteral("stray.txt")), "s");
+    state.abort = true;
+    int deleted = -1;
+    EXPECT_FALSE(synchronize(deleted));
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("stray.txt"))));
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("..delete files interrupted by user.")});
+}
