@@ -1,3 +1,5 @@
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
 #include "app/RunnerUpdate.h"
 
 #include <QCoreApplication>
@@ -8,16 +10,26 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillstow-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLSTOW_VERSION_TEXT));
-    QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (isUpdateCommand(args))
         return runUpdateCommandLine(args, QCoreApplication::applicationFilePath());
-    if (args.contains(QStringLiteral("--version"))) {
-        out << "quillstow-run " << QCoreApplication::applicationVersion() << Qt::endl;
-        return 0;
+
+    RunnerOptions options;
+    QString error;
+    if (!parseRunnerOptions(args, options, error)) {
+        QTextStream(stderr) << "quillstow-run: " << error << "\n\n" << runnerUsage();
+        return RunnerExit::Usage;
     }
-    out << "Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
-           "       quillstow-run --list [--settings FILE]\n"
-           "       quillstow-run --help | --version\n";
-    return args.contains(QStringLiteral("--help")) ? 0 : 2;
+    switch (options.command) {
+    case RunnerOptions::Command::Help:
+        QTextStream(stdout) << runnerUsage();
+        return RunnerExit::Done;
+    case RunnerOptions::Command::Version:
+        QTextStream(stdout) << "quillstow-run " << QCoreApplication::applicationVersion() << Qt::endl;
+        return RunnerExit::Done;
+    case RunnerOptions::Command::List:
+    case RunnerOptions::Command::Run:
+        break;
+    }
+    return runRunner(options, QCoreApplication::applicationFilePath());
 }

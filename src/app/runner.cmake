@@ -1,4 +1,13 @@
+# The headless runner: links only the core library.
 add_executable(quillstow-run
-    ${CMAKE_CURRENT_LIST_DIR}/RunnerMain.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Runner.h
+    ${CMAKE_CURRENT_LIST_DIR}/Runner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.cpp)
 target_link_libraries(quillstow-run PRIVATE quillstow_core)
 include(${CMAKE_CURRENT_LIST_DIR}/runner_update.cmake)

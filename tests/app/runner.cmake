@@ -1,1 +1,4 @@
-# tests of quillstow-run
+# tests of quillstow-run: the real program on real trees
+quillstow_add_test(test_runner SOURCES ${CMAKE_CURRENT_LIST_DIR}/RunnerTest.cpp)
+target_compile_definitions(test_runner PRIVATE QUILLSTOW_RUN_PATH="$<TARGET_FILE:quillstow-run>")
+add_dependencies(test_runner quillstow-run)

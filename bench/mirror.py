@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Mirroring benchmark: quillstow-run against rsync -a --delete, side by side in one run on the same trees.
+
+Called by mirror.sh, which builds the programs first. For each tree size it times, several times over,
+the first full mirror into an empty target, a re-run with nothing changed and a re-run after 1% of the
+files changed, with the screen log's detail lines (showactions) off and on, and reports medians, the
+ratios quillstow/rsync and the peak memory. A scaling run on 1,000,000 entries times the no-change case
+and reports the memory per entry above the runner's idle footprint.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+TREES = {
+    # name: (files, total bytes)
+    "20k files / 1 GB": (20_000, 1_000_000_000),
+    "200k small files": (200_000, 200_000_000),
+}
+MILLION_FILES = 980_392  # with one folder per 50 files: 1,000,000 entries
+PER_FOLDER = 50
+
+
+def measure(command):
+    """Runs command; returns (seconds, peak RSS in bytes). Output goes to /dev/null."""
+    os.sync()  # earlier copies' dirty pages must not be written back during the timed run
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    error = process.stderr.read().decode(errors="replace")
+    process.stderr.close()
+    if process.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed with {process.returncode}: {error}")
+    return elapsed, usage.ru_maxrss * 1024
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.work = os.path.abspath(args.work)
+        os.makedirs(self.work, exist_ok=True)
+        self.lines = []
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def say(self, text=""):
+        print(text, flush=True)
+        self.lines.append(text)
+
+    def settings(self, name, source, target, showactions):
+        ini = self.path(name + ".ini")
+        items = "" if source is None else f"source_count=1\r\nsource0={source}||{target}||Manual||0:00:00||||\r\n"
+        with open(ini, "w", newline="") as f:
+            f.write(
+                "[settings]\r\n"
+                "synchronize=1\r\nskipexceptions=1\r\ndontcreatedir=1\r\nprioritydrop=0\r\n"
+                f"enable_filter=1\r\nsavelog=0\r\nshowactions={1 if showactions else 0}\r\n" + items
+            )
+        return ini
+
+    def quillstow(self, ini):
+        return [self.args.runner, "--settings", ini, "--all", "--yes"]
+
+    @staticmethod
+    def rsync(source, target):
+        return ["rsync", "-a", "--delete", source + "/", target + "/"]
+
+    def fresh(self, folder):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+
+    def generate(self, folder, files, total, seed):
+        shutil.rmtree(folder, ignore_errors=True)
+        subprocess.run([self.args.gentree, "create", folder, "--files", str(files), "--bytes", str(total),
+                        "--seed", str(seed), "--per-folder", str(PER_FOLDER)], check=True, stdout=subprocess.DEVNULL)
+
+    def idle_footprint(self):
+        ini = self.settings("idle", None, None, False)
+        return statistics.median(measure(self.quillstow(ini))[1] for _ in range(3))
+
+    def compare_tree(self, name, files, total, seed):
+        self.say(f"### {name}")
+        source = self.path("source")
+        self.generate(source, files, total, seed)
+        tools = {
+            "quillstow": (self.path("t-quillstow"), False),
+            "quillstow showactions": (self.path("t-quillstow-actions"), True),
+            "rsync": (self.path("t-rsync"), None),
+        }
+        commands = {}
+        for tool, (target, actions) in tools.items():
+            if actions is None:
+                commands[tool] = self.rsync(source, target)
+            else:
+                commands[tool] = self.quillstow(self.settings(tool.replace(" ", "-"), source, target, actions))
+        cases = ["first full mirror", "no change", "1% changed"]
+        times = {(case, tool): [] for case in cases for tool in tools}
+        memory = {tool: 0 for tool in tools}
+        for rep in range(self.args.reps):
+            order = list(tools) if rep % 2 == 0 else list(reversed(tools))
+            for tool in order:
+                self.fresh(tools[tool][0])
+                seconds, rss = measure(commands[tool])
+                times[("first full mirror", tool)].append(seconds)
+                memory[tool] = max(memory[tool], rss)
+            for tool in order:
+                seconds, rss = measure(commands[tool])
+                times[("no change", tool)].append(seconds)
+                memory[tool] = max(memory[tool], rss)
+            subprocess.run([self.args.gentree, "mutate", source, "--fraction", "0.01", "--seed", str(1000 + rep)],
+                           check=True, stdout=subprocess.DEVNULL)
+            for tool in order:
+                seconds, rss = measure(commands[tool])
+                times[("1% changed", tool)].append(seconds)
+                memory[tool] = max(memory[tool], rss)
+        self.verify_same(source, [target for target, _ in tools.values()])
+
+        self.say(f"median of {self.args.reps} runs, seconds")
+        self.say()
+        self.say("| case | quillstow | rsync | ratio | quillstow showactions | ratio |")
+        self.say("|---|---|---|---|---|---|")
+        medians = {}
+        for case in cases:
+            q = statistics.median(times[(case, "quillstow")])
+            r = statistics.median(times[(case, "rsync")])
+            a = statistics.median(times[(case, "quillstow showactions")])
+            medians[case] = q
+            self.say(f"| {case} | {q:.3f} | {r:.3f} | {q / r:.2f} | {a:.3f} | {a / r:.2f} |")
+        self.say(f"| peak memory (MB) | {memory['quillstow'] / 2**20:.1f} | {memory['rsync'] / 2**20:.1f} | "
+                 f"{memory['quillstow'] / memory['rsync']:.2f} | {memory['quillstow showactions'] / 2**20:.1f} | |")
+        self.say()
+        for target, _ in tools.values():
+            shutil.rmtree(target, ignore_errors=True)
+        shutil.rmtree(source, ignore_errors=True)
+        return medians
+
+    def verify_same(self, source, targets):
+        """Both tools must have produced the same tree: same paths, sizes and modification times."""
+
+        def snapshot(root):
+            result = {}
+            for folder, dirs, names in os.walk(root):
+                for entry in dirs + names:
+                    full = os.path.join(folder, entry)
+                    st = os.lstat(full)
+                    rel = os.path.relpath(full, root)
+                    result[rel] = (st.st_size if not os.path.isdir(full) else 0,
+                                   st.st_mtime_ns if not os.path.isdir(full) else 0)
+            return result
+
+        expected = snapshot(source)
+        for target in targets:
+            if snapshot(target) != expected:
+                sys.exit(f"{target} differs from {source}")
+
+    def scaling(self, reference_seconds, idle):
+        self.say("### Scaling: 1,000,000 entries, no change")
+        source = self.path("source")
+        self.generate(source, MILLION_FILES, 0, 99)
+        entries = sum(len(d) + len(f) for _, d, f in os.walk(source))
+        q_target = self.path("t-quillstow")
+        r_target = self.path("t-rsync")
+        self.fresh(q_target)
+        self.fresh(r_target)
+        q_command = self.quillstow(self.settings("million", source, q_target, False))
+        r_command = self.rsync(source, r_target)
+        q_first, q_first_rss = measure(q_command)
+        r_first, _ = measure(r_command)
+        q_runs = []
+        r_runs = []
+        q_rss = 0
+        r_rss = 0
+        for _ in range(self.args.reps):
+            seconds, rss = measure(q_command)
+            q_runs.append(seconds)
+            q_rss = max(q_rss, rss)
+            seconds, rss = measure(r_command)
+            r_runs.append(seconds)
+            r_rss = max(r_rss, rss)
+        q = statistics.median(q_runs)
+        r = statistics.median(r_runs)
+        self.say(f"entries: {entries:,}")
+        self.say()
+        self.say("| | quillstow | rsync | ratio |")
+        self.say("|---|---|---|---|")
+        self.say(f"| first full mirror (s) | {q_first:.2f} | {r_first:.2f} | {q_first / r_first:.2f} |")
+        self.say(f"| no change, median (s) | {q:.2f} | {r:.2f} | {q / r:.2f} |")
+        self.say(f"| peak memory (MB) | {q_rss / 2**20:.1f} | {r_rss / 2**20:.1f} | {q_rss / r_rss:.2f} |")
+        self.say()
+        per_entry = (max(q_rss, q_first_rss) - idle) / entries
+        self.say(f"- no-change time against the 20k-file tree: {q / reference_seconds:.1f} times "
+                 f"for {entries / 20_400:.1f} times the entries")
+        self.say(f"- peak memory above the idle footprint ({idle / 2**20:.1f} MB): {per_entry:.0f} bytes per entry")
+        self.say()
+        for folder in (source, q_target, r_target):
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def run(self):
+        self.say("## Mirroring against rsync")
+        self.say()
+        self.say(f"{os.cpu_count()} cores; rsync: "
+                 + subprocess.run(["rsync", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
+        self.say()
+        idle = self.idle_footprint()
+        reference = None
+        for name, (files, total) in TREES.items():
+            if self.args.quick:
+                files //= 20
+                total //= 20
+            medians = self.compare_tree(name, files, total, seed=len(name))
+            reference = reference or medians["no change"]
+        if not self.args.skip_million and not self.args.quick:
+            self.scaling(reference, idle)
+        os.makedirs(self.args.results, exist_ok=True)
+        report = os.path.join(self.args.results, time.strftime("mirror-%Y%m%d-%H%M%S.md"))
+        with open(report, "w") as f:
+            f.write("\n".join(self.lines) + "\n")
+        print(f"report: {report}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--gentree", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--results", required=True)
+    parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="trees a twentieth of the size, no scaling run")
+    parser.add_argument("--skip-million", action="store_true")
+    Bench(parser.parse_args()).run()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,306 @@
+// quillstow-run as a real process on real trees: its options, exit codes, questions and interruption.
+
+#include "components/Kel_processlimit.h"
+#include "settings/SettingsModel.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FinishMs = 60'000;
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class RunnerTest : public ::testing::Test
+{
+protected:
+    RunnerTest()
+        : m_settingsFile(temp.filePath(QStringLiteral("data/Quillstow.ini")))
+        , m_settings(m_settingsFile)
+    {
+        temp.makeDir(QStringLiteral("data"));
+        temp.makeDir(QStringLiteral("runtime"));
+        m_settings.options.prioritydrop = false;
+    }
+
+    // An item backing up source/<name> into target/<name>, both made.
+    void addItem(const QString &name)
+    {
+        const QString source = temp.makeDir(QStringLiteral("source/") + name);
+        const QString target = temp.makeDir(QStringLiteral("target/") + name);
+        m_settings.items.append(source + QStringLiteral("||") + target + QStringLiteral("||Manual||0:00:00||||"));
+    }
+    QString source(const QString &name) const { return temp.filePath(QStringLiteral("source/") + name); }
+    // Where the item's tree lands (the default names the sub-folder after the source path).
+    QString backup(const QString &name, const QString &relative) const
+    {
+        QString folder;
+        for (const QChar ch : source(name)) {
+            if (ch.isLetterOrNumber() && ch.unicode() < 128)
+                folder += ch;
+        }
+        return temp.filePath(QStringLiteral("target/") + name + u'/' + folder + u'/' + relative);
+    }
+
+    void save() { ASSERT_TRUE(m_settings.savesettings()); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The single-instance lock and the data folder stay inside this test's folder.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("xdg-data")));
+        env.insert(QStringLiteral("HOME"), temp.path());
+        return env;
+    }
+
+    void start(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(QUILLSTOW_RUN_PATH), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    Outcome run(const QStringList &arguments)
+    {
+        QProcess process;
+        start(process, arguments);
+        EXPECT_TRUE(process.waitForFinished(FinishMs));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList withSettings(QStringList arguments) const
+    {
+        return QStringList{QStringLiteral("--settings"), m_settingsFile} + arguments;
+    }
+
+    TempDir temp;
+    QString m_settingsFile;
+    SettingsModel m_settings;
+};
+
+} // namespace
+
+TEST_F(RunnerTest, HelpVersionAndUsageErrors)
+{
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quillstow-run"))) << help.out.toStdString();
+
+    const Outcome version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("quillstow-run " QUILLSTOW_VERSION_TEXT "\n"));
+
+    const QStringList bad[] = {
+        {},
+        {QStringLiteral("--all"), QStringLiteral("--item"), QStringLiteral("1")},
+        {QStringLiteral("--item"), QStringLiteral("zero")},
+        {QStringLiteral("--item"), QStringLiteral("0")},
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--list"), QStringLiteral("--yes")},
+        {QStringLiteral("--all"), QStringLiteral("stray")},
+        {QStringLiteral("--settings"), temp.filePath(QStringLiteral("missing.ini")), QStringLiteral("--all")},
+    };
+    for (const QStringList &arguments : bad) {
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("quillstow-run: "))) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.isEmpty());
+    }
+}
+
+TEST_F(RunnerTest, ListShowsTheItemsNumbered)
+{
+    addItem(QStringLiteral("one"));
+    addItem(QStringLiteral("two"));
+    save();
+    const Outcome outcome = run(withSettings({QStringLiteral("--list")}));
+    EXPECT_EQ(outcome.exitCode, 0);
+    const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("1\t") + source(QStringLiteral("one")) + u'\t' +
+                            temp.filePath(QStringLiteral("target/one")) + QStringLiteral("\tManual\t0:00:00\t"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2\t") + source(QStringLiteral("two")) + u'\t'));
+}
+
+TEST_F(RunnerTest, RunsTheChosenItemsAndStampsTheirLastBackup)
+{
+    addItem(QStringLiteral("one"));
+    addItem(QStringLiteral("two"));
+    m_settings.options.savelog = true;
+    save();
+    temp.writeFile(QStringLiteral("source/one/a.txt"), "one");
+    temp.writeFile(QStringLiteral("source/two/sub/b.txt"), "two");
+
+    const Outcome second = run(withSettings({QStringLiteral("--item"), QStringLiteral("2")}));
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("two"), QStringLiteral("sub/b.txt"))), QByteArray("two"));
+    EXPECT_FALSE(QFile::exists(backup(QStringLiteral("one"), QStringLiteral("a.txt"))));
+    // Log lines on standard output as the screen shows them, and in the log file.
+    EXPECT_TRUE(second.out.contains(QStringLiteral("> --- [") + source(QStringLiteral("two")) +
+                                    QStringLiteral("] BACKUP STARTED ---\n")));
+    EXPECT_TRUE(second.out.contains(QStringLiteral("> ..1/1 files copied\n")));
+    EXPECT_EQ(QString::fromUtf8(readWholeFile(temp.filePath(QStringLiteral("data/Quillstow.log")))).remove(u'\r'),
+              second.out);
+
+    SettingsModel reloaded(m_settingsFile);
+    reloaded.loadsettings();
+    EXPECT_TRUE(reloaded.items.GetColValue(0, 4).isEmpty());
+    EXPECT_FALSE(reloaded.items.GetColValue(1, 4).isEmpty());
+
+    const Outcome bySource = run(withSettings({QStringLiteral("--source"), source(QStringLiteral("one"))}));
+    EXPECT_EQ(bySource.exitCode, 0);
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("a.txt"))), QByteArray("one"));
+
+    EXPECT_EQ(run(withSettings({QStringLiteral("--item"), QStringLiteral("3")})).exitCode, 2);
+    EXPECT_EQ(run(withSettings({QStringLiteral("--source"), temp.path()})).exitCode, 2);
+
+    // All items, the second now failing: exit 1.
+    QDir(source(QStringLiteral("two"))).removeRecursively();
+    const Outcome all = run(withSettings({QStringLiteral("--all")}));
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_TRUE(all.out.contains(QStringLiteral("> Source folder [") + source(QStringLiteral("two")) +
+                                 QStringLiteral("] not available.. Skipping.\n")));
+}
+
+TEST_F(RunnerTest, WithoutATerminalOrYesEveryQuestionLeavesTheTargetUntouched)
+{
+    addItem(QStringLiteral("one"));
+    temp.writeFile(QStringLiteral("source/one/new.txt"), "n");
+    QDir().mkpath(backup(QStringLiteral("one"), QString()));
+    struct Case
+    {
+        const char *name;
+        std::function<void(SettingsOptions &)> set;
+        int exitCode;
+        QString line;
+    };
+    const Case cases[] = {
+        {"prompt before", [](SettingsOptions &o) { o.promptbefore = true; }, 1,
+         QStringLiteral("> ..no terminal to answer \"Ready to start backup now? ") + source(QStringLiteral("one")) +
+             QStringLiteral("\": No (--yes answers so that the backup goes on)\n")},
+        {"free space",
+         [](SettingsOptions &o) {
+             o.promptspace = true;
+             o.spacelimit = QStringLiteral("0x7fffffffffff");
+         },
+         1, QStringLiteral("> ..Aborted by user.\n")},
+        {"preview", [](SettingsOptions &o) { o.showchanged = true; }, 0,
+         QStringLiteral("> ..Skipped backing up ") + source(QStringLiteral("one")) +
+             QStringLiteral(" from modified files view.\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings.options = SettingsOptions{};
+        m_settings.options.prioritydrop = false;
+        c.set(m_settings.options);
+        save();
+        const Outcome declined = run(withSettings({QStringLiteral("--all")}));
+        EXPECT_EQ(declined.exitCode, c.exitCode);
+        EXPECT_TRUE(declined.out.contains(c.line)) << declined.out.toStdString();
+        EXPECT_FALSE(QFile::exists(backup(QStringLiteral("one"), QStringLiteral("new.txt"))));
+    }
+    // The preview's report is shown all the same.
+    const Outcome preview = run(withSettings({QStringLiteral("--all")}));
+    EXPECT_TRUE(preview.out.contains(QStringLiteral("Change(s):\n  File ") + source(QStringLiteral("one/new.txt")) +
+                                     QStringLiteral(" does not exist on target (read time or size failed)\n")))
+        << preview.out.toStdString();
+
+    // --yes goes on at every question.
+    m_settings.options.promptbefore = true;
+    m_settings.options.promptspace = true;
+    m_settings.options.spacelimit = QStringLiteral("0x7fffffffffff");
+    m_settings.options.showchanged = true;
+    save();
+    const Outcome yes = run(withSettings({QStringLiteral("--all"), QStringLiteral("--yes")}));
+    EXPECT_EQ(yes.exitCode, 0) << yes.out.toStdString();
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("new.txt"))), QByteArray("n"));
+}
+
+TEST_F(RunnerTest, AnotherRunningQuillstowGivesExitThree)
+{
+    addItem(QStringLiteral("one"));
+    save();
+    TKel_processlimit holder;
+    holder.setInstance(QStringLiteral("QuillstowInstance"));
+    holder.setLockFolder(temp.filePath(QStringLiteral("runtime")));
+    holder.loaded();
+    ASSERT_FALSE(holder.Exists());
+    const Outcome outcome = run(withSettings({QStringLiteral("--all")}));
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_FALSE(outcome.err.isEmpty());
+    EXPECT_TRUE(outcome.out.isEmpty());
+}
+
+TEST_F(RunnerTest, WithoutSettingsOptionTheDataFolderIsTheDesktopProgramsOne)
+{
+    const QString dataFolder = temp.makeDir(QStringLiteral("xdg-data/quillstow"));
+    SettingsModel settings(dataFolder + QStringLiteral("/Quillstow.ini"));
+    settings.items.append(QStringLiteral("/from/xdg||/to||Manual||0:00:00||||"));
+    ASSERT_TRUE(settings.savesettings());
+    const Outcome outcome = run({QStringLiteral("--list")});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("1\t/from/xdg\t/to\t"))) << outcome.out.toStdString();
+}
+
+TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
+{
+    addItem(QStringLiteral("one"));
+    addItem(QStringLiteral("two"));
+    m_settings.options.showactions = true;
+    save();
+    // A file large enough that its copy is still running when the signal comes; sparse, so it costs no
+    // disk space, and the copy stops within one chunk of the abort.
+    const QString big = temp.filePath(QStringLiteral("source/one/big.bin"));
+    const int fd = ::open(QFile::encodeName(big).constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, std::int64_t(8) << 30), 0);
+    ::close(fd);
+    const QString previous = backup(QStringLiteral("one"), QStringLiteral("big.bin"));
+    QDir().mkpath(QFileInfo(previous).path());
+    QFile file(previous);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("previous backup");
+    file.close();
+    temp.writeFile(QStringLiteral("source/two/t.txt"), "t");
+
+    QProcess process;
+    start(process, withSettings({QStringLiteral("--all")}));
+    QByteArray out;
+    QDeadlineTimer deadline(FinishMs);
+    while (!out.contains("> ..copying ") && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("> ..copying ")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(FinishMs));
+    out += process.readAllStandardOutput();
+    const QString log = QString::fromUtf8(out);
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(log.contains(QStringLiteral("> ..error(s) while copying, 0/1 files copied\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_EQ(log.count(QStringLiteral("BACKUP STARTED")), 1); // the second item never starts
+    EXPECT_EQ(readWholeFile(previous), QByteArray("previous backup"));
+    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+    EXPECT_FALSE(QFile::exists(backup(QStringLiteral("two"), QStringLiteral("t.txt"))));
+}
