@@ -83,8 +83,9 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
         }
 
         // A file that vanished since the listing is passed over without a word.
-        const QByteArray nativeSource = source.nativePath(b);
-        if (!isExistingFile(nativeSource))
+        CopySource file;
+        file.open(source.nativePath(b));
+        if (file.missing())
             continue;
 
         const QByteArray nativeTarget = nativeTargetBase + QByteArray::fromRawData(relative.data(), relative.size());
@@ -130,7 +131,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
         }
         context.setBarCaption(RunHost::Bar::Step, fileNamePart(sourcePath));
         context.state.lastCopyErrorMsg.clear();
-        if (CopyWithProgress(context, nativeSource, nativeTarget)) {
+        if (CopyWithProgress(context, file, nativeTarget)) {
             ++copied;
         } else {
             result = false;
@@ -145,7 +146,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
     return result;
 }
 
-bool CopyWithProgress(RunContext &context, const QByteArray &source, const QByteArray &target)
+bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target)
 {
     const int error = copyFileReplacing(source, target, [&context](std::int64_t written, std::int64_t total) {
         CopyProgress(context, written, total);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CopySource;
 class FileList;
 class RunContext;
 
@@ -17,7 +18,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
                       int &copied, const QString &targetFolder);
 
 // One file, with progress and abort; on failure the system's description is in lastCopyErrorMsg.
-bool CopyWithProgress(RunContext &context, const QByteArray &source, const QByteArray &target);
+bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.

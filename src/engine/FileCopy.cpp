@@ -65,7 +65,8 @@ int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progr
     std::int64_t written = 0;
     bool useRange = true;
     std::unique_ptr<char[]> buffer;
-    for (;;) {
+    // A file that reports no size (as some virtual files do) is read to its end.
+    while (total <= 0 || written < total) {
         ssize_t n;
         if (useRange) {
             n = ::copy_file_range(in, nullptr, out, nullptr, ChunkSize, 0);
@@ -88,11 +89,12 @@ int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progr
             return errno;
         }
         if (n == 0)
-            return 0;
+            break; // shorter than it was
         written += n;
         if (progress && !progress(written, total))
             return ECANCELED;
     }
+    return 0;
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -107,20 +109,50 @@ QByteArray folderOf(const QByteArray &path)
 
 } // namespace
 
+CopySource::~CopySource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int CopySource::open(const QByteArray &path)
+{
+    // O_NONBLOCK: a pipe that took the file's place must not hang the run; regular files ignore it.
+    m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0)
+        return m_error = errno;
+    if (::fstat(m_fd, &m_status) != 0)
+        m_error = errno;
+    else if (S_ISDIR(m_status.st_mode))
+        m_error = EISDIR;
+    else if (!S_ISREG(m_status.st_mode))
+        m_error = EINVAL;
+    else
+        m_error = 0;
+    if (m_error != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return m_error;
+}
+
+bool CopySource::missing() const
+{
+    return m_error == ENOENT || m_error == ENOTDIR || m_error == ELOOP || m_error == EISDIR || m_error == EINVAL;
+}
+
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress)
 {
-    // O_NONBLOCK: a pipe named like a file must not hang the run; regular files ignore the flag.
-    FileDescriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (in.get() < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(in.get(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    CopySource file;
+    file.open(source);
+    return copyFileReplacing(file, target, progress);
+}
+
+int copyFileReplacing(const CopySource &source, const QByteArray &target, const CopyProgressFn &progress)
+{
+    if (source.error() != 0)
+        return source.error();
+    const struct stat &st = source.status();
 
     QByteArray temporary = folderOf(target);
     temporary.append('/').append(LeftoverPrefix.data(), LeftoverPrefix.size());
@@ -129,7 +161,7 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
     if (out.get() < 0)
         return errno;
 
-    int error = copyContent(in.get(), out.get(), st.st_size, progress);
+    int error = copyContent(source.fd(), out.get(), st.st_size, progress);
     if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0)
         error = errno;
     if (error == 0) {

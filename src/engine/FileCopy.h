@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -13,7 +15,33 @@
 // Called after every chunk written; false cancels the copy (errno value ECANCELED).
 using CopyProgressFn = std::function<bool(std::int64_t written, std::int64_t total)>;
 
-// 0 on success, else the errno value of the failure. ENOENT when the source no longer exists.
+// A source file opened for copying, so that the copy reads what was found to exist.
+class CopySource
+{
+public:
+    CopySource() = default;
+    ~CopySource();
+    CopySource(const CopySource &) = delete;
+    CopySource &operator=(const CopySource &) = delete;
+
+    // 0, or the errno value of the failure (EISDIR for a folder, EINVAL for anything else that is not a
+    // regular file).
+    int open(const QByteArray &path);
+    // Not there as a file any more: gone, a folder, a pipe or a dangling link.
+    bool missing() const;
+
+    int error() const { return m_error; }
+    int fd() const { return m_fd; }
+    const struct stat &status() const { return m_status; }
+
+private:
+    int m_fd = -1;
+    int m_error = EBADF;
+    struct stat m_status{};
+};
+
+// 0 on success, else the errno value of the failure (the source's own when it could not be opened).
+int copyFileReplacing(const CopySource &source, const QByteArray &target, const CopyProgressFn &progress);
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress);
 
 // True for the name of a temporary file a copy creates (and a killed process may leave behind).

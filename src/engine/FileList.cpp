@@ -2,6 +2,7 @@
 
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
+#include "engine/NativePaths.h"
 
 #include <QFile>
 
@@ -89,8 +90,7 @@ std::uint32_t FileList::attributes(qsizetype i) const
 
 QString FileList::path(qsizetype i) const
 {
-    const std::string_view rel = relativePath(i);
-    return m_root + QFile::decodeName(QByteArray::fromRawData(rel.data(), static_cast<qsizetype>(rel.size())));
+    return m_root + decodeRelative(relativePath(i));
 }
 
 QByteArray FileList::nativePath(qsizetype i) const

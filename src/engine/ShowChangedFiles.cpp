@@ -62,6 +62,15 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
 
     // Source side: the step bar goes from 0 to 50.
     const qsizetype sourceCount = source.count();
+    // The item's own folder has no entry of its own: on a first run it is reported here, or files directly
+    // in the source would never count as changed and the copy step would never run.
+    if (!targetRootExists && sourceCount > 0) {
+        QString root = source.root();
+        if (root.size() > 1)
+            root.chop(1);
+        report.append(QStringLiteral("Directory ") + root + QStringLiteral(" missing from target"));
+        ++changed;
+    }
     int sinceEvents = 0;
     for (qsizetype b = 0; b < sourceCount; ++b) {
         ++sinceEvents;

@@ -63,9 +63,7 @@ TEST_F(BackupRunTest, LogsEveryStepInOrder)
         QStringLiteral("Generating backup file list [") + itemTarget + QStringLiteral("].."),
         QStringLiteral("..found 0 files."),
         QStringLiteral("Making list of changed files.."),
-        QStringLiteral("..0 files differ."),
-        QStringLiteral("Checking for files to delete from backup.."),
-        QStringLiteral("..0 files deleted from backup."),
+        QStringLiteral("..1 files differ."),
         QStringLiteral("Checking for new and changed files.."),
         QStringLiteral("..directory ") + itemTarget + QStringLiteral(" created"),
         QStringLiteral("..copying ") + sourceFile(QStringLiteral("a.txt")) + QStringLiteral(" (1 Byte(s))"),
@@ -73,6 +71,8 @@ TEST_F(BackupRunTest, LogsEveryStepInOrder)
         QStringLiteral("Backup ready (0,00s)."),
     };
     EXPECT_EQ(log.messages, expected);
+    // On a first run the item's folder itself is what the preview reports missing.
+    EXPECT_EQ(host.previews, QList<QStringList>{{QStringLiteral("Directory ") + m_source + QStringLiteral(" missing from target")}});
     EXPECT_EQ(host.status, QStringLiteral("Backing up ") + m_source + QStringLiteral(".."));
     EXPECT_FALSE(state.running);
     EXPECT_TRUE(state.activeBackupName.isEmpty());

@@ -87,8 +87,9 @@ TEST_F(CopyStepTest, CopiesNewAndChangedFilesOnly)
     for (const Case &c : cases) {
         const QByteArray expected = c.copied ? QByteArray("same") : c.targetContent;
         EXPECT_EQ(readWholeFile(targetFile(QString::fromLatin1(c.name))), expected) << c.name;
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(mtimeSeconds(targetFile(QString::fromLatin1(c.name))), BaseTime) << c.name;
+        }
     }
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new.txt"))), QByteArray("brand new"));
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..6/6 files copied")));
@@ -187,7 +188,7 @@ TEST_F(CopyStepTest, WithoutSkipExceptionsAFailedCopyEndsTheLoop)
 {
     // A folder in the target where the source has a file: the copy cannot replace it.
     temp.writeFile(QStringLiteral("source/clash"), "file");
-    temp.writeFile(targetFile(QStringLiteral("clash/inside.txt")), "i");
+    writeAt(targetFile(QStringLiteral("clash/inside.txt")), "i");
     temp.writeFile(QStringLiteral("source/second.txt"), "s");
     FileList source = sourceListOf({QStringLiteral("clash"), QStringLiteral("second.txt")});
     FileList target;
@@ -216,7 +217,7 @@ TEST_F(CopyStepTest, FolderThatCannotBeMadeIsReported)
 {
     // A file where the new file's folder should be.
     temp.writeFile(QStringLiteral("source/sub/new.txt"), "n");
-    temp.writeFile(targetFile(QStringLiteral("sub")), "in the way");
+    writeAt(targetFile(QStringLiteral("sub")), "in the way");
     FileList source = sourceListOf({QStringLiteral("sub"), QStringLiteral("sub/new.txt")});
     FileList target;
     BuildFileList(target, itemFolder());

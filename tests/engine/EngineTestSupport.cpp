@@ -1,6 +1,8 @@
 #include "EngineTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -102,6 +104,15 @@ void EngineTest::addItem(const QString &source, const QString &target)
 QString EngineTest::itemFolder() const
 {
     return m_target + u'/' + engine.SourceFolderName(m_source);
+}
+
+QString EngineTest::writeAt(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
 }
 
 QStringList EngineTest::messagesStartingWith(const QString &prefix) const

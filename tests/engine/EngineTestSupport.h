@@ -18,7 +18,14 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 class RecordingHost : public RunHost
 {
@@ -117,6 +124,8 @@ protected:
     QString itemFolder() const;
     QString sourceFile(const QString &relative) const { return m_source + u'/' + relative; }
     QString targetFile(const QString &relative) const { return itemFolder() + u'/' + relative; }
+    // Writes a file at a full path, making its folders.
+    static QString writeAt(const QString &path, const QByteArray &content);
     bool backup() { return engine.Backup(m_source, m_source, m_target); }
     // Messages that start with the prefix.
     QStringList messagesStartingWith(const QString &prefix) const;

@@ -66,7 +66,7 @@ TEST(FileCopy, CopiesContentModeAndNanosecondTime)
 TEST(FileCopy, ReplacesReadOnlyAndHiddenTargets)
 {
     TempDir temp;
-    for (const QString name : {QStringLiteral("readonly.txt"), QStringLiteral(".hidden")}) {
+    for (const QString &name : {QStringLiteral("readonly.txt"), QStringLiteral(".hidden")}) {
         const QString source = temp.writeFile(QStringLiteral("s/") + name, "new content");
         const QString target = temp.writeFile(QStringLiteral("t/") + name, "old");
         ::chmod(native(target).constData(), 0444);

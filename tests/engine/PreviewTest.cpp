@@ -55,52 +55,53 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
     struct Case
     {
         const char *name;
-        std::function<void(PreviewTest &)> change;
+        std::function<void()> change;
         QStringList lines; // exact lines, or prefixes when they end with "*"
         int changed;
         int extra;
     };
-    auto src = [](PreviewTest &t, const char *rel) { return t.sourceFile(QString::fromLatin1(rel)); };
-    auto dst = [](PreviewTest &t, const char *rel) { return t.targetFile(QString::fromLatin1(rel)); };
+    auto src = [this](const char *rel) { return sourceFile(QString::fromLatin1(rel)); };
+    auto dst = [this](const char *rel) { return targetFile(QString::fromLatin1(rel)); };
     const Case cases[] = {
         {"new file in an existing folder",
-         [](PreviewTest &t) { t.temp.writeFile(QStringLiteral("source/folder/new.txt"), "n"); },
-         {src(*this, "folder/new.txt") + QStringLiteral(" does not exist on target (read time or size failed)")},
+         [this] { temp.writeFile(QStringLiteral("source/folder/new.txt"), "n"); },
+         {QStringLiteral("File ") + src("folder/new.txt") +
+          QStringLiteral(" does not exist on target (read time or size failed)")},
          1, 0},
         {"file deleted from the source",
-         [](PreviewTest &t) { QFile::remove(t.sourceFile(QStringLiteral("same.txt"))); },
-         {QStringLiteral("File ") + dst(*this, "same.txt") + QStringLiteral(" does not exist on source")}, 0, 1},
+         [this] { QFile::remove(sourceFile(QStringLiteral("same.txt"))); },
+         {QStringLiteral("File ") + dst("same.txt") + QStringLiteral(" does not exist on source")}, 0, 1},
         {"new source folder holding three files",
-         [](PreviewTest &t) {
+         [this] {
              for (int i = 0; i < 3; ++i)
-                 t.temp.writeFile(QStringLiteral("source/fresh/%1.txt").arg(i), "f");
+                 temp.writeFile(QStringLiteral("source/fresh/%1.txt").arg(i), "f");
          },
-         {QStringLiteral("Directory ") + src(*this, "fresh") + QStringLiteral(" missing from target")}, 1, 0},
+         {QStringLiteral("Directory ") + src("fresh") + QStringLiteral(" missing from target")}, 1, 0},
         {"target folder missing from the source, holding three files",
-         [](PreviewTest &t) {
+         [this] {
              for (int i = 0; i < 3; ++i)
-                 t.temp.writeFile(t.targetFile(QStringLiteral("old/%1.txt").arg(i)), "o");
+                 writeAt(targetFile(QStringLiteral("old/%1.txt").arg(i)), "o");
          },
-         {QStringLiteral("Directory ") + dst(*this, "old") + QStringLiteral(" does not exist on source"),
-          QStringLiteral("File ") + dst(*this, "old/0.txt") + QStringLiteral(" does not exist on source"),
-          QStringLiteral("File ") + dst(*this, "old/1.txt") + QStringLiteral(" does not exist on source"),
-          QStringLiteral("File ") + dst(*this, "old/2.txt") + QStringLiteral(" does not exist on source")},
+         {QStringLiteral("Directory ") + dst("old") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst("old/0.txt") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst("old/1.txt") + QStringLiteral(" does not exist on source"),
+          QStringLiteral("File ") + dst("old/2.txt") + QStringLiteral(" does not exist on source")},
          0, 4},
         {"same size, a second apart",
-         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 1); }, {}, 0, 0},
+         [this] { setMtime(sourceFile(QStringLiteral("same.txt")), BaseTime + 1); }, {}, 0, 0},
         {"same size, four days apart",
-         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 4 * 86400); },
-         {QStringLiteral("Time ") + src(*this, "same.txt") + QStringLiteral(" changed from *")}, 1, 0},
+         [this] { setMtime(sourceFile(QStringLiteral("same.txt")), BaseTime + 4 * 86400); },
+         {QStringLiteral("Time ") + src("same.txt") + QStringLiteral(" changed from *")}, 1, 0},
         {"same size, three seconds apart",
-         [](PreviewTest &t) { setMtime(t.sourceFile(QStringLiteral("same.txt")), BaseTime + 3); },
-         {QStringLiteral("Time ") + src(*this, "same.txt") + QStringLiteral(" changed from *")}, 1, 0},
+         [this] { setMtime(sourceFile(QStringLiteral("same.txt")), BaseTime + 3); },
+         {QStringLiteral("Time ") + src("same.txt") + QStringLiteral(" changed from *")}, 1, 0},
         {"other size, same time",
-         [](PreviewTest &t) { setMtime(t.temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime); },
-         {QStringLiteral("Size ") + src(*this, "same.txt") + QStringLiteral(" changed from 4 Byte(s) to 6 Byte(s)")},
+         [this] { setMtime(temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime); },
+         {QStringLiteral("Size ") + src("same.txt") + QStringLiteral(" changed from 4 Byte(s) to 6 Byte(s)")},
          1, 0},
         {"other size and time",
-         [](PreviewTest &t) { setMtime(t.temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime + 1); },
-         {QStringLiteral("Time and Size ") + src(*this, "same.txt") + QStringLiteral(" changed (4 Byte(s) to 6 Byte(s) and *")},
+         [this] { setMtime(temp.writeFile(QStringLiteral("source/same.txt"), "longer"), BaseTime + 1); },
+         {QStringLiteral("Time and Size ") + src("same.txt") + QStringLiteral(" changed (4 Byte(s) to 6 Byte(s) and *")},
          1, 0},
     };
     for (const Case &c : cases) {
@@ -109,7 +110,7 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
         QDir(itemFolder()).removeRecursively();
         QDir(m_source).removeRecursively();
         SetUp();
-        c.change(*this);
+        c.change();
         int extra = -1;
         int changed = -1;
         host.continuePreview = false;
@@ -137,7 +138,7 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
 TEST_F(PreviewTest, CancelLeavesTheTargetUntouched)
 {
     temp.writeFile(QStringLiteral("source/new.txt"), "n");
-    temp.writeFile(targetFile(QStringLiteral("stray.txt")), "s");
+    writeAt(targetFile(QStringLiteral("stray.txt")), "s");
     host.continuePreview = false;
     ASSERT_TRUE(backup());
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("new.txt"))));
@@ -157,7 +158,11 @@ TEST_F(PreviewTest, CancelLeavesTheTargetUntouched)
 TEST_F(PreviewTest, AbortMakesTheCheckFailAndTheRunGoesOnWithoutChanges)
 {
     temp.writeFile(QStringLiteral("source/new.txt"), "n");
-    host.onProcessEvents = [&] { state.abort = true; };
+    // Abort pressed while the preview compares ("b of count" on the step bar).
+    host.onProcessEvents = [&] {
+        if (host.captions[RecordingHost::index(RunHost::Bar::Step)].contains(QStringLiteral(" of ")))
+            state.abort = true;
+    };
     ASSERT_TRUE(backup());
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..change(s) check interrupted by user.")));
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..error(s) on checking changed files.")));

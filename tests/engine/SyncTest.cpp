@@ -33,7 +33,7 @@ protected:
 TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndCountedOnce)
 {
     for (int i = 0; i < 60; ++i)
-        temp.writeFile(targetFile(QStringLiteral("stray/sub%1/f%2.txt").arg(i % 3).arg(i)), "x");
+        writeAt(targetFile(QStringLiteral("stray/sub%1/f%2.txt").arg(i % 3).arg(i)), "x");
     temp.writeFile(QStringLiteral("source/kept.txt"), "k");
     QFile::copy(sourceFile(QStringLiteral("kept.txt")), targetFile(QStringLiteral("kept.txt")));
 
@@ -60,7 +60,7 @@ TEST_F(SyncTest, FileExcludedByAMaskIsDeletedFromTheTarget)
 {
     temp.writeFile(QStringLiteral("source/work.tmp"), "t");
     temp.writeFile(QStringLiteral("source/work.txt"), "w");
-    temp.writeFile(targetFile(QStringLiteral("work.tmp")), "t");
+    writeAt(targetFile(QStringLiteral("work.tmp")), "t");
     settings.masks.append(QStringLiteral("*.tmp"));
     ASSERT_TRUE(backup());
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("work.tmp"))));
@@ -82,8 +82,8 @@ TEST_F(SyncTest, SourceRenamedToOtherLetterCaseReplacesTheOldNameInTheTarget)
 
 TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
 {
-    temp.writeFile(targetFile(QStringLiteral("locked/a.txt")), "a");
-    temp.writeFile(targetFile(QStringLiteral("loose.txt")), "l");
+    writeAt(targetFile(QStringLiteral("locked/a.txt")), "a");
+    writeAt(targetFile(QStringLiteral("loose.txt")), "l");
     FolderLock lock(targetFile(QStringLiteral("locked"))); // its file cannot be deleted
     if (!lock.locked())
         GTEST_SKIP() << "cannot lock a folder here";
@@ -124,7 +124,7 @@ TEST_F(SyncTest, LinkInTheTargetIsRemovedAsItselfNotWhatItPointsTo)
 
 TEST_F(SyncTest, AbortStopsBeforeTheNextEntry)
 {
-    temp.writeFile(targetFile(QStringLiteral("stray.txt")), "s");
+    writeAt(targetFile(QStringLiteral("stray.txt")), "s");
     state.abort = true;
     int deleted = -1;
     EXPECT_FALSE(synchronize(deleted));
