@@ -83,8 +83,8 @@ int create(const std::string &root, std::int64_t files, std::int64_t bytes, std:
     for (std::int64_t i = 1; i < folderCount; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/d%03lld", static_cast<long long>((i - 1) % SubFolders));
-        folders[static_cast<std::size_t>(i)] = folders[static_cast<std::size_t>((i - 1) / SubFolders)] + name +
-                                               std::to_string(i);
+        folders[static_cast<std::size_t>(i)] =
+            folders[static_cast<std::size_t>((i - 1) / SubFolders)] + name + std::to_string(i);
         if (::mkdir(folders[static_cast<std::size_t>(i)].c_str(), 0755) != 0 && errno != EEXIST)
             fail(folders[static_cast<std::size_t>(i)]);
     }

@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "app/DataFolder.h"
 #include "app/RunnerOptions.h"
 #include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
@@ -27,26 +28,17 @@ void printError(const QString &text)
     QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
 }
 
-struct DataPlace
-{
-    QString dataFolder; // with a trailing "/"
-    QString settingsFile;
-};
-
-bool findDataPlace(const RunnerOptions &options, const QString &programFile, DataPlace &place)
+bool findDataLocation(const RunnerOptions &options, const QString &programFile, DataLocation &location)
 {
     if (options.settingsFile.isEmpty()) {
-        place.dataFolder = DataFolderForProgram(programFile);
-        place.settingsFile = place.dataFolder + QStringLiteral("Quillstow.ini");
+        location = chooseDataFolder(programFile, QProcessEnvironment::systemEnvironment());
         return true;
     }
-    const QFileInfo file(options.settingsFile);
-    if (!file.isFile()) {
+    if (!QFileInfo(options.settingsFile).isFile()) {
         printError(QStringLiteral("Settings file \"") + options.settingsFile + QStringLiteral("\" does not exist."));
         return false;
     }
-    place.dataFolder = file.absolutePath() + u'/';
-    place.settingsFile = file.absoluteFilePath();
+    location = dataFolderOfSettingsFile(options.settingsFile);
     return true;
 }
 
@@ -77,7 +69,8 @@ int chooseRow(const RunnerOptions &options, const SettingsModel &settings)
         if (settings.items.GetColValue(row, SourceColumn) == options.source)
             return row;
     }
-    printError(QStringLiteral("No item has the source folder \"") + options.source + QStringLiteral("\" (see --list)."));
+    printError(QStringLiteral("No item has the source folder \"") + options.source +
+               QStringLiteral("\" (see --list)."));
     return -1;
 }
 
@@ -117,12 +110,12 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
 
 int runRunner(const RunnerOptions &options, const QString &programFile)
 {
-    DataPlace place;
-    if (!findDataPlace(options, programFile, place))
+    DataLocation place;
+    if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
     if (options.command == RunnerOptions::Command::List) {
-        SettingsModel settings(place.settingsFile);
+        SettingsModel settings(place.SettingsFile);
         settings.loadsettings();
         return listItems(settings);
     }
@@ -138,7 +131,7 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
 
     // A reader of the log that goes away must not end a backup half-way.
     std::signal(SIGPIPE, SIG_IGN);
-    SettingsModel settings(place.settingsFile);
+    SettingsModel settings(place.SettingsFile);
     settings.loadsettings();
-    return runItems(options, settings, place.dataFolder);
+    return runItems(options, settings, place.DataFolder);
 }

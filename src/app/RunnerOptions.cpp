@@ -51,8 +51,8 @@ QString runnerUsage()
                                   "\n"
                                   "Options:\n");
     for (const OptionText &option : Options) {
-        const QString name = QStringLiteral("--") + option.name +
-                             (option.valueName.isEmpty() ? QString() : u' ' + option.valueName);
+        const QString name =
+            QStringLiteral("--") + option.name + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName);
         text += QStringLiteral("  ") + name.leftJustified(17) + option.description + u'\n';
     }
     text += QStringLiteral("\n"

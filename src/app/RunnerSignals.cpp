@@ -15,7 +15,7 @@ extern "C" void noteInterrupt(int)
 
 void installInterruptHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a question waiting on the terminal returns at once. SA_RESETHAND: a second signal

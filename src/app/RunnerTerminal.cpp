@@ -18,7 +18,7 @@ constexpr int FallbackWidth = 80;
 
 int terminalWidth()
 {
-    struct winsize size{};
+    struct winsize size = {};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return FallbackWidth;
@@ -62,10 +62,8 @@ QString oneLine(const QString &text)
 } // namespace
 
 RunnerTerminal::RunnerTerminal(RunState &state, bool yes)
-    : m_state(state)
-    , m_yes(yes)
-    , m_progressTerminal(::isatty(STDERR_FILENO) == 1)
-    , m_questionTerminal(::isatty(STDIN_FILENO) == 1)
+    : m_state(state), m_yes(yes), m_progressTerminal(::isatty(STDERR_FILENO) == 1),
+      m_questionTerminal(::isatty(STDIN_FILENO) == 1)
 {
     m_sinceDrawn.start();
 }
@@ -133,8 +131,8 @@ void RunnerTerminal::drawProgress(bool now)
     if (!now && m_sinceDrawn.elapsed() < RedrawEveryMs)
         return;
     m_sinceDrawn.restart();
-    const std::int64_t percent = std::clamp<std::int64_t>(
-        m_position[index(Bar::Overall)] * 100 / m_max[index(Bar::Overall)], 0, 100);
+    const std::int64_t percent =
+        std::clamp<std::int64_t>(m_position[index(Bar::Overall)] * 100 / m_max[index(Bar::Overall)], 0, 100);
     QString text = QStringLiteral("[%1%] ").arg(percent, 3);
     if (m_visible[index(Bar::Items)])
         text += QStringLiteral("(%1/%2) ").arg(m_position[index(Bar::Items)]).arg(m_max[index(Bar::Items)]);

@@ -28,8 +28,7 @@ constexpr int TargetColumn = 1;
 constexpr int LastBackupColumn = 4;
 
 // Runs its action when the scope ends, however it ends.
-template <typename Action>
-class FinalBlock
+template <typename Action> class FinalBlock
 {
 public:
     explicit FinalBlock(Action action) : m_action(std::move(action)) {}
@@ -184,7 +183,8 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     if (options.enable_filter)
         FilterSourceList(context, m_settings.masks, sourceList);
 
-    const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
+    const QString itemTargetFolder =
+        LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
     std::int64_t freeBytes = 0;
     std::int64_t totalBytes = 0;
     if (options.promptspace && !m_state.abort && DriveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
@@ -216,7 +216,8 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
         switch (ShowChangedFiles(context, sourceList, targetList, extra, changed, itemTargetFolder, sourceRoot)) {
         case PreviewOutcome::Completed:
             if (changed > 0 || extra > 0 || options.showactions)
-                m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) + QStringLiteral(" files differ."));
+                m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) +
+                               QStringLiteral(" files differ."));
             break;
         case PreviewOutcome::Failed:
             m_log.addtolog(QStringLiteral("..error(s) on checking changed files."));

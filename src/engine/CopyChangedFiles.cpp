@@ -35,8 +35,8 @@ QString fileNamePart(const QString &path)
 
 } // namespace
 
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts,
-                      int &copied, const QString &targetFolder)
+bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts, int &copied,
+                      const QString &targetFolder)
 {
     const SettingsOptions &options = context.options;
     copied = 0;
@@ -117,7 +117,8 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
         }
         if (options.showactions && change == Change::Size) {
             context.addtolog(QStringLiteral("..file ") + sourcePath + QStringLiteral(" size is changed (") +
-                             SizeToText(target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) + u')');
+                             SizeToText(target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) +
+                             u')');
         } else if (options.showactions && change == Change::Time) {
             context.addtolog(QStringLiteral("..file ") + sourcePath + QStringLiteral(" time is changed (") +
                              dateTimeToText(target.time(j)) + QStringLiteral(" to ") + dateTimeToText(source.time(b)) +

@@ -14,8 +14,8 @@ class RunContext;
 // Copies every source file that the target lacks or holds with another size or a last-write time more
 // than two seconds off. attempts: copies started (the source count when the step ends early on abort);
 // copied: copies that succeeded. True when nothing failed.
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts,
-                      int &copied, const QString &targetFolder);
+bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts, int &copied,
+                      const QString &targetFolder);
 
 // One file, with progress and abort; on failure the system's description is in lastCopyErrorMsg.
 bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target);

@@ -37,7 +37,7 @@ public:
 private:
     int m_fd = -1;
     int m_error = EBADF;
-    struct stat m_status{};
+    struct stat m_status = {};
 };
 
 // 0 on success, else the errno value of the failure (the source's own when it could not be opened).

@@ -64,8 +64,7 @@ public:
     qsizetype find(std::string_view relativePath) const;
 
     // Keeps the entries for which keep(i) is true, in order; keep sees every entry once, in order.
-    template <typename Keep>
-    void retainIf(Keep keep)
+    template <typename Keep> void retainIf(Keep keep)
     {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < m_entries.size(); ++i) {

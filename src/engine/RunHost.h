@@ -11,8 +11,17 @@
 class RunHost
 {
 public:
-    enum class Bar { Overall, Step, Items };
-    enum class Answer { Yes, No };
+    enum class Bar
+    {
+        Overall,
+        Step,
+        Items
+    };
+    enum class Answer
+    {
+        Yes,
+        No
+    };
 
     virtual ~RunHost() = default;
 

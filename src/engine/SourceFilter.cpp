@@ -49,8 +49,7 @@ void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &
         const auto p = static_cast<std::int64_t>(static_cast<double>(kept) / static_cast<double>(count) * 100.0);
         if (p != context.barPosition(RunHost::Bar::Step)) {
             context.setBarPosition(RunHost::Bar::Step, p);
-            context.setBarCaption(RunHost::Bar::Step,
-                                  QStringLiteral("Filtering (%1/%2)").arg(kept).arg(count));
+            context.setBarCaption(RunHost::Bar::Step, QStringLiteral("Filtering (%1/%2)").arg(kept).arg(count));
             context.processEvents();
         }
         // The real path, not the entry's text, which a name holding "|" would cut short.

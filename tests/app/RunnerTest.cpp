@@ -29,9 +29,7 @@ struct Outcome
 class RunnerTest : public ::testing::Test
 {
 protected:
-    RunnerTest()
-        : m_settingsFile(temp.filePath(QStringLiteral("data/Quillstow.ini")))
-        , m_settings(m_settingsFile)
+    RunnerTest() : m_settingsFile(temp.filePath(QStringLiteral("data/Quillstow.ini"))), m_settings(m_settingsFile)
     {
         temp.makeDir(QStringLiteral("data"));
         temp.makeDir(QStringLiteral("runtime"));
@@ -301,6 +299,7 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
     EXPECT_EQ(log.count(QStringLiteral("BACKUP STARTED")), 1); // the second item never starts
     EXPECT_EQ(readWholeFile(previous), QByteArray("previous backup"));
-    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("big.bin")});
     EXPECT_FALSE(QFile::exists(backup(QStringLiteral("two"), QStringLiteral("t.txt"))));
 }

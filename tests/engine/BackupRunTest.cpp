@@ -72,7 +72,8 @@ TEST_F(BackupRunTest, LogsEveryStepInOrder)
     };
     EXPECT_EQ(log.messages, expected);
     // On a first run the item's folder itself is what the preview reports missing.
-    EXPECT_EQ(host.previews, QList<QStringList>{{QStringLiteral("Directory ") + m_source + QStringLiteral(" missing from target")}});
+    EXPECT_EQ(host.previews,
+              QList<QStringList>{{QStringLiteral("Directory ") + m_source + QStringLiteral(" missing from target")}});
     EXPECT_EQ(host.status, QStringLiteral("Backing up ") + m_source + QStringLiteral(".."));
     EXPECT_FALSE(state.running);
     EXPECT_TRUE(state.activeBackupName.isEmpty());
@@ -139,11 +140,13 @@ TEST_F(BackupRunTest, MissingItemSourceOrTargetEndsTheRunWithItsLine)
     const QString missing = temp.filePath(QStringLiteral("missing"));
     addItem(missing, m_target);
     EXPECT_FALSE(engine.Backup(missing, missing, m_target));
-    EXPECT_EQ(log.messages.last(), QStringLiteral("Source folder [") + missing + QStringLiteral("] not available.. Skipping."));
+    EXPECT_EQ(log.messages.last(),
+              QStringLiteral("Source folder [") + missing + QStringLiteral("] not available.. Skipping."));
 
     addItem(m_source, missing);
     EXPECT_FALSE(engine.Backup(m_source, m_source, missing));
-    EXPECT_EQ(log.messages.last(), QStringLiteral("Target folder [") + missing + QStringLiteral("] not available.. Skipping."));
+    EXPECT_EQ(log.messages.last(),
+              QStringLiteral("Target folder [") + missing + QStringLiteral("] not available.. Skipping."));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("Backup ready")).isEmpty());
 }
 
@@ -266,7 +269,8 @@ TEST_F(BackupRunTest, BackupAllStartsNoFurtherItemAfterAnAbort)
 
 TEST_F(BackupRunTest, SourceFolderNameKeepsAsciiLettersAndDigits)
 {
-    EXPECT_EQ(engine.SourceFolderName(QStringLiteral("/home/me/My Files 2/Bilder-ä")), QStringLiteral("homemeMyFiles2Bilder"));
+    EXPECT_EQ(engine.SourceFolderName(QStringLiteral("/home/me/My Files 2/Bilder-ä")),
+              QStringLiteral("homemeMyFiles2Bilder"));
     settings.options.dontcreatedir = true;
     EXPECT_TRUE(engine.SourceFolderName(QStringLiteral("/home/me")).isEmpty());
 }
@@ -274,8 +278,8 @@ TEST_F(BackupRunTest, SourceFolderNameKeepsAsciiLettersAndDigits)
 TEST_F(BackupRunTest, NamesWithBarsSemicolonsAndNonAsciiLettersAreBackedUpWhole)
 {
     settings.masks.setLines({QStringLiteral("*.bak"), QStringLiteral("*.~*"), QStringLiteral("*.tmp")});
-    const QStringList names = {QStringLiteral("a|b.txt"), QStringLiteral("x;y|z/in|side.txt"), QStringLiteral("Grüße.txt"),
-                               QStringLiteral("日本語;|.dat")};
+    const QStringList names = {QStringLiteral("a|b.txt"), QStringLiteral("x;y|z/in|side.txt"),
+                               QStringLiteral("Grüße.txt"), QStringLiteral("日本語;|.dat")};
     for (const QString &name : names)
         temp.writeFile(QStringLiteral("source/") + name, name.toUtf8());
     ASSERT_TRUE(backup());

@@ -17,7 +17,7 @@ constexpr std::int64_t BaseTime = 1'700'000'000;
 
 FileList::Status statusOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return FileList::Status{S_ISDIR(st.st_mode) ? 0 : st.st_size, st.st_mtim.tv_sec,
                             static_cast<std::uint32_t>(st.st_mtim.tv_nsec), st.st_mode};
@@ -96,7 +96,8 @@ TEST_F(CopyStepTest, CopiesNewAndChangedFilesOnly)
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..file ") + sourceFile(QStringLiteral("size-changed.txt")) +
                                       QStringLiteral(" size is changed (8 Byte(s) to 4 Byte(s))")));
     EXPECT_EQ(messagesStartingWith(QStringLiteral("..file ") + sourceFile(QStringLiteral("a-day-off.txt")) +
-                                   QStringLiteral(" time is changed (")).size(),
+                                   QStringLiteral(" time is changed ("))
+                  .size(),
               1);
 
     // A second run finds everything unchanged.
@@ -114,8 +115,9 @@ TEST_F(CopyStepTest, CreatesTheFolderChainBeforeCopyingIntoIt)
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("one/two/three.txt"))), QByteArray("3"));
     const qsizetype created = messageIndex(QStringLiteral("..directory ") + targetFile(QStringLiteral("one/two")) +
                                            QStringLiteral(" created"));
-    const qsizetype copying = messageIndex(QStringLiteral("..copying ") + sourceFile(QStringLiteral("one/two/three.txt")) +
-                                           QStringLiteral(" (1 Byte(s))"));
+    const qsizetype copying =
+        messageIndex(QStringLiteral("..copying ") + sourceFile(QStringLiteral("one/two/three.txt")) +
+                     QStringLiteral(" (1 Byte(s))"));
     ASSERT_GE(created, 0);
     ASSERT_GE(copying, 0);
     EXPECT_LT(created, copying);
@@ -225,7 +227,8 @@ TEST_F(CopyStepTest, FolderThatCannotBeMadeIsReported)
     int copied = 0;
     settings.options.skipexceptions = false;
     EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
-    EXPECT_EQ(log.messages, QStringList{QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("sub"))});
+    EXPECT_EQ(log.messages,
+              QStringList{QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("sub"))});
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("sub"))), QByteArray("in the way"));
 }
 

@@ -29,8 +29,7 @@ bool setImmutable(const QString &folder, bool on)
 
 } // namespace
 
-FolderLock::FolderLock(const QString &folder)
-    : m_folder(folder)
+FolderLock::FolderLock(const QString &folder) : m_folder(folder)
 {
     ::chmod(QFile::encodeName(folder).constData(), 0555);
     setImmutable(folder, true);
@@ -67,14 +66,14 @@ void setMtime(const QString &path, std::int64_t seconds, long nanoseconds)
 
 std::int64_t mtimeSeconds(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mtim.tv_sec;
 }
 
 unsigned fileMode(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -85,12 +84,10 @@ QByteArray filled(qsizetype size, char letter)
 }
 
 EngineTest::EngineTest()
-    : m_source(temp.makeDir(QStringLiteral("source")))
-    , m_target(temp.makeDir(QStringLiteral("target")))
-    , settings(temp.filePath(QStringLiteral("Quillstow.ini")))
-    , activityLog(settings.options, temp.path() + u'/', clock, &log)
-    , engine(settings, state, host, activityLog, clock)
-    , context(settings.options, state, host, activityLog)
+    : m_source(temp.makeDir(QStringLiteral("source"))), m_target(temp.makeDir(QStringLiteral("target"))),
+      settings(temp.filePath(QStringLiteral("Quillstow.ini"))),
+      activityLog(settings.options, temp.path() + u'/', clock, &log), engine(settings, state, host, activityLog, clock),
+      context(settings.options, state, host, activityLog)
 {
     settings.masks.clear();
     addItem(m_source, m_target);

@@ -28,7 +28,7 @@ QStringList folderContents(const QString &folder)
 
 struct timespec modificationTime(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     ::stat(native(path).constData(), &st);
     return st.st_mtim;
 }
@@ -81,9 +81,9 @@ TEST(FileCopy, CancelledCopyLeavesTheOldTargetWholeAndNoTemporaryFile)
     const QString source = temp.writeFile(QStringLiteral("s/big.bin"), filled(24 << 20, 'n'));
     const QString target = temp.writeFile(QStringLiteral("t/big.bin"), "previous backup");
     int reports = 0;
-    EXPECT_EQ(copyFileReplacing(native(source), native(target),
-                                [&](std::int64_t, std::int64_t) { return ++reports < 2; }),
-              ECANCELED);
+    EXPECT_EQ(
+        copyFileReplacing(native(source), native(target), [&](std::int64_t, std::int64_t) { return ++reports < 2; }),
+        ECANCELED);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(readWholeFile(target), QByteArray("previous backup"));
     EXPECT_EQ(folderContents(temp.filePath(QStringLiteral("t"))), QStringList{QStringLiteral("big.bin")});

@@ -1,7 +1,7 @@
 // Listing a tree into a FileList, the entry text form and its accessors, and the small path routines.
 
-#include "engine/BuildFileList.h"
 #include "engine/FileList.h"
+#include "engine/BuildFileList.h"
 #include "engine/u_utils.h"
 #include "support/TempDir.h"
 

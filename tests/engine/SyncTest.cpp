@@ -100,8 +100,8 @@ TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
     EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("loose.txt"))));
-    EXPECT_EQ(log.messages.last(),
-              QStringLiteral("..failed to delete file ") + targetFile(QStringLiteral("locked/a.txt")) + QStringLiteral(" (1)"));
+    EXPECT_EQ(log.messages.last(), QStringLiteral("..failed to delete file ") +
+                                       targetFile(QStringLiteral("locked/a.txt")) + QStringLiteral(" (1)"));
 
     settings.options.skipexceptions = true;
     EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
