@@ -45,6 +45,7 @@ QString runnerUsage()
 {
     QString text = QStringLiteral("Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
                                   "       quillstow-run --list [--settings FILE]\n"
+                                  "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
                                   "       quillstow-run --help | --version\n"
                                   "\n"
                                   "Runs Quillstow backup items without a window; log lines go to standard output.\n"
