@@ -4,6 +4,7 @@
 #include "app/RunnerOptions.h"
 #include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
+#include "app/RunnerWatch.h"
 #include "components/Clock.h"
 #include "components/Kel_processlimit.h"
 #include "engine/ArchiveSteps.h"
@@ -133,5 +134,7 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     std::signal(SIGPIPE, SIG_IGN);
     SettingsModel settings(place.SettingsFile);
     settings.loadsettings();
+    if (options.command == RunnerOptions::Command::Watch)
+        return runWatch(settings, place.DataFolder, options.yes);
     return runItems(options, settings, place.DataFolder);
 }

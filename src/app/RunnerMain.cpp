@@ -29,6 +29,7 @@ int main(int argc, char **argv)
         return RunnerExit::Done;
     case RunnerOptions::Command::List:
     case RunnerOptions::Command::Run:
+    case RunnerOptions::Command::Watch:
         break;
     }
     return runRunner(options, QCoreApplication::applicationFilePath());

@@ -9,6 +9,7 @@ const QString AllName = QStringLiteral("all");
 const QString ItemName = QStringLiteral("item");
 const QString SourceName = QStringLiteral("source");
 const QString ListName = QStringLiteral("list");
+const QString WatchName = QStringLiteral("watch");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
 const QString HelpName = QStringLiteral("help");
@@ -28,6 +29,7 @@ const OptionText Options[] = {
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
     {YesName, {}, QStringLiteral("answer every question so that the backup goes on")},
     {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
+    {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},
     {HelpName, {}, QStringLiteral("show this help")},
     {VersionName, {}, QStringLiteral("show the version")},
 };
@@ -45,6 +47,7 @@ QString runnerUsage()
 {
     QString text = QStringLiteral("Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
                                   "       quillstow-run --list [--settings FILE]\n"
+                                  "       quillstow-run --watch [--settings FILE] [--yes]\n"
                                   "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
                                   "       quillstow-run --help | --version\n"
                                   "\n"
@@ -58,7 +61,8 @@ QString runnerUsage()
     }
     text += QStringLiteral("\n"
                            "Without --yes, questions are asked on a terminal; without one the backup takes the way\n"
-                           "that changes nothing. Ctrl-C or SIGTERM stops a running backup.\n"
+                           "that changes nothing. Ctrl-C or SIGTERM stops a running backup; with --watch it\n"
+                           "then ends the program with status 0.\n"
                            "\n"
                            "Exit status: 0 every backup went through, 1 a backup failed or was not done, 2 usage\n"
                            "error, 3 another Quillstow is running, 130 interrupted.\n");
@@ -94,10 +98,10 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     }
 
     const int selections = int(parser.isSet(AllName)) + int(parser.isSet(ItemName)) + int(parser.isSet(SourceName)) +
-                           int(parser.isSet(ListName));
+                           int(parser.isSet(ListName)) + int(parser.isSet(WatchName));
     if (selections != 1) {
-        error = selections == 0 ? QStringLiteral("Say what to do: --all, --item N, --source PATH or --list.")
-                                : QStringLiteral("Use only one of --all, --item, --source and --list.");
+        error = selections == 0 ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list or --watch.")
+                                : QStringLiteral("Use only one of --all, --item, --source, --list and --watch.");
         return false;
     }
     if (parser.isSet(ListName)) {
@@ -109,6 +113,10 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         return true;
     }
 
+    if (parser.isSet(WatchName)) {
+        options.command = RunnerOptions::Command::Watch;
+        return true;
+    }
     options.command = RunnerOptions::Command::Run;
     if (parser.isSet(AllName)) {
         options.selection = RunnerOptions::Selection::All;

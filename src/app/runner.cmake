@@ -8,6 +8,8 @@ add_executable(quillstow-run
     ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.h
-    ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.cpp)
 target_link_libraries(quillstow-run PRIVATE quillstow_core)
 include(${CMAKE_CURRENT_LIST_DIR}/runner_update.cmake)

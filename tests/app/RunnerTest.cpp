@@ -1,97 +1,21 @@
 // quillstow-run as a real process on real trees: its options, exit codes, questions and interruption.
 
+#include "RunnerFixture.h"
 #include "components/Kel_processlimit.h"
-#include "settings/SettingsModel.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int FinishMs = 60'000;
-
-struct Outcome
+class RunnerTest : public RunnerFixture
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-class RunnerTest : public ::testing::Test
-{
-protected:
-    RunnerTest() : m_settingsFile(temp.filePath(QStringLiteral("data/Quillstow.ini"))), m_settings(m_settingsFile)
-    {
-        temp.makeDir(QStringLiteral("data"));
-        temp.makeDir(QStringLiteral("runtime"));
-        m_settings.options.prioritydrop = false;
-    }
-
-    // An item backing up source/<name> into target/<name>, both made.
-    void addItem(const QString &name)
-    {
-        const QString source = temp.makeDir(QStringLiteral("source/") + name);
-        const QString target = temp.makeDir(QStringLiteral("target/") + name);
-        m_settings.items.append(source + QStringLiteral("||") + target + QStringLiteral("||Manual||0:00:00||||"));
-    }
-    QString source(const QString &name) const { return temp.filePath(QStringLiteral("source/") + name); }
-    // Where the item's tree lands (the default names the sub-folder after the source path).
-    QString backup(const QString &name, const QString &relative) const
-    {
-        QString folder;
-        for (const QChar ch : source(name)) {
-            if (ch.isLetterOrNumber() && ch.unicode() < 128)
-                folder += ch;
-        }
-        return temp.filePath(QStringLiteral("target/") + name + u'/' + folder + u'/' + relative);
-    }
-
-    void save() { ASSERT_TRUE(m_settings.savesettings()); }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The single-instance lock and the data folder stay inside this test's folder.
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("xdg-data")));
-        env.insert(QStringLiteral("HOME"), temp.path());
-        return env;
-    }
-
-    void start(QProcess &process, const QStringList &arguments) const
-    {
-        process.setProcessEnvironment(environment());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(QUILLSTOW_RUN_PATH), arguments);
-        ASSERT_TRUE(process.waitForStarted());
-    }
-
-    Outcome run(const QStringList &arguments)
-    {
-        QProcess process;
-        start(process, arguments);
-        EXPECT_TRUE(process.waitForFinished(FinishMs));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QStringList withSettings(QStringList arguments) const
-    {
-        return QStringList{QStringLiteral("--settings"), m_settingsFile} + arguments;
-    }
-
-    TempDir temp;
-    QString m_settingsFile;
-    SettingsModel m_settings;
 };
 
 } // namespace
@@ -266,11 +190,7 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     save();
     // A file large enough that its copy is still running when the signal comes; sparse, so it costs no
     // disk space, and the copy stops within one chunk of the abort.
-    const QString big = temp.filePath(QStringLiteral("source/one/big.bin"));
-    const int fd = ::open(QFile::encodeName(big).constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, std::int64_t(8) << 30), 0);
-    ::close(fd);
+    ASSERT_TRUE(makeSparseFile(temp.filePath(QStringLiteral("source/one/big.bin")), std::int64_t(8) << 30));
     const QString previous = backup(QStringLiteral("one"), QStringLiteral("big.bin"));
     QDir().mkpath(QFileInfo(previous).path());
     QFile file(previous);
@@ -282,12 +202,7 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     QProcess process;
     start(process, withSettings({QStringLiteral("--all")}));
     QByteArray out;
-    QDeadlineTimer deadline(FinishMs);
-    while (!out.contains("> ..copying ") && !deadline.hasExpired() && process.state() == QProcess::Running) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("> ..copying ")) << out.toStdString();
+    ASSERT_TRUE(readUntil(process, out, "> ..copying ")) << out.toStdString();
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(FinishMs));
     out += process.readAllStandardOutput();

@@ -1,0 +1,120 @@
+#include "app/RunnerWatch.h"
+
+#include "app/Runner.h"
+#include "app/RunnerSignals.h"
+#include "app/RunnerTerminal.h"
+#include "app/SchedulerTick.h"
+#include "components/Clock.h"
+#include "engine/BackupEngine.h"
+#include "engine/RunState.h"
+#include "log/ActivityLog.h"
+#include "settings/SettingsModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr int TickMs = 1000;
+// How soon an idle watcher notices Ctrl-C or SIGTERM.
+constexpr int InterruptPollMs = 100;
+
+// What identifies one version of the settings file on disk.
+struct FileStamp
+{
+    bool exists = false;
+    QDateTime modified;
+    qint64 size = -1;
+
+    static FileStamp of(const QString &path)
+    {
+        const QFileInfo info(path);
+        return {info.exists(), info.exists() ? info.lastModified() : QDateTime(), info.exists() ? info.size() : -1};
+    }
+    bool operator==(const FileStamp &) const = default;
+};
+
+class Watcher
+{
+public:
+    Watcher(SettingsModel &settings, const QString &dataFolder, bool yes)
+        : m_settings(settings), m_terminal(m_state, yes), m_log(settings.options, dataFolder, m_clock, &m_terminal),
+          m_engine(settings, m_state, m_terminal, m_log, m_clock), m_seen(FileStamp::of(settings.settingsFile))
+    {
+        m_terminal.setLog(&m_log);
+    }
+
+    int run()
+    {
+        m_log.addtolog(QStringLiteral("Quillstow Started."));
+        QTimer ticker;
+        ticker.setInterval(TickMs);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] { tick(); });
+        QTimer interruptPoll;
+        interruptPoll.setInterval(InterruptPollMs);
+        QObject::connect(&interruptPoll, &QTimer::timeout, &interruptPoll, [this] { quitWhenInterrupted(); });
+        ticker.start();
+        interruptPoll.start();
+        QCoreApplication::exec();
+        m_terminal.finish();
+        return RunnerExit::Done;
+    }
+
+private:
+    void tick()
+    {
+        // A tick that arrives while a run lets events through has nothing to start and nothing to show.
+        if (m_state.running || interruptRequested())
+            return;
+        reloadWhenChanged();
+
+        TickInput input;
+        input.items = &m_settings.items;
+        input.run = &m_state;
+        input.now = m_clock.nowDays();
+        const TickDecision decision = Timer1Tick(input);
+        if (decision.clearAbort)
+            m_state.abort = false;
+        if (decision.hidePauseButtonAndClearPaused)
+            m_state.paused = false;
+        if (decision.startRow >= 0)
+            m_engine.Backup(decision.startSource, decision.startSource, decision.startTarget);
+        quitWhenInterrupted();
+    }
+
+    // Edits made while watching take effect at the next idle tick; a run's own write of the Last Backup
+    // times reads back the same items.
+    void reloadWhenChanged()
+    {
+        const FileStamp now = FileStamp::of(m_settings.settingsFile);
+        if (now == m_seen)
+            return;
+        m_seen = now;
+        m_settings.loadsettings();
+    }
+
+    void quitWhenInterrupted()
+    {
+        if (interruptRequested() && !m_state.running)
+            QCoreApplication::quit();
+    }
+
+    SettingsModel &m_settings;
+    RunState m_state;
+    SystemClock m_clock;
+    RunnerTerminal m_terminal;
+    ActivityLog m_log;
+    BackupEngine m_engine;
+    FileStamp m_seen;
+};
+
+} // namespace
+
+int runWatch(SettingsModel &settings, const QString &dataFolder, bool yes)
+{
+    installInterruptHandlers();
+    Watcher watcher(settings, dataFolder, yes);
+    return watcher.run();
+}

@@ -1,0 +1,124 @@
+// quillstow-run --watch as a real process: it starts due items by itself, follows edits of the settings
+// file, holds the single-instance lock, and ends cleanly on SIGTERM, also in the middle of a copy.
+
+#include "RunnerFixture.h"
+#include "components/Conventions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace {
+
+class RunnerWatchTest : public RunnerFixture
+{
+protected:
+    void startWatching(QProcess &process) { start(process, withSettings({QStringLiteral("--watch")})); }
+
+    static void terminate(QProcess &process)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(FinishMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    // The time stamp of the first log line that holds the text.
+    static double lineTime(const QString &log, const QString &text)
+    {
+        for (const QString &line : log.split(u'\n')) {
+            const qsizetype mark = line.indexOf(QStringLiteral("> "));
+            double when = 0;
+            if (mark > 0 && line.indexOf(text, mark) > 0 && textToDateTime(line.left(mark), when))
+                return when;
+        }
+        return -1;
+    }
+
+    QString lastBackupInFile() const
+    {
+        SettingsModel saved(m_settingsFile);
+        saved.loadsettings();
+        return saved.items.GetColValue(0, 4);
+    }
+};
+
+} // namespace
+
+TEST_F(RunnerWatchTest, DueItemRunsWithinTwoTicksIsStampedAndTheLockIsHeld)
+{
+    // An unreadable Last Backup counts as long ago: the item is due at once.
+    addItem(QStringLiteral("one"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"));
+    save();
+    temp.writeFile(QStringLiteral("source/one/a.txt"), "first");
+
+    QProcess process;
+    startWatching(process);
+    QByteArray out;
+    ASSERT_TRUE(readUntil(process, out, "> Backup ready (")) << out.toStdString();
+    const QString log = QString::fromUtf8(out);
+
+    const double started = lineTime(log, QStringLiteral("Quillstow Started."));
+    const double begun = lineTime(log, QStringLiteral("BACKUP STARTED"));
+    ASSERT_GT(started, 0) << log.toStdString();
+    ASSERT_GT(begun, 0) << log.toStdString();
+    EXPECT_LE((begun - started) * SecondsPerDay, 2.5) << log.toStdString();
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("a.txt"))), QByteArray("first"));
+
+    double stamped = 0;
+    ASSERT_TRUE(textToDateTime(lastBackupInFile(), stamped)) << lastBackupInFile().toStdString();
+    EXPECT_NEAR(stamped, begun, 2.0 / SecondsPerDay);
+
+    // The watcher holds the single-instance lock for its whole life.
+    EXPECT_EQ(run(withSettings({QStringLiteral("--all")})).exitCode, 3);
+
+    terminate(process);
+    out += process.readAllStandardOutput();
+    // Stamped, the item is not due again for a day.
+    EXPECT_EQ(QString::fromUtf8(out).count(QStringLiteral("BACKUP STARTED")), 1);
+}
+
+TEST_F(RunnerWatchTest, EditsOfTheSettingsFileTakeEffectWhileWatching)
+{
+    addItem(QStringLiteral("one"));
+    save();
+    temp.writeFile(QStringLiteral("source/one/a.txt"), "edited in");
+
+    QProcess process;
+    startWatching(process);
+    QByteArray out;
+    ASSERT_TRUE(readUntil(process, out, "> Quillstow Started.")) << out.toStdString();
+    EXPECT_FALSE(readUntil(process, out, "BACKUP STARTED", 1500)); // a Manual item is never started
+
+    m_settings.items.SetColValue(0, 2, QStringLiteral("Defined Interval"));
+    m_settings.items.SetColValue(0, 3, QStringLiteral("24:00:00"));
+    save();
+    ASSERT_TRUE(readUntil(process, out, "> Backup ready (")) << out.toStdString();
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("a.txt"))), QByteArray("edited in"));
+    terminate(process);
+}
+
+TEST_F(RunnerWatchTest, SigtermDuringALongCopyEndsAfterTheFinalSteps)
+{
+    addItem(QStringLiteral("one"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"));
+    m_settings.options.showactions = true; // logs "..copying" as the copy begins
+    save();
+    ASSERT_TRUE(makeSparseFile(temp.filePath(QStringLiteral("source/one/big.bin")), std::int64_t(8) << 30));
+    const QString previous = backup(QStringLiteral("one"), QStringLiteral("big.bin"));
+    temp.writeFile(QDir(temp.path()).relativeFilePath(previous), "previous backup");
+
+    QProcess process;
+    startWatching(process);
+    QByteArray out;
+    ASSERT_TRUE(readUntil(process, out, "> ..copying ")) << out.toStdString();
+    terminate(process);
+    out += process.readAllStandardOutput();
+    const QString log = QString::fromUtf8(out);
+
+    EXPECT_TRUE(log.contains(QStringLiteral("> ..error(s) while copying, 0/1 files copied\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_EQ(readWholeFile(previous), QByteArray("previous backup"));
+    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("big.bin")});
+}
