@@ -112,44 +112,9 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
         za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested ? 1 : 0; }, nullptr,
         this);
 
-    const auto archiveError = [&] {
-        return failure(zip_error_code_zip(zip_get_error(za)), QString::fromLocal8Bit(zip_strerror(za)));
-    };
     for (const ZipTreeEntry &entry : scan.entries) {
-        const zip_int64_t existing = zip_name_locate(za, entry.name.constData(), 0);
-        zip_int64_t index = existing;
-        if (entry.isFolder) {
-            if (existing >= 0)
-                continue;
-            index = zip_dir_add(za, entry.name.chopped(1).constData(), ZIP_FL_ENC_GUESS);
-        } else {
-            if (existing >= 0 && !entryIsOlderThan(za, static_cast<zip_uint64_t>(existing), entry.times.modified))
-                continue;
-            const bool stored = isStoredSuffix(entry.name);
-            zip_source_t *source =
-                createZipFileSource(sources, root + '/' + entry.name, entry.name, entry.size,
-                                    static_cast<time_t>(entry.times.modified.seconds), !stored, zip_get_error(za));
-            if (!source)
-                return archiveError();
-            if (existing >= 0) {
-                if (zip_file_replace(za, static_cast<zip_uint64_t>(existing), source, 0) != 0)
-                    index = -1;
-            } else {
-                index = zip_file_add(za, entry.name.constData(), source, ZIP_FL_ENC_GUESS);
-            }
-            if (index < 0) {
-                zip_source_free(source);
-                return archiveError();
-            }
-            if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                         stored ? 0 : CompressionLevel) != 0)
-                return archiveError();
-            m_totalBytes += entry.size;
-        }
-        if (index < 0 || !setEntryTimes(za, static_cast<zip_uint64_t>(index), entry.times) ||
-            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             externalAttributes(entry)) != 0)
-            return archiveError();
+        if (!addEntry(za, sources, root, entry))
+            return failure(zip_error_code_zip(zip_get_error(za)), QString::fromLocal8Bit(zip_strerror(za)));
     }
 
     if (!existedBefore && zip_get_num_entries(za, 0) == 0)
@@ -164,6 +129,43 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     }
     archive.release();
     return ZipAddResult{0, QString(), QFileInfo(zipFileName).size()};
+}
+
+bool ZipArchiver::addEntry(zip *archive, ZipSourceContext &sources, const QByteArray &root, const ZipTreeEntry &entry)
+{
+    const zip_int64_t existing = zip_name_locate(archive, entry.name.constData(), 0);
+    zip_int64_t index = existing;
+    if (entry.isFolder) {
+        if (existing >= 0)
+            return true;
+        index = zip_dir_add(archive, entry.name.chopped(1).constData(), ZIP_FL_ENC_GUESS);
+    } else {
+        if (existing >= 0 && !entryIsOlderThan(archive, static_cast<zip_uint64_t>(existing), entry.times.modified))
+            return true;
+        const bool stored = isStoredSuffix(entry.name);
+        zip_source_t *source =
+            createZipFileSource(sources, root + '/' + entry.name, entry.name, entry.size,
+                                static_cast<time_t>(entry.times.modified.seconds), !stored, zip_get_error(archive));
+        if (!source)
+            return false;
+        if (existing >= 0) {
+            if (zip_file_replace(archive, static_cast<zip_uint64_t>(existing), source, 0) != 0)
+                index = -1;
+        } else {
+            index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_GUESS);
+        }
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     stored ? 0 : CompressionLevel) != 0)
+            return false;
+        m_totalBytes += entry.size;
+    }
+    return index >= 0 && setEntryTimes(archive, static_cast<zip_uint64_t>(index), entry.times) &&
+           zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                            externalAttributes(entry)) == 0;
 }
 
 void ZipArchiver::sourceOpened(const QByteArray &name)

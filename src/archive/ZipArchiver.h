@@ -8,11 +8,14 @@
 // failed or aborted add leaves a previous archive exactly as it was.
 
 #include "archive/ZipFileSource.h"
+#include "archive/ZipTreeScan.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+
+struct zip;
 
 struct ZipProgressDetails
 {
@@ -49,6 +52,10 @@ public:
     static bool isStoredSuffix(const QByteArray &fileName);
 
 private:
+    // Adds or replaces the entry unless the archive holds it already and it is not older than its
+    // file; false on a libzip error, which the archive then holds.
+    bool addEntry(zip *archive, ZipSourceContext &sources, const QByteArray &root, const ZipTreeEntry &entry);
+
     void sourceOpened(const QByteArray &name) override;
     void sourceRead(std::int64_t bytes) override;
     bool cancelRequested() const override { return m_abortRequested; }

@@ -221,9 +221,8 @@ zip_int64_t stat(FileSource &source, void *data, zip_uint64_t length)
     return sizeof(*st);
 }
 
-zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+zip_int64_t handle(FileSource &source, void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    auto &source = *static_cast<FileSource *>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
         return open(source);
@@ -249,6 +248,18 @@ zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cm
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// libzip is C: nothing may unwind through it, not even from the observer.
+zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto &source = *static_cast<FileSource *>(state);
+    try {
+        return handle(source, data, length, command);
+    } catch (...) {
+        zip_error_set(&source.error, ZIP_ER_INTERNAL, 0);
         return -1;
     }
 }
