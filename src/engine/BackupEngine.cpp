@@ -61,15 +61,7 @@ BackupEngine::BackupEngine(SettingsModel &settings, RunState &state, RunHost &ho
 
 QString BackupEngine::SourceFolderName(const QString &source) const
 {
-    if (m_settings.options.dontcreatedir)
-        return {};
-    QString name;
-    for (const QChar ch : source) {
-        const char16_t c = ch.unicode();
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            name += ch;
-    }
-    return name;
+    return m_settings.options.dontcreatedir ? QString() : FolderNameToken(source);
 }
 
 bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)

@@ -100,6 +100,17 @@ bool DriveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &tot
     return true;
 }
 
+QString FolderNameToken(const QString &path)
+{
+    QString token;
+    for (const QChar ch : path) {
+        const char16_t c = ch.unicode();
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            token += ch;
+    }
+    return token;
+}
+
 QString TimeDigits(double days, const QLocale &locale)
 {
     QString digits;
