@@ -1,0 +1,94 @@
+#include "archive/BackupArchiver.h"
+
+#include "archive/ArchiveName.h"
+#include "archive/OldArchiveRemoval.h"
+#include "components/Clock.h"
+#include "components/Kel_files.h"
+#include "engine/RunHost.h"
+#include "engine/RunState.h"
+#include "engine/u_utils.h"
+#include "log/ActivityLog.h"
+#include "settings/SettingsModel.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace {
+
+constexpr int EventsPerDisplay = 20;
+// Every file under the root is selected; shown in the "..spec: " line.
+const QString FileSpec = QStringLiteral("*.*");
+
+} // namespace
+
+BackupArchiver::BackupArchiver(const SettingsOptions &options, ActivityLog &log, RunHost &host, RunState &state,
+                               Clock &clock, const QLocale &locale)
+    : m_options(options), m_log(log), m_host(host), m_state(state), m_clock(clock), m_locale(locale)
+{
+    m_zip.setProgressHandler([this](const ZipProgressDetails &details) { zipProgress(details); });
+}
+
+bool BackupArchiver::ArchiveBackupFolder(const QString &itemTargetFolder)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    return CreateArchives(itemTargetFolder.split(lineBreak));
+}
+
+bool BackupArchiver::CreateArchives(const QStringList &folders)
+{
+    bool result = true;
+    for (const QString &folder : folders) {
+        if (!folder.isEmpty() && !createArchive(folder))
+            result = false;
+    }
+    return result;
+}
+
+bool BackupArchiver::createArchive(const QString &folder)
+{
+    QString archive;
+    try {
+        archive = ArchiveFileName(m_options, folder, m_clock.now(), m_locale);
+        const QString root = LongPath(EnsureTrailingChar(folder, PathDelimiter));
+        m_log.addtolog(QStringLiteral("Creating archive ") + archive + QStringLiteral(".."));
+        if (m_options.showactions) {
+            m_log.addtolog(QStringLiteral("..root: ") + root);
+            m_log.addtolog(QStringLiteral("..spec: ") + FileSpec.trimmed());
+        }
+        const ZipAddResult added = m_zip.add(archive, root);
+        if (!added.ok()) {
+            m_log.addtolog(QStringLiteral("..error: ") + added.message);
+            return false;
+        }
+        m_log.addtolog(QStringLiteral("..ready  (") + SizeToText(added.archiveSize) + QStringLiteral(")."));
+        return true;
+    } catch (const std::exception &) {
+        // The archiver writes through a temporary file, so whatever stands at the archive path is a
+        // previous archive and stays.
+        m_log.addtolog(QStringLiteral("..error on creating archive file"));
+        return false;
+    }
+}
+
+void BackupArchiver::RemoveOldArchives()
+{
+    removeOldArchives(m_options, m_log, m_clock);
+}
+
+void BackupArchiver::zipProgress(const ZipProgressDetails &details)
+{
+    if (m_state.abort)
+        m_zip.abort();
+    if (++m_progressCounter < EventsPerDisplay)
+        return;
+    m_host.setBarMax(RunHost::Bar::Step, 100);
+    m_host.setBarPosition(RunHost::Bar::Step, details.totalPerCent);
+    m_host.setBarCaption(RunHost::Bar::Step, details.itemName);
+    m_host.processEvents();
+    m_progressCounter = 0;
+    // An Abort pressed while events ran stops the archive now rather than at the next event.
+    if (m_state.abort)
+        m_zip.abort();
+}

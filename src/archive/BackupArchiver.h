@@ -1,0 +1,49 @@
+#pragma once
+
+// The after-backup archive step: packs an item's backup folder into its zip archive in the archive
+// folder and removes archives past their age, reporting through the log and the host's step bar.
+
+#include "archive/ZipArchiver.h"
+#include "engine/ArchiveSteps.h"
+
+#include <QLocale>
+#include <QStringList>
+
+class ActivityLog;
+class Clock;
+class RunHost;
+struct RunState;
+struct SettingsOptions;
+
+class BackupArchiver final : public ArchiveSteps
+{
+public:
+    // The settings are read at every call, so changes act at once.
+    BackupArchiver(const SettingsOptions &options, ActivityLog &log, RunHost &host, RunState &state, Clock &clock,
+                   const QLocale &locale = QLocale::system());
+
+    // Each line of the text names one folder; see CreateArchives.
+    bool ArchiveBackupFolder(const QString &itemTargetFolder) override;
+    // Archives every non-empty entry in order; true when every archive was made. A failure never
+    // stops the loop.
+    bool CreateArchives(const QStringList &folders);
+    void RemoveOldArchives() override;
+
+    // The zip component's progress event: every 20th moves the step bar and lets events through; a
+    // set abort flag stops the running archive.
+    void zipProgress(const ZipProgressDetails &details);
+
+private:
+    bool createArchive(const QString &folder);
+
+    const SettingsOptions &m_options;
+    ActivityLog &m_log;
+    RunHost &m_host;
+    RunState &m_state;
+    Clock &m_clock;
+    QLocale m_locale;
+    ZipArchiver m_zip;
+    // Counts progress events over the program's life, not per archive: the first display of an
+    // archive may come after fewer than 20 of its own events.
+    int m_progressCounter = 0;
+};

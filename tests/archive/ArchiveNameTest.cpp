@@ -1,0 +1,74 @@
+#include "archive/ArchiveName.h"
+#include "settings/SettingsModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Packed(QDate(2010, 9, 24), QTime(14, 5, 9));
+const QString BackupFolder = QStringLiteral("/E/Backup/CUsersPublicDocuments");
+
+struct NameCase
+{
+    const char *what;
+    bool date;
+    bool yearFirst;
+    bool time;
+    bool dontcreatedir;
+    const char *expected;
+};
+
+class ArchiveNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(ArchiveNameTest, FollowsTheSettings)
+{
+    const NameCase &c = GetParam();
+    SettingsOptions options;
+    options.autoarchivefolder = QStringLiteral("/D/Archives");
+    options.adddtmtoarchive = c.date;
+    options.dateformatting = c.yearFirst;
+    options.addtimestamp = c.time;
+    options.dontcreatedir = c.dontcreatedir;
+    EXPECT_EQ(ArchiveFileName(options, BackupFolder, Packed, QLocale::c()), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ArchiveNameTest,
+    ::testing::Values(
+        NameCase{"no date", false, true, false, false, "/D/Archives/EBackupCUsersPublicDocuments.zip"},
+        NameCase{"date, day first", true, false, false, false, "/D/Archives/EBackupCUsersPublicDocuments_24092010.zip"},
+        NameCase{"date, year first, time", true, true, true, false,
+                 "/D/Archives/EBackupCUsersPublicDocuments_20100924_140509.zip"},
+        NameCase{"time without date", false, true, true, false, "/D/Archives/EBackupCUsersPublicDocuments.zip"},
+        NameCase{"dontcreatedir, date, day first", true, false, false, true, "/D/Archives_24092010.zip"},
+        NameCase{"dontcreatedir, no date", false, false, false, true, "/D/Archives.zip"}),
+    [](const ::testing::TestParamInfo<NameCase> &info) {
+        std::string name;
+        for (const char *p = info.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(ArchiveName, TimeKeepsOnlyTheDigitsOfTheLongTimeFormat)
+{
+    SettingsOptions options;
+    options.autoarchivefolder = QStringLiteral("/D/Archives/");
+    options.addtimestamp = true;
+    // A 12-hour clock: 2:05:09 PM gives its digits only.
+    EXPECT_EQ(ArchiveFileName(options, BackupFolder, Packed, QLocale(QLocale::English, QLocale::UnitedStates)),
+              "/D/Archives/EBackupCUsersPublicDocuments_20100924_20509.zip");
+}
+
+TEST(ArchiveName, LongNameIsLeftAsItIs)
+{
+    SettingsOptions options;
+    options.autoarchivefolder = QStringLiteral("/archives/") + QString(270, u'a');
+    options.adddtmtoarchive = false;
+    const QString name = ArchiveFileName(options, BackupFolder, Packed, QLocale::c());
+    EXPECT_GT(name.size(), 260);
+    EXPECT_EQ(name, options.autoarchivefolder + QStringLiteral("/EBackupCUsersPublicDocuments.zip"));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "EngineTestSupport.h"
+#include "NoAccessOverride.h"
+#include "ZipInspector.h"
+#include "support/TempDir.h"
+
+#include "archive/BackupArchiver.h"
+#include "components/Clock.h"
+#include "components/Kel_files.h"
+#include "engine/RunState.h"
+#include "settings/SettingsModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a folder's archive is called with the date off: its letters and digits.
+QString tokenOf(const QString &folder)
+{
+    QString token;
+    for (const QChar ch : folder) {
+        if (ch.unicode() < 128 && ch.isLetterOrNumber())
+            token += ch;
+    }
+    return token;
+}
+
+class BackupArchiverTest : public ::testing::Test
+{
+protected:
+    struct StepDisplay
+    {
+        std::int64_t max = 0;
+        std::int64_t position = 0;
+        QString caption;
+    };
+
+    void SetUp() override
+    {
+        // The step bar as it stood each time events were let through.
+        m_host.onProcessEvents = [this] {
+            const auto step = RecordingHost::index(RunHost::Bar::Step);
+            m_stepDisplays.push_back({m_host.maxima[step], m_host.positions[step], m_host.captions[step]});
+            if (m_pressAbort)
+                m_state.abort = true;
+        };
+        m_options.autoarchivefolder = m_dir.makeDir(QStringLiteral("archives"));
+        m_options.adddtmtoarchive = false;
+        m_options.showactions = true;
+    }
+
+    QString backupFolder(const QString &name, int files = 3)
+    {
+        for (int i = 0; i < files; ++i)
+            m_dir.writeFile(name + QStringLiteral("/file%1.txt").arg(i), QByteArray(2000, char('a' + i)));
+        return m_dir.filePath(name);
+    }
+
+    QString archiveOf(const QString &folder) const
+    {
+        return m_options.autoarchivefolder + u'/' + tokenOf(folder) + QStringLiteral(".zip");
+    }
+
+    QStringList archiveFolder() const
+    {
+        return QDir(m_options.autoarchivefolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    TempDir m_dir;
+    SettingsOptions m_options;
+    FakeClock m_clock;
+    MessageCollector m_lines;
+    ActivityLog m_log{m_options, m_dir.path() + u'/', m_clock, &m_lines};
+    RecordingHost m_host;
+    RunState m_state;
+    std::vector<StepDisplay> m_stepDisplays;
+    bool m_pressAbort = false;
+    BackupArchiver m_archiver{m_options, m_log, m_host, m_state, m_clock, QLocale::c()};
+};
+
+TEST_F(BackupArchiverTest, SeveralFolderLinesMakeSeveralArchives)
+{
+    const QString first = backupFolder(QStringLiteral("first"));
+    const QString second = backupFolder(QStringLiteral("second"), 1);
+    EXPECT_TRUE(m_archiver.ArchiveBackupFolder(first + QStringLiteral("\r\n\n") + second + u'\n'));
+
+    EXPECT_EQ(inspectZip(archiveOf(first)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
+    EXPECT_EQ(inspectZip(archiveOf(second)).keys(), QStringList{"file0.txt"});
+    EXPECT_EQ(m_lines.messages,
+              (QStringList{"Creating archive " + archiveOf(first) + "..", "..root: " + first + "/", "..spec: *.*",
+                           "..ready  (" + SizeToText(QFileInfo(archiveOf(first)).size()) + ").",
+                           "Creating archive " + archiveOf(second) + "..", "..root: " + second + "/", "..spec: *.*",
+                           "..ready  (" + SizeToText(QFileInfo(archiveOf(second)).size()) + ")."}));
+}
+
+TEST_F(BackupArchiverTest, FailureIsLoggedAndTheNextFolderStillPacked)
+{
+    m_options.showactions = false;
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    const QString present = backupFolder(QStringLiteral("present"));
+    EXPECT_FALSE(m_archiver.CreateArchives({missing, present}));
+
+    ASSERT_EQ(m_lines.messages.size(), 4);
+    EXPECT_EQ(m_lines.messages[1], "..error: Can't open folder: No such file or directory (" + missing + ")");
+    EXPECT_TRUE(m_lines.messages[3].startsWith("..ready  ("));
+    EXPECT_EQ(archiveFolder(), QStringList{tokenOf(present) + ".zip"});
+}
+
+TEST_F(BackupArchiverTest, UnwritableArchiveFolderGivesLibzipsText)
+{
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    ASSERT_TRUE(QFile::setPermissions(m_options.autoarchivefolder, QFile::ReadOwner | QFile::ExeOwner));
+    bool made = true;
+    {
+        NoAccessOverride obeyPermissions;
+        made = m_archiver.ArchiveBackupFolder(folder);
+    }
+    QFile::setPermissions(m_options.autoarchivefolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(m_lines.messages.last(), "..error: Failure to create temporary file: Permission denied");
+    EXPECT_EQ(archiveFolder(), QStringList());
+}
+
+TEST_F(BackupArchiverTest, DontCreateDirPutsTheArchiveBesideTheArchiveFolder)
+{
+    m_options.dontcreatedir = true;
+    m_options.adddtmtoarchive = true;
+    m_options.dateformatting = false;
+    m_clock.set(QDateTime(QDate(2010, 9, 24), QTime(14, 5, 9)));
+    EXPECT_TRUE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("archives_24092010.zip"))));
+    EXPECT_EQ(archiveFolder(), QStringList());
+}
+
+TEST_F(BackupArchiverTest, EveryTwentiethProgressEventMovesTheStepBar)
+{
+    for (int i = 1; i <= 45; ++i)
+        m_archiver.zipProgress({i, QStringLiteral("file%1").arg(i)});
+    ASSERT_EQ(m_stepDisplays.size(), 2u);
+    EXPECT_EQ(m_stepDisplays[0].max, 100);
+    EXPECT_EQ(m_stepDisplays[0].position, 20);
+    EXPECT_EQ(m_stepDisplays[0].caption, "file20");
+    EXPECT_EQ(m_stepDisplays[1].position, 40);
+
+    // The count carries over to the next archive: its first display comes after 15 of its events.
+    for (int i = 1; i <= 15; ++i)
+        m_archiver.zipProgress({i, QStringLiteral("next%1").arg(i)});
+    ASSERT_EQ(m_stepDisplays.size(), 3u);
+    EXPECT_EQ(m_stepDisplays[2].caption, "next15");
+}
+
+TEST_F(BackupArchiverTest, AbortDuringPackingKeepsThePreviousArchive)
+{
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    const QByteArray before = readWholeFile(archiveOf(folder));
+    for (int i = 0; i < 40; ++i) {
+        QByteArray text;
+        while (text.size() < 128 * 1024)
+            text += "some text that deflates " + QByteArray::number(i * 100000 + text.size()) + '\n';
+        m_dir.writeFile(QStringLiteral("backup/more/%1.txt").arg(i), text);
+    }
+
+    m_pressAbort = true; // the user presses Abort as soon as events run
+    m_lines.messages.clear();
+    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(folder));
+    EXPECT_EQ(m_lines.messages.last(), "..error: Operation cancelled");
+    EXPECT_EQ(m_stepDisplays.size(), 1u);
+    EXPECT_EQ(readWholeFile(archiveOf(folder)), before);
+    EXPECT_EQ(archiveFolder(), QStringList{tokenOf(folder) + ".zip"});
+}
+
+} // namespace

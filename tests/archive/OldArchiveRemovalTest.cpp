@@ -1,0 +1,187 @@
+#include "EngineTestSupport.h"
+#include "NoAccessOverride.h"
+#include "support/TempDir.h"
+
+#include "archive/OldArchiveRemoval.h"
+#include "components/Clock.h"
+#include "settings/SettingsModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+// Local time is UTC for these tests, so that "30 days ago" is exactly 30 times 24 hours.
+class UtcZone
+{
+public:
+    UtcZone() : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", "UTC");
+        ::tzset();
+    }
+    ~UtcZone()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
+        ::tzset();
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+class OldArchiveRemovalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_clock.set(QDateTime(QDate(2026, 1, 31), QTime(12, 0), QTimeZone::utc()).toLocalTime());
+        m_options.autoarchivefolder = m_dir.makeDir(QStringLiteral("archives"));
+        m_options.showactions = true;
+    }
+
+    // An archive whose time lies `secondsAgo` before the clock's now (negative: in the future).
+    QString archive(const QString &relative, qint64 secondsAgo)
+    {
+        const QString path = m_dir.writeFile(QStringLiteral("archives/") + relative, "zip");
+        const time_t when = static_cast<time_t>(m_clock.now().toSecsSinceEpoch() - secondsAgo);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        return path;
+    }
+
+    QStringList remaining() const
+    {
+        QStringList files;
+        QDir dir(m_options.autoarchivefolder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            files << name;
+        return files;
+    }
+
+    QStringList run()
+    {
+        MessageCollector lines;
+        ActivityLog log(m_options, m_dir.path() + u'/', m_clock, &lines);
+        removeOldArchives(m_options, log, m_clock);
+        return lines.messages;
+    }
+
+    UtcZone m_zone;
+    TempDir m_dir;
+    FakeClock m_clock;
+    SettingsOptions m_options;
+};
+
+TEST_F(OldArchiveRemovalTest, RemovesZipArchivesPastTheLimitEitherWay)
+{
+    const QString old = archive(QStringLiteral("old.zip"), 30 * SecondsPerDay + 60);
+    archive(QStringLiteral("exact.zip"), 30 * SecondsPerDay);
+    const QString upper = archive(QStringLiteral("UPPER.ZIP"), 31 * SecondsPerDay);
+    const QString future = archive(QStringLiteral("future.zip"), -31 * SecondsPerDay);
+    const QString semicolon = archive(QStringLiteral("semi;colon.zip"), 40 * SecondsPerDay);
+    archive(QStringLiteral("notes.txt"), 100 * SecondsPerDay);
+    archive(QStringLiteral("sub/deep.zip"), 100 * SecondsPerDay);
+
+    const QStringList lines = run();
+    EXPECT_EQ(remaining(), (QStringList{"exact.zip", "notes.txt", "sub"}));
+    EXPECT_TRUE(QFile::exists(m_options.autoarchivefolder + QStringLiteral("/sub/deep.zip")));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), "Checking for old files on " + m_options.autoarchivefolder + "..");
+    EXPECT_EQ(QSet<QString>(lines.begin() + 1, lines.end() - 1),
+              (QSet<QString>{"..file " + old + " removed", "..file " + upper + " removed",
+                             "..file " + future + " removed", "..file " + semicolon + " removed"}));
+    EXPECT_EQ(lines.last(), "..4 files removed");
+}
+
+TEST_F(OldArchiveRemovalTest, LimitMustBeAWholeNumber)
+{
+    archive(QStringLiteral("old.zip"), 100 * SecondsPerDay);
+    for (const char *limit : {"30 ", "abc", "", "3,5", "30d"}) {
+        m_options.remove_older_than = QString::fromLatin1(limit);
+        EXPECT_EQ(run(), QStringList{"..failed to convert days to remove setting to number"}) << limit;
+        EXPECT_EQ(remaining(), QStringList{"old.zip"}) << limit;
+    }
+}
+
+TEST_F(OldArchiveRemovalTest, LimitAcceptsLeadingBlanksAndASign)
+{
+    struct Case
+    {
+        const char *limit;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"  +50", {"a.zip", "b.zip", "c.zip"}},
+        {" 5", {"a.zip", "b.zip"}},
+        {"0", {"b.zip"}},
+        {"-1", {}},
+    };
+    for (const Case &c : cases) {
+        archive(QStringLiteral("a.zip"), 2 * SecondsPerDay);
+        archive(QStringLiteral("b.zip"), 0);
+        archive(QStringLiteral("c.zip"), 40 * SecondsPerDay);
+        m_options.remove_older_than = QString::fromLatin1(c.limit);
+        run();
+        EXPECT_EQ(remaining(), c.kept) << c.limit;
+    }
+}
+
+TEST_F(OldArchiveRemovalTest, QuietWithoutShowActions)
+{
+    m_options.showactions = false;
+    archive(QStringLiteral("recent.zip"), SecondsPerDay);
+    EXPECT_EQ(run(),
+              (QStringList{"Checking for old files on " + m_options.autoarchivefolder + "..", "..no files removed."}));
+    archive(QStringLiteral("old.zip"), 60 * SecondsPerDay);
+    EXPECT_EQ(run().last(), "..1 files removed");
+}
+
+TEST_F(OldArchiveRemovalTest, MissingFolderRemovesNothing)
+{
+    m_options.autoarchivefolder = m_dir.filePath(QStringLiteral("missing"));
+    EXPECT_EQ(run().last(), "..no files removed.");
+}
+
+TEST_F(OldArchiveRemovalTest, FailedDeletionsAreCountedAndTheRestGoesOn)
+{
+    // In someone else's folder with the sticky bit only a file's owner may delete it: an archive that
+    // belongs to that other user stays while ours go.
+    const QString foreign = archive(QStringLiteral("foreign.zip"), 60 * SecondsPerDay);
+    const QString own1 = archive(QStringLiteral("own1.zip"), 60 * SecondsPerDay);
+    const QString own2 = archive(QStringLiteral("own2.zip"), 60 * SecondsPerDay);
+    archive(QStringLiteral("recent.zip"), 0);
+    const QByteArray folder = QFile::encodeName(m_options.autoarchivefolder);
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0 ||
+        ::chown(folder.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs to run as root to give files to another user";
+    ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+
+    QStringList lines;
+    {
+        NoAccessOverride obeyPermissions;
+        lines = run();
+    }
+    EXPECT_EQ(remaining(), (QStringList{"foreign.zip", "recent.zip"}));
+    EXPECT_TRUE(lines.contains("..failed to delete " + foreign));
+    EXPECT_TRUE(lines.contains("..file " + own1 + " removed"));
+    EXPECT_TRUE(lines.contains("..file " + own2 + " removed"));
+    EXPECT_EQ(lines.last(), "..2 of 4 files was removed");
+}
+
+} // namespace
