@@ -5,9 +5,9 @@
 #include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
+#include "archive/BackupArchiver.h"
 #include "components/Clock.h"
 #include "components/Kel_processlimit.h"
-#include "engine/ArchiveSteps.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
@@ -89,8 +89,8 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
     Clock &clock = SystemClock::instance();
     ActivityLog log(settings.options, dataFolder, clock, &terminal);
     terminal.setLog(&log);
-    ArchiveSteps *archive = nullptr; // the after-backup archive step, when there is one
-    BackupEngine engine(settings, state, terminal, log, clock, archive);
+    BackupArchiver archiver(settings.options, log, terminal, state, clock);
+    BackupEngine engine(settings, state, terminal, log, clock, &archiver);
 
     installInterruptHandlers();
     state.abort = interruptRequested();

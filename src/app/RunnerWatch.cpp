@@ -4,6 +4,7 @@
 #include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
 #include "app/SchedulerTick.h"
+#include "archive/BackupArchiver.h"
 #include "components/Clock.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
@@ -41,7 +42,9 @@ class Watcher
 public:
     Watcher(SettingsModel &settings, const QString &dataFolder, bool yes)
         : m_settings(settings), m_terminal(m_state, yes), m_log(settings.options, dataFolder, m_clock, &m_terminal),
-          m_engine(settings, m_state, m_terminal, m_log, m_clock), m_seen(FileStamp::of(settings.settingsFile))
+          m_archiver(settings.options, m_log, m_terminal, m_state, m_clock),
+          m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver),
+          m_seen(FileStamp::of(settings.settingsFile))
     {
         m_terminal.setLog(&m_log);
     }
@@ -106,6 +109,7 @@ private:
     SystemClock m_clock;
     RunnerTerminal m_terminal;
     ActivityLog m_log;
+    BackupArchiver m_archiver;
     BackupEngine m_engine;
     FileStamp m_seen;
 };
