@@ -10,7 +10,6 @@
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <exception>
