@@ -1,5 +1,9 @@
 # quillstow_gui sources of this group: the list box, the edit field, the scrolling line list and the
 # language files.
 target_sources(quillstow_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollList.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListRows.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListRows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.cpp)
