@@ -1,6 +1,9 @@
 # quillstow_gui sources of this group: the list box, the edit field, the scrolling line list and the
 # language files.
 target_sources(quillstow_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/KelFontSync.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_edit.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_edit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollList.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListRows.h
