@@ -2,6 +2,11 @@
 # language files.
 target_sources(quillstow_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/KelFontSync.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_listbox.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_listbox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_listbox_draw.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_listboxView.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_listboxView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_edit.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_edit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollList.h

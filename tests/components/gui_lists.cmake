@@ -3,6 +3,7 @@ quillstow_add_test(test_listwidgets
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/QStringPrinter.h
         ${CMAKE_CURRENT_LIST_DIR}/PaintedTestSupport.h
+        ${CMAKE_CURRENT_LIST_DIR}/KelListboxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelEditTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelScrollListTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelLanguageTest.cpp
