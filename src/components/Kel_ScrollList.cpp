@@ -1,7 +1,6 @@
 #include "components/Kel_ScrollList.h"
 
 #include "components/Kel_files.h"
-#include "components/TextLinesFile.h"
 
 #include <QFontMetrics>
 #include <QMetaMethod>

@@ -91,6 +91,9 @@ QString DecodeFileText(const QByteArray &bytes);
 // The lines of a text file (decoded by DecodeFileText), split at CR LF, LF or CR; a final line break adds no empty
 // line.
 bool ReadTextLines(const QString &file, QStringList &lines);
+// The counterpart of ReadTextLines: UTF-8, CR LF after every line, through a temporary file that replaces
+// the old one only when all was written.
+bool WriteTextLines(const QString &file, const QStringList &lines);
 
 inline constexpr int LoadListDefaultLimitMs = 10000;
 // Loads the file's lines into list, retrying while it cannot be read, for at most timeLimitMs

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -71,4 +72,15 @@ bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int t
         if (clock.elapsedMs() - started > limit)
             return false;
     }
+}
+
+bool WriteTextLines(const QString &file, const QStringList &lines)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return out.write(bytes) == bytes.size() && out.commit();
 }

@@ -7,5 +7,4 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_LanguageLines.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_LanguageLines.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TextLinesFile.h
-    ${CMAKE_CURRENT_LIST_DIR}/TextLinesFile.cpp)
+)

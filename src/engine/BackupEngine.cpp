@@ -2,6 +2,7 @@
 
 #include "components/Clock.h"
 #include "components/Conventions.h"
+#include "components/Kel_edit_rules.h"
 #include "components/Kel_files.h"
 #include "engine/ArchiveSteps.h"
 #include "engine/BuildFileList.h"
@@ -12,7 +13,6 @@
 #include "engine/RunState.h"
 #include "engine/ShowChangedFiles.h"
 #include "engine/SourceFilter.h"
-#include "engine/SpaceLimit.h"
 #include "engine/SynchronizeBackup.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
@@ -181,7 +181,8 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     std::int64_t totalBytes = 0;
     if (options.promptspace && !m_state.abort && DriveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
         const std::int64_t freeMb = freeBytes / 1024 / 1024;
-        if (SpaceLimitMb(options) > freeMb) {
+        // The limit is the text of a numeric edit field, read by its whole-number rule.
+        if (editAsInteger(options.spacelimit) > freeMb) {
             m_host.restoreToFront();
             const QString question = QStringLiteral("Only ") + QString::number(freeMb) +
                                      QStringLiteral(" MBytes free on target drive ") + itemTargetFolder.left(1) +

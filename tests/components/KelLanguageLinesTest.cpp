@@ -2,7 +2,6 @@
 
 #include "components/Kel_LanguageLines.h"
 #include "components/Kel_files.h"
-#include "components/TextLinesFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

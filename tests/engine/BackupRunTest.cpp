@@ -174,6 +174,11 @@ TEST_F(BackupRunTest, FreeSpaceWarningOnAFirstRunMeasuresTheNearestExistingParen
     settings.options.spacelimit = QStringLiteral("12abc");
     EXPECT_TRUE(backup());
     EXPECT_TRUE(host.questions.isEmpty());
+
+    // The limit is read as the numeric edit field reads its text: "$" starts a hexadecimal number.
+    settings.options.spacelimit = QStringLiteral("$7fffffffffff");
+    EXPECT_TRUE(backup());
+    EXPECT_EQ(host.questions.size(), 1);
 }
 
 TEST_F(BackupRunTest, AbortDuringCopyingEndsWithTheErrorSummaryAndSkipsArchiving)
