@@ -5,6 +5,7 @@
 #include "components/Kel_edit_rules.h"
 #include "components/Kel_files.h"
 #include "engine/ArchiveSteps.h"
+#include "engine/BackgroundListing.h"
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
@@ -19,6 +20,7 @@
 #include "settings/SettingsModel.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -165,6 +167,14 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
         return false;
     }
 
+    const QString itemTargetFolder =
+        LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
+    const ListingOptions targetListing{.removeCopyLeftovers = true};
+    // With no question between the two listings, the target tree is listed while the source tree is.
+    std::optional<BackgroundListing> earlyTargetList;
+    if (!options.promptspace)
+        earlyTargetList.emplace(itemTargetFolder, targetListing);
+
     FileList sourceList;
     FileList targetList;
     context.setBarCaption(Bar::Overall, QStringLiteral("Generating file lists.."));
@@ -175,8 +185,6 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     if (options.enable_filter)
         FilterSourceList(context, m_settings.masks, sourceList);
 
-    const QString itemTargetFolder =
-        LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
     std::int64_t freeBytes = 0;
     std::int64_t totalBytes = 0;
     if (options.promptspace && !m_state.abort && DriveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
@@ -196,7 +204,10 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
 
     context.setBarPosition(Bar::Overall, 10);
     m_log.addtolog(QStringLiteral("Generating backup file list [") + itemTargetFolder + QStringLiteral("].."));
-    BuildFileList(targetList, itemTargetFolder, ListingOptions{.removeCopyLeftovers = true});
+    if (earlyTargetList)
+        targetList = earlyTargetList->take();
+    else
+        BuildFileList(targetList, itemTargetFolder, targetListing);
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(targetList.count()) + QStringLiteral(" files."));
 

@@ -147,9 +147,3 @@ qsizetype FileList::find(std::string_view relativePath) const
     }
     return NotFound;
 }
-
-std::size_t FileList::memoryUsage() const
-{
-    return m_entries.capacity() * sizeof(Record) + m_blocks.size() * BlockSize +
-           m_index.capacity() * sizeof(std::uint32_t);
-}

@@ -75,9 +75,6 @@ public:
         m_index.clear();
     }
 
-    // Bytes held for the entries, their paths and the lookup table (for the benchmark's per-entry figure).
-    std::size_t memoryUsage() const;
-
 private:
     struct Record
     {

@@ -20,8 +20,6 @@ QStringList upperMasks(const ListBoxLines &masks)
 
 bool pathMaskedOut(const QString &path, const QStringList &upperMasks)
 {
-    if (upperMasks.isEmpty())
-        return false;
     const QString upperPath = UpperText(path);
     for (const QString &mask : upperMasks) {
         if (MaskMatches(mask, upperPath))
@@ -53,7 +51,7 @@ void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &
             context.processEvents();
         }
         // The real path, not the entry's text, which a name holding "|" would cut short.
-        if (pathMaskedOut(list.path(i), upper)) {
+        if (!upper.isEmpty() && pathMaskedOut(list.path(i), upper)) {
             --count;
             return false;
         }
