@@ -14,30 +14,33 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 TREES = {
-    # name: (files, total bytes)
-    "20k files / 1 GB": (20_000, 1_000_000_000),
-    "200k small files": (200_000, 200_000_000),
+    # name: (files, total bytes, repetitions); deleting the targets between full mirrors dominates the
+    # larger tree's wall time, hence fewer repetitions there
+    "20k files / 1 GB": (20_000, 1_000_000_000, 5),
+    "200k small files": (200_000, 200_000_000, 3),
 }
 MILLION_FILES = 980_392  # with one folder per 50 files: 1,000,000 entries
 PER_FOLDER = 50
 
 
 def measure(command):
-    """Runs command; returns (seconds, peak RSS in bytes). Output goes to /dev/null."""
+    """Runs command; returns (seconds, peak RSS in bytes). Output goes to /dev/null.
+
+    GNU time reports the peak: a child forked from this Python process would inherit its resident size
+    as a floor, while time's own is about a megabyte."""
     os.sync()  # earlier copies' dirty pages must not be written back during the timed run
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    error = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if process.returncode != 0:
-        sys.exit(f"{' '.join(command)} failed with {process.returncode}: {error}")
-    return elapsed, usage.ru_maxrss * 1024
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+        if result.returncode != 0:
+            sys.exit(f"{' '.join(command)} failed with {result.returncode}: {result.stderr.decode(errors='replace')}")
+        return elapsed, int(report.read().split()[-1]) * 1024
 
 
 class Bench:
@@ -45,6 +48,9 @@ class Bench:
         self.args = args
         self.work = os.path.abspath(args.work)
         os.makedirs(self.work, exist_ok=True)
+        # The runner's single-instance lock stays inside the bench's own folder.
+        os.environ["XDG_RUNTIME_DIR"] = self.path("runtime")
+        os.makedirs(self.path("runtime"), exist_ok=True)
         self.lines = []
 
     def path(self, *parts):
@@ -85,7 +91,7 @@ class Bench:
         ini = self.settings("idle", None, None, False)
         return statistics.median(measure(self.quillstow(ini))[1] for _ in range(3))
 
-    def compare_tree(self, name, files, total, seed):
+    def compare_tree(self, name, files, total, reps, seed):
         self.say(f"### {name}")
         source = self.path("source")
         self.generate(source, files, total, seed)
@@ -103,7 +109,7 @@ class Bench:
         cases = ["first full mirror", "no change", "1% changed"]
         times = {(case, tool): [] for case in cases for tool in tools}
         memory = {tool: 0 for tool in tools}
-        for rep in range(self.args.reps):
+        for rep in range(reps):
             order = list(tools) if rep % 2 == 0 else list(reversed(tools))
             for tool in order:
                 self.fresh(tools[tool][0])
@@ -122,7 +128,7 @@ class Bench:
                 memory[tool] = max(memory[tool], rss)
         self.verify_same(source, [target for target, _ in tools.values()])
 
-        self.say(f"median of {self.args.reps} runs, seconds")
+        self.say(f"median of {reps} runs, seconds")
         self.say()
         self.say("| case | quillstow | rsync | ratio | quillstow showactions | ratio |")
         self.say("|---|---|---|---|---|---|")
@@ -177,7 +183,7 @@ class Bench:
         r_runs = []
         q_rss = 0
         r_rss = 0
-        for _ in range(self.args.reps):
+        for _ in range(self.args.reps or 5):
             seconds, rss = measure(q_command)
             q_runs.append(seconds)
             q_rss = max(q_rss, rss)
@@ -210,11 +216,11 @@ class Bench:
         self.say()
         idle = self.idle_footprint()
         reference = None
-        for name, (files, total) in TREES.items():
+        for name, (files, total, reps) in TREES.items():
             if self.args.quick:
                 files //= 20
                 total //= 20
-            medians = self.compare_tree(name, files, total, seed=len(name))
+            medians = self.compare_tree(name, files, total, self.args.reps or reps, seed=len(name))
             reference = reference or medians["no change"]
         if not self.args.skip_million and not self.args.quick:
             self.scaling(reference, idle)
@@ -231,7 +237,7 @@ def main():
     parser.add_argument("--gentree", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--results", required=True)
-    parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--reps", type=int, default=0, help="repetitions of every case (default: per tree)")
     parser.add_argument("--quick", action="store_true", help="trees a twentieth of the size, no scaling run")
     parser.add_argument("--skip-million", action="store_true")
     Bench(parser.parse_args()).run()

@@ -16,11 +16,15 @@ work="$here/work"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLSTOW_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target quillstow-run >/dev/null
 
-if ! command -v rsync >/dev/null; then
+# rsync to compare with, GNU time for the peak memory.
+missing=()
+command -v rsync >/dev/null || missing+=(rsync)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if [[ ${#missing[@]} -gt 0 ]]; then
     sudo=()
     [[ $(id -u) -eq 0 ]] || sudo=(sudo)
     "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends rsync
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 mkdir -p "$work"

@@ -51,6 +51,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
     QByteArray knownFolder;
 
     for (qsizetype b = 0; b < count; ++b) {
+        // The bars repaint only when events run, so they are set right before that, not for every entry.
         if (b % ProcessEventsEvery == 0) {
             context.setBarCaption(RunHost::Bar::Overall,
                                   QStringLiteral("Checking for changed files (%1/%2)").arg(b).arg(count));
