@@ -130,7 +130,17 @@ double toDays(const QDateTime &local)
     return days < 0 ? days - fraction : days + fraction;
 }
 
-QDateTime fromDays(double days)
+namespace {
+
+// The calendar date and the time of day a day count stands for, read without any time-zone rule (a
+// day count is local time already); both invalid when the count is out of range.
+struct DayParts
+{
+    QDate date;
+    QTime time;
+};
+
+DayParts splitDays(double days)
 {
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         return {};
@@ -140,8 +150,17 @@ QDateTime fromDays(double days)
         ms -= static_cast<std::int64_t>(MsPerDay);
         whole += days < 0 ? -1 : 1;
     }
-    const QDate date = dayZero().addDays(static_cast<qint64>(whole));
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {dayZero().addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
+}
+
+} // namespace
+
+QDateTime fromDays(double days)
+{
+    const DayParts parts = splitDays(days);
+    if (!parts.date.isValid())
+        return {};
+    return QDateTime(parts.date, parts.time);
 }
 
 double fileTimeToDays(std::int64_t seconds, std::int64_t nanoseconds)
@@ -186,23 +205,25 @@ QString longTimeFormat(const QLocale &locale)
     return out.trimmed();
 }
 
+// Text needs no time-zone rule; going through a local QDateTime would consult the zone database for
+// every log line.
 QString dateToText(double days, const QLocale &locale)
 {
-    return locale.toString(fromDays(days).date(), shortDateFormat(locale));
+    return locale.toString(splitDays(days).date, shortDateFormat(locale));
 }
 
 QString timeToText(double days, const QLocale &locale)
 {
-    return locale.toString(fromDays(days).time(), longTimeFormat(locale));
+    return locale.toString(splitDays(days).time, longTimeFormat(locale));
 }
 
 QString dateTimeToText(double days, const QLocale &locale)
 {
-    const QDateTime moment = fromDays(days);
-    const QString date = locale.toString(moment.date(), shortDateFormat(locale));
-    if (moment.time().msecsSinceStartOfDay() == 0)
+    const DayParts moment = splitDays(days);
+    const QString date = locale.toString(moment.date, shortDateFormat(locale));
+    if (moment.time.msecsSinceStartOfDay() == 0)
         return date;
-    return date + u' ' + locale.toString(moment.time(), longTimeFormat(locale));
+    return date + u' ' + locale.toString(moment.time, longTimeFormat(locale));
 }
 
 bool textToDateTime(const QString &text, double &days, const QLocale &locale)
