@@ -12,4 +12,5 @@ add_executable(quillstow-run
     ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.cpp)
 target_link_libraries(quillstow-run PRIVATE quillstow_core)
+install(TARGETS quillstow-run RUNTIME DESTINATION bin)
 include(${CMAKE_CURRENT_LIST_DIR}/runner_update.cmake)
