@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "engine/ChangeDetection.h"
+#include "engine/CopyPipeline.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
@@ -10,6 +11,11 @@
 #include "settings/SettingsModel.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,119 +39,258 @@ QString fileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The step's loop. With skipexceptions on, small files are copied on helper threads while the loop goes
+// on; every line an entry logs waits until the copies handed over before it are reported, so the log
+// reads as if the files had been copied one after the other. Without skipexceptions the loop stops at
+// the first failure, so nothing may run ahead and every copy is made in turn.
+class CopyStep
+{
+public:
+    CopyStep(RunContext &context, const FileList &source, const FileList &target, const QString &targetFolder)
+        : m_context(context), m_options(context.options), m_source(source), m_target(target),
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)),
+          m_nativeTargetBase(QFile::encodeName(m_targetBase))
+    {
+        if (m_options.skipexceptions)
+            m_pipeline.emplace(HelperThreads);
+    }
+
+    bool run(int &attempts, int &copied);
+
+private:
+    // What one entry reports: its lines, and the copy that decides how they end.
+    struct Report
+    {
+        QStringList lines;
+        bool copyHandedOver = false;
+        QString sourcePath;
+        std::int64_t size = 0;
+    };
+    enum class Outcome
+    {
+        Next,
+        Stop,
+    };
+
+    Outcome entry(qsizetype b);
+    Outcome copy(Report &report, std::unique_ptr<CopySource> file, const QByteArray &nativeTarget);
+    void say(Report &report, const QString &line);
+    void finish(Report &&report);
+    // Reports the copies handed over, oldest first: those finished, or all of them with wait.
+    void collect(bool wait);
+    void reportCopy(Report &report, int error);
+    void addLines(const Report &report);
+
+    static constexpr int HelperThreads = 2;
+    static constexpr std::size_t MaxInFlight = 32;
+    // All copies in flight together are at most one chunk of a large copy, so Pause and Abort still act
+    // within a chunk's work.
+    static constexpr std::int64_t LargestHandedOver = CopyChunkSize / MaxInFlight;
+
+    RunContext &m_context;
+    const SettingsOptions &m_options;
+    const FileList &m_source;
+    const FileList &m_target;
+    const QString m_targetBase;
+    const QByteArray m_nativeTargetBase;
+    std::optional<CopyPipeline> m_pipeline;
+    std::deque<Report> m_waiting; // reports behind a copy still running
+    // Files come folder by folder, so remembering the last folder seen to exist saves most checks.
+    QByteArray m_knownFolder;
+    bool m_result = true;
+    int m_started = 0;
+    int m_copied = 0;
+};
+
+bool CopyStep::run(int &attempts, int &copied)
+{
+    copied = 0;
+    const qsizetype count = m_source.count();
+    attempts = static_cast<int>(count);
+    for (qsizetype b = 0; b < count; ++b) {
+        // The bars repaint only when events run, so they are set right before that, not for every entry.
+        if (b % ProcessEventsEvery == 0) {
+            m_context.setBarCaption(RunHost::Bar::Overall,
+                                    QStringLiteral("Checking for changed files (%1/%2)").arg(b).arg(count));
+            m_context.setBarPosition(RunHost::Bar::Overall, static_cast<std::int64_t>(40.0 + b * 55.0 / count));
+            m_context.processEvents();
+            collect(false);
+        }
+        m_context.waitWhilePaused();
+        if (m_context.state.abort) {
+            // The copies handed over belong to entries before this one, so they are finished and reported
+            // as the one-by-one loop would have: the abort takes effect between entries.
+            collect(true);
+            m_context.addtolog(QStringLiteral("..copy interrupted by user."));
+            copied = m_copied;
+            return false;
+        }
+        if (entry(b) == Outcome::Stop)
+            break;
+    }
+    collect(true);
+    attempts = m_started;
+    copied = m_copied;
+    m_context.setBarCaption(RunHost::Bar::Step, QString());
+    return m_result;
+}
+
+CopyStep::Outcome CopyStep::entry(qsizetype b)
+{
+    // Folders are made when a file needs them.
+    if (m_source.isFolder(b))
+        return Outcome::Next;
+
+    const std::string_view relative = m_source.relativePath(b);
+    const FileList::Status &sourceStatus = m_source.status(b);
+    const qsizetype j = m_target.find(relative);
+    Change change = Change::New;
+    if (j != FileList::NotFound) {
+        const FileList::Status &targetStatus = m_target.status(j);
+        if (!hasUsableTime(m_target, j))
+            change = Change::UnusableTarget;
+        else if (targetStatus.size != sourceStatus.size)
+            change = Change::Size;
+        else if (timeChanged(targetStatus, sourceStatus))
+            change = Change::Time;
+        else
+            return Outcome::Next;
+    }
+
+    // A file that vanished since the listing is passed over without a word.
+    auto file = std::make_unique<CopySource>();
+    file->open(m_source.nativePath(b));
+    if (file->missing())
+        return Outcome::Next;
+
+    Report report;
+    report.sourcePath = m_source.path(b);
+    report.size = sourceStatus.size;
+    const QByteArray nativeTarget = m_nativeTargetBase + QByteArray::fromRawData(relative.data(), relative.size());
+    const QString targetPath = m_targetBase + decodeRelative(relative);
+    const QByteArray nativeFolder = nativeTarget.left(nativeTarget.lastIndexOf('/'));
+    if (nativeFolder != m_knownFolder) {
+        const QString folder = folderPart(targetPath);
+        if (isExistingFolder(nativeFolder)) {
+            m_knownFolder = nativeFolder;
+        } else if (CreateFolderTree(folder)) {
+            m_knownFolder = nativeFolder;
+            if (m_options.showactions)
+                say(report, QStringLiteral("..directory ") + folder + QStringLiteral(" created"));
+        } else {
+            say(report, QStringLiteral("..failed to create directory ") + folder);
+            m_result = false;
+            if (!m_options.skipexceptions) {
+                finish(std::move(report));
+                return Outcome::Stop;
+            }
+        }
+    }
+
+    if (change == Change::UnusableTarget) {
+        m_result = false;
+        say(report, QStringLiteral("..couldn't retrieve ") + targetPath + QStringLiteral(" time"));
+        finish(std::move(report));
+        return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
+    }
+    if (m_options.showactions && change == Change::Size) {
+        say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" size is changed (") +
+                        SizeToText(m_target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) + u')');
+    } else if (m_options.showactions && change == Change::Time) {
+        say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" time is changed (") +
+                        dateTimeToText(m_target.time(j)) + QStringLiteral(" to ") + dateTimeToText(m_source.time(b)) +
+                        u')');
+    }
+    return copy(report, std::move(file), nativeTarget);
+}
+
+CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, const QByteArray &nativeTarget)
+{
+    ++m_started;
+    if (m_options.showactions) {
+        say(report,
+            QStringLiteral("..copying ") + report.sourcePath + QStringLiteral(" (") + SizeToText(report.size) + u')');
+    }
+    m_context.setBarCaption(RunHost::Bar::Step, fileNamePart(report.sourcePath));
+    m_context.state.lastCopyErrorMsg.clear();
+
+    // A small file's progress is all or nothing, so nobody misses it on a helper thread.
+    if (m_pipeline && file->status().st_size <= LargestHandedOver) {
+        if (m_pipeline->pending() >= MaxInFlight)
+            collect(true);
+        m_pipeline->submit(std::move(file), nativeTarget);
+        report.copyHandedOver = true;
+        finish(std::move(report));
+        collect(false);
+        return Outcome::Next;
+    }
+
+    // A large file is copied here, with its progress and the Abort button; what was handed over before
+    // is reported first.
+    collect(true);
+    addLines(report);
+    const bool done = CopyWithProgress(m_context, *file, nativeTarget);
+    report.lines.clear();
+    reportCopy(report, done ? 0 : -1);
+    return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
+}
+
+void CopyStep::say(Report &report, const QString &line)
+{
+    report.lines.append(line);
+}
+
+void CopyStep::finish(Report &&report)
+{
+    if (m_waiting.empty() && !report.copyHandedOver)
+        addLines(report);
+    else
+        m_waiting.push_back(std::move(report));
+}
+
+void CopyStep::addLines(const Report &report)
+{
+    for (const QString &line : report.lines)
+        m_context.addtolog(line);
+}
+
+void CopyStep::collect(bool wait)
+{
+    while (!m_waiting.empty()) {
+        Report &report = m_waiting.front();
+        if (report.copyHandedOver) {
+            if (!wait && !m_pipeline->oldestFinished())
+                return;
+            const int error = m_pipeline->takeOldest();
+            addLines(report);
+            if (error != 0)
+                m_context.state.lastCopyErrorMsg = qt_error_string(error);
+            reportCopy(report, error);
+        } else {
+            addLines(report);
+        }
+        m_waiting.pop_front();
+    }
+}
+
+void CopyStep::reportCopy(Report &report, int error)
+{
+    if (error == 0) {
+        ++m_copied;
+        CopyProgress(m_context, report.size, report.size);
+        return;
+    }
+    m_result = false;
+    m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                       SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+}
+
 } // namespace
 
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts, int &copied,
                       const QString &targetFolder)
 {
-    const SettingsOptions &options = context.options;
-    copied = 0;
-    const qsizetype count = source.count();
-    attempts = static_cast<int>(count);
-    int started = 0;
-    bool result = true;
-
-    const QString targetBase = EnsureTrailingChar(targetFolder, PathDelimiter);
-    const QByteArray nativeTargetBase = QFile::encodeName(targetBase);
-    // Files come folder by folder, so remembering the last folder seen to exist saves most checks.
-    QByteArray knownFolder;
-
-    for (qsizetype b = 0; b < count; ++b) {
-        // The bars repaint only when events run, so they are set right before that, not for every entry.
-        if (b % ProcessEventsEvery == 0) {
-            context.setBarCaption(RunHost::Bar::Overall,
-                                  QStringLiteral("Checking for changed files (%1/%2)").arg(b).arg(count));
-            context.setBarPosition(RunHost::Bar::Overall, static_cast<std::int64_t>(40.0 + b * 55.0 / count));
-            context.processEvents();
-        }
-        context.waitWhilePaused();
-        if (context.state.abort) {
-            context.addtolog(QStringLiteral("..copy interrupted by user."));
-            return false;
-        }
-        // Folders are made when a file needs them.
-        if (source.isFolder(b))
-            continue;
-
-        const std::string_view relative = source.relativePath(b);
-        const FileList::Status &sourceStatus = source.status(b);
-        const qsizetype j = target.find(relative);
-        Change change = Change::New;
-        if (j != FileList::NotFound) {
-            const FileList::Status &targetStatus = target.status(j);
-            if (!hasUsableTime(target, j))
-                change = Change::UnusableTarget;
-            else if (targetStatus.size != sourceStatus.size)
-                change = Change::Size;
-            else if (timeChanged(targetStatus, sourceStatus))
-                change = Change::Time;
-            else
-                continue;
-        }
-
-        // A file that vanished since the listing is passed over without a word.
-        CopySource file;
-        file.open(source.nativePath(b));
-        if (file.missing())
-            continue;
-
-        const QByteArray nativeTarget = nativeTargetBase + QByteArray::fromRawData(relative.data(), relative.size());
-        const QString sourcePath = source.path(b);
-        const QString targetPath = targetBase + decodeRelative(relative);
-        const QByteArray nativeFolder = nativeTarget.left(nativeTarget.lastIndexOf('/'));
-        if (nativeFolder != knownFolder) {
-            const QString folder = folderPart(targetPath);
-            if (isExistingFolder(nativeFolder)) {
-                knownFolder = nativeFolder;
-            } else if (CreateFolderTree(folder)) {
-                knownFolder = nativeFolder;
-                if (options.showactions)
-                    context.addtolog(QStringLiteral("..directory ") + folder + QStringLiteral(" created"));
-            } else {
-                context.addtolog(QStringLiteral("..failed to create directory ") + folder);
-                result = false;
-                if (!options.skipexceptions)
-                    break;
-            }
-        }
-
-        if (change == Change::UnusableTarget) {
-            result = false;
-            context.addtolog(QStringLiteral("..couldn't retrieve ") + targetPath + QStringLiteral(" time"));
-            if (!options.skipexceptions)
-                break;
-            continue;
-        }
-        if (options.showactions && change == Change::Size) {
-            context.addtolog(QStringLiteral("..file ") + sourcePath + QStringLiteral(" size is changed (") +
-                             SizeToText(target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) +
-                             u')');
-        } else if (options.showactions && change == Change::Time) {
-            context.addtolog(QStringLiteral("..file ") + sourcePath + QStringLiteral(" time is changed (") +
-                             dateTimeToText(target.time(j)) + QStringLiteral(" to ") + dateTimeToText(source.time(b)) +
-                             u')');
-        }
-
-        ++started;
-        if (options.showactions) {
-            context.addtolog(QStringLiteral("..copying ") + sourcePath + QStringLiteral(" (") +
-                             SizeToText(sourceStatus.size) + u')');
-        }
-        context.setBarCaption(RunHost::Bar::Step, fileNamePart(sourcePath));
-        context.state.lastCopyErrorMsg.clear();
-        if (CopyWithProgress(context, file, nativeTarget)) {
-            ++copied;
-        } else {
-            result = false;
-            context.addtolog(QStringLiteral("..failed to copy ") + sourcePath + QStringLiteral(" (") +
-                             SizeToText(sourceStatus.size) + QStringLiteral("): ") + context.state.lastCopyErrorMsg);
-            if (!options.skipexceptions)
-                break;
-        }
-    }
-    attempts = started;
-    context.setBarCaption(RunHost::Bar::Step, QString());
-    return result;
+    return CopyStep(context, source, target, targetFolder).run(attempts, copied);
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target)

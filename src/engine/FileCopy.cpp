@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::string_view LeftoverPrefix = ".quillstow-copy-";
 constexpr std::string_view LeftoverPattern = "XXXXXX";
-// Large enough to keep the syscalls few, small enough that progress and abort come through often.
-constexpr std::size_t ChunkSize = std::size_t(8) << 20;
 constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
 
 class FileDescriptor
@@ -69,7 +67,7 @@ int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progr
     while (total <= 0 || written < total) {
         ssize_t n;
         if (useRange) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, ChunkSize, 0);
+            n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(CopyChunkSize), 0);
             if (n < 0 && copyRangeUnsupported(errno)) {
                 useRange = false;
                 continue;

@@ -12,6 +12,9 @@
 #include <functional>
 #include <string_view>
 
+// Large enough to keep the system calls few, small enough that progress and abort come through often.
+inline constexpr std::int64_t CopyChunkSize = std::int64_t(8) << 20;
+
 // Called after every chunk written; false cancels the copy (errno value ECANCELED).
 using CopyProgressFn = std::function<bool(std::int64_t written, std::int64_t total)>;
 

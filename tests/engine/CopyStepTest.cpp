@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -291,4 +294,91 @@ TEST_F(CopyStepTest, LeftoverOfAKilledCopyIsRemovedAndNeverCounted)
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..found 0 files.")));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("..file ")).isEmpty()); // not deleted as a stray file
+}
+
+TEST_F(CopyStepTest, ManySmallCopiesAreReportedInListOrderWithTheirFailures)
+{
+    // Copies of small files overlap; the log still reads entry by entry, a failure right after its file.
+    QStringList order;
+    for (int i = 0; i < 120; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        temp.writeFile(QStringLiteral("source/") + name, name.toUtf8());
+        order.append(name);
+    }
+    temp.writeFile(QStringLiteral("source/clash"), "file");
+    writeAt(targetFile(QStringLiteral("clash/inside.txt")), "i");
+    order.insert(57, QStringLiteral("clash"));
+    FileList source = sourceListOf(order);
+    FileList target;
+    BuildFileList(target, itemFolder());
+    settings.options.showactions = true;
+    settings.options.skipexceptions = true;
+
+    int attempts = 0;
+    int copied = 0;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_EQ(attempts, 121);
+    EXPECT_EQ(copied, 120);
+    QStringList expected;
+    for (const QString &name : order) {
+        const QString size =
+            name == QStringLiteral("clash") ? QStringLiteral("4 Byte(s)") : QStringLiteral("8 Byte(s)");
+        if (name == QStringLiteral("clash")) { // a folder of that name in the target
+            expected.append(QStringLiteral("..file ") + sourceFile(name) +
+                            QStringLiteral(" size is changed (0 Byte(s) to 4 Byte(s))"));
+        }
+        expected.append(QStringLiteral("..copying ") + sourceFile(name) + QStringLiteral(" (") + size + u')');
+        if (name == QStringLiteral("clash")) {
+            expected.append(QStringLiteral("..failed to copy ") + sourceFile(name) + QStringLiteral(" (4 Byte(s)): ") +
+                            qt_error_string(EISDIR));
+        }
+    }
+    EXPECT_EQ(log.messages.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    for (const QString &name : order) {
+        if (name != QStringLiteral("clash")) {
+            EXPECT_EQ(readWholeFile(targetFile(name)), name.toUtf8());
+        }
+    }
+}
+
+TEST_F(CopyStepTest, AbortAmongOverlappingCopiesReportsExactlyWhatWasCopied)
+{
+    QStringList order;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        temp.writeFile(QStringLiteral("source/") + name, filled(1000 + i));
+        order.append(name);
+    }
+    FileList source = sourceListOf(order);
+    FileList target;
+    BuildFileList(target, itemFolder());
+    settings.options.showactions = true;
+    settings.options.skipexceptions = true;
+    int calls = 0;
+    host.onProcessEvents = [&] {
+        if (++calls == 3) // part-way through the list, with copies under way
+            state.abort = true;
+    };
+    int attempts = 0;
+    int copied = 0;
+    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+
+    ASSERT_FALSE(log.messages.isEmpty());
+    EXPECT_EQ(log.messages.last(), QStringLiteral("..copy interrupted by user."));
+    EXPECT_TRUE(messagesStartingWith(QStringLiteral("..failed to copy ")).isEmpty());
+    // The files logged are a leading part of the list, each whole in the target, and no other file is.
+    QStringList logged;
+    for (const QString &message : log.messages) {
+        if (message.startsWith(QStringLiteral("..copying ")))
+            logged.append(QFileInfo(message.mid(10).section(u' ', 0, 0)).fileName());
+    }
+    EXPECT_GT(logged.size(), 0);
+    EXPECT_LT(logged.size(), 200);
+    EXPECT_EQ(logged, order.mid(0, logged.size()));
+    EXPECT_EQ(copied, logged.size());
+    QStringList present = QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    EXPECT_EQ(present, logged);
+    for (const QString &name : logged)
+        EXPECT_EQ(readWholeFile(targetFile(name)), readWholeFile(sourceFile(name)));
 }

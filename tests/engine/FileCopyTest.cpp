@@ -89,6 +89,17 @@ TEST(FileCopy, CancelledCopyLeavesTheOldTargetWholeAndNoTemporaryFile)
     EXPECT_EQ(folderContents(temp.filePath(QStringLiteral("t"))), QStringList{QStringLiteral("big.bin")});
 }
 
+TEST(FileCopy, CancelledCopyOfANewFileLeavesNothing)
+{
+    TempDir temp;
+    const QString source = temp.writeFile(QStringLiteral("s/big.bin"), filled(24 << 20, 'n'));
+    const QString folder = temp.makeDir(QStringLiteral("t"));
+    EXPECT_EQ(copyFileReplacing(native(source), native(folder + QStringLiteral("/big.bin")),
+                                [](std::int64_t, std::int64_t) { return false; }),
+              ECANCELED);
+    EXPECT_TRUE(folderContents(folder).isEmpty());
+}
+
 TEST(FileCopy, MissingSourceOrFolderFailsWithoutTouchingTheTarget)
 {
     TempDir temp;

@@ -1,0 +1,76 @@
+#include "engine/CopyPipeline.h"
+
+#include <cerrno>
+
+CopyPipeline::CopyPipeline(int workers)
+{
+    for (int i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+CopyPipeline::~CopyPipeline()
+{
+    m_cancelled = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_jobAdded.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+}
+
+void CopyPipeline::submit(std::unique_ptr<CopySource> source, const QByteArray &target)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(Job{std::move(source), target});
+    }
+    m_jobAdded.notify_one();
+}
+
+std::size_t CopyPipeline::pending() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size();
+}
+
+bool CopyPipeline::oldestFinished() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_jobs.empty() && m_jobs.front().finished;
+}
+
+int CopyPipeline::takeOldest()
+{
+    std::unique_lock lock(m_mutex);
+    m_jobFinished.wait(lock, [this] { return m_jobs.front().finished; });
+    const int error = m_jobs.front().error;
+    m_jobs.pop_front();
+    --m_nextToStart;
+    return error;
+}
+
+void CopyPipeline::work()
+{
+    for (;;) {
+        Job *job = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobAdded.wait(lock, [this] { return m_stopping || m_nextToStart < m_jobs.size(); });
+            if (m_nextToStart >= m_jobs.size())
+                return;
+            job = &m_jobs[m_nextToStart++];
+        }
+        const int error = m_cancelled ? ECANCELED
+                                      : copyFileReplacing(*job->source, job->target,
+                                                          [this](std::int64_t, std::int64_t) { return !m_cancelled; });
+        job->source.reset();
+        {
+            std::lock_guard lock(m_mutex);
+            job->error = error;
+            job->finished = true;
+        }
+        m_jobFinished.notify_all();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Small files copied on helper threads while the copy step goes on with the next entries. The step
+// takes the results back in the order it handed the copies over, so what it reports reads as if it had
+// copied one file after the other. The helpers touch nothing but the files handed to them and stop
+// when the pipeline is destroyed, within the step that made it.
+
+#include "engine/FileCopy.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CopyPipeline
+{
+public:
+    explicit CopyPipeline(int workers);
+    // Cancels what has not been taken back (running copies stop at their next chunk, waiting ones never
+    // start) and waits for the helpers.
+    ~CopyPipeline();
+    CopyPipeline(const CopyPipeline &) = delete;
+    CopyPipeline &operator=(const CopyPipeline &) = delete;
+
+    void submit(std::unique_ptr<CopySource> source, const QByteArray &target);
+    // Handed over and not yet taken back.
+    std::size_t pending() const;
+    bool oldestFinished() const;
+    // Waits for the oldest copy; its errno value, 0 when copied.
+    int takeOldest();
+
+private:
+    struct Job
+    {
+        std::unique_ptr<CopySource> source;
+        QByteArray target;
+        int error = 0;
+        bool finished = false;
+    };
+
+    void work();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_jobAdded;
+    std::condition_variable m_jobFinished;
+    // In the order handed over; references stay valid while jobs are added behind and taken in front.
+    std::deque<Job> m_jobs;
+    std::size_t m_nextToStart = 0; // index into m_jobs
+    bool m_stopping = false;
+    std::atomic<bool> m_cancelled = false;
+    std::vector<std::thread> m_workers;
+};
