@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,18 @@ protected:
         file.write(targetContent);
         file.close();
         setMtime(target, targetTime, targetNs);
+    }
+
+    // count source files "f000.txt", "f001.txt", …, each holding content(i, name); their names in order.
+    QStringList numberedFiles(int count, const std::function<QByteArray(int, const QString &)> &content)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+            temp.writeFile(QStringLiteral("source/") + name, content(i, name));
+            names.append(name);
+        }
+        return names;
     }
 
     // The source list in the given order, as a listing might have returned it.
@@ -299,12 +312,7 @@ TEST_F(CopyStepTest, LeftoverOfAKilledCopyIsRemovedAndNeverCounted)
 TEST_F(CopyStepTest, ManySmallCopiesAreReportedInListOrderWithTheirFailures)
 {
     // Copies of small files overlap; the log still reads entry by entry, a failure right after its file.
-    QStringList order;
-    for (int i = 0; i < 120; ++i) {
-        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
-        temp.writeFile(QStringLiteral("source/") + name, name.toUtf8());
-        order.append(name);
-    }
+    QStringList order = numberedFiles(120, [](int, const QString &name) { return name.toUtf8(); });
     temp.writeFile(QStringLiteral("source/clash"), "file");
     writeAt(targetFile(QStringLiteral("clash/inside.txt")), "i");
     order.insert(57, QStringLiteral("clash"));
@@ -343,12 +351,7 @@ TEST_F(CopyStepTest, ManySmallCopiesAreReportedInListOrderWithTheirFailures)
 
 TEST_F(CopyStepTest, AbortAmongOverlappingCopiesReportsExactlyWhatWasCopied)
 {
-    QStringList order;
-    for (int i = 0; i < 200; ++i) {
-        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
-        temp.writeFile(QStringLiteral("source/") + name, filled(1000 + i));
-        order.append(name);
-    }
+    const QStringList order = numberedFiles(200, [](int i, const QString &) { return filled(1000 + i); });
     FileList source = sourceListOf(order);
     FileList target;
     BuildFileList(target, itemFolder());
