@@ -18,10 +18,10 @@ import tempfile
 import time
 
 TREES = {
-    # name: (files, total bytes, repetitions); deleting the targets between full mirrors dominates the
-    # larger tree's wall time, hence fewer repetitions there
+    # name: (files, total bytes, repetitions); creating 200,000 files varies with the disk's other work,
+    # so that tree needs as many repetitions as the other despite its length
     "20k files / 1 GB": (20_000, 1_000_000_000, 5),
-    "200k small files": (200_000, 200_000_000, 3),
+    "200k small files": (200_000, 200_000_000, 5),
 }
 MILLION_FILES = 980_392  # with one folder per 50 files: 1,000,000 entries
 PER_FOLDER = 50
