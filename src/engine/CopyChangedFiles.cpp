@@ -51,8 +51,11 @@ public:
           m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)),
           m_nativeTargetBase(QFile::encodeName(m_targetBase))
     {
-        if (m_options.skipexceptions)
+        if (m_options.skipexceptions) {
             m_pipeline.emplace(HelperThreads);
+            if (m_pipeline->workers() == 0)
+                m_pipeline.reset();
+        }
     }
 
     bool run(int &attempts, int &copied);

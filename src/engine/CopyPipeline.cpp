@@ -1,11 +1,21 @@
 #include "engine/CopyPipeline.h"
 
 #include <cerrno>
+#include <system_error>
 
 CopyPipeline::CopyPipeline(int workers)
 {
-    for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { work(); });
+    // A system short of threads gets fewer helpers, or none, and the step copies by itself.
+    try {
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+    }
+}
+
+int CopyPipeline::workers() const
+{
+    return static_cast<int>(m_workers.size());
 }
 
 CopyPipeline::~CopyPipeline()

@@ -28,6 +28,8 @@ public:
     CopyPipeline(const CopyPipeline &) = delete;
     CopyPipeline &operator=(const CopyPipeline &) = delete;
 
+    // The helpers that could be started.
+    int workers() const;
     void submit(std::unique_ptr<CopySource> source, const QByteArray &target);
     // Handed over and not yet taken back.
     std::size_t pending() const;
