@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "ZipInspector.h"
+#include "ZipEntries.h"
 
 #include "archive/BackupArchiver.h"
 #include "components/Kel_files.h"
@@ -52,7 +52,7 @@ TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
         FolderNameToken(itemFolder()) + u'_' + clock.now().date().toString(QStringLiteral("yyyyMMdd")) + ".zip";
     ASSERT_EQ(archives(), QStringList{name});
     const QString archive = settings.options.autoarchivefolder + u'/' + name;
-    const auto entries = inspectZip(archive);
+    const auto entries = readZipEntries(archive);
     EXPECT_EQ(entries.keys(), (QStringList{"a.txt", "sub/b.txt"}));
     EXPECT_EQ(entries.value("sub/b.txt").value("content").toString(), "second");
 
@@ -74,7 +74,7 @@ TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
     writeAt(sourceFile(QStringLiteral("sub/b.txt")), "second, changed");
     ASSERT_TRUE(run());
     EXPECT_EQ(archives(), QStringList{name});
-    EXPECT_EQ(inspectZip(archive).value("sub/b.txt").value("content").toString(), "second, changed");
+    EXPECT_EQ(readZipEntries(archive).value("sub/b.txt").value("content").toString(), "second, changed");
 }
 
 TEST_F(ArchiveStepTest, NoArchiveAfterAnAbortedRun)

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 #include "NoAccessOverride.h"
-#include "ZipInspector.h"
+#include "ZipEntries.h"
 #include "support/TempDir.h"
 
 #include "archive/BackupArchiver.h"
@@ -86,8 +86,8 @@ TEST_F(BackupArchiverTest, SeveralFolderLinesMakeSeveralArchives)
     const QString second = backupFolder(QStringLiteral("second"), 1);
     EXPECT_TRUE(m_archiver.ArchiveBackupFolder(first + QStringLiteral("\r\n\n") + second + u'\n'));
 
-    EXPECT_EQ(inspectZip(archiveOf(first)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
-    EXPECT_EQ(inspectZip(archiveOf(second)).keys(), QStringList{"file0.txt"});
+    EXPECT_EQ(readZipEntries(archiveOf(first)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
+    EXPECT_EQ(readZipEntries(archiveOf(second)).keys(), QStringList{"file0.txt"});
     EXPECT_EQ(m_lines.messages,
               (QStringList{"Creating archive " + archiveOf(first) + "..", "..root: " + first + "/", "..spec: *.*",
                            "..ready  (" + SizeToText(QFileInfo(archiveOf(first)).size()) + ").",

@@ -1,5 +1,5 @@
 #include "NoAccessOverride.h"
-#include "ZipInspector.h"
+#include "ZipEntries.h"
 #include "support/TempDir.h"
 
 #include "archive/ZipArchiver.h"
@@ -81,7 +81,7 @@ TEST_F(ZipArchiverTest, StoresTreeRelativeToRootWithHiddenFilesAndEmptyFolders)
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_EQ(result.archiveSize, QFileInfo(archivePath()).size());
 
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     EXPECT_EQ(entries.keys(),
               (QStringList{".hidden", "readme.txt", "sub/deeper/tool.exe", "sub/empty/", "sub/photo.jpg"}));
     EXPECT_TRUE(entries.value("sub/empty/").value("is_dir").toBool());
@@ -111,7 +111,7 @@ TEST_F(ZipArchiverTest, StoresListedExtensionsAndDeflatesTheRest)
 
     constexpr int Stored = 0;
     constexpr int Deflated = 8;
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     const std::pair<const char *, int> expected[] = {{"sub/photo.jpg", Stored},         {"Loud.MP3", Stored},
                                                      {"show.dvr-ms", Stored},           {"backup.tar.gz", Stored},
                                                      {"sub/deeper/tool.exe", Deflated}, {"readme.txt", Deflated},
@@ -135,7 +135,7 @@ TEST_F(ZipArchiverTest, StoresWhatDeflatingDoesNotShrink)
     writeBackupFile(QStringLiteral("empty.txt"), QByteArray());
     ASSERT_TRUE(pack().ok());
 
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     const std::pair<const char *, int> expected[] = {
         {"noise.txt", 0}, {"large-noise.dat", 0}, {"large-text.dat", 8}, {"empty.txt", 0}};
     for (const auto &[name, method] : expected) {
@@ -166,7 +166,7 @@ TEST_F(ZipArchiverTest, WritesDosNtfsAndExtendedTimes)
     ASSERT_TRUE(pack().ok());
 
     const qint64 ntfsTicks = (BaseTime.seconds + 11644473600LL) * 10000000LL + BaseTime.nanoseconds / 100;
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     for (const char *name : {"sub/deeper/tool.exe", "sub/empty/"}) {
         SCOPED_TRACE(name);
         const QJsonObject entry = entries.value(name);
@@ -204,7 +204,7 @@ TEST_F(ZipArchiverTest, UpdateAddsNewReplacesOlderAndKeepsTheRest)
     const ZipAddResult result = pack();
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
 
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     EXPECT_EQ(entries.keys(), (QStringList{".hidden", "gone.txt", "readme.txt", "sub/deeper/tool.exe", "sub/empty/",
                                            "sub/new.txt", "sub/photo.jpg"}));
     EXPECT_EQ(entries.value("sub/new.txt").value("content").toString(), "a new file");
@@ -359,7 +359,7 @@ TEST_F(ZipArchiverTest, ArchiveInsideItsOwnTreeDoesNotPackItself)
     ASSERT_TRUE(archiver.add(inside, root()).ok());
     writeBackupFile(QStringLiteral("later.txt"), "added by the update");
     ASSERT_TRUE(archiver.add(inside, root()).ok());
-    const auto entries = inspectZip(inside);
+    const auto entries = readZipEntries(inside);
     EXPECT_FALSE(entries.contains("archives/backup.zip"));
     EXPECT_TRUE(entries.contains("later.txt"));
 }
@@ -369,7 +369,7 @@ TEST_F(ZipArchiverTest, FolderLinkBackToAnAncestorIsNotFollowed)
     ASSERT_EQ(::symlink("..", QFile::encodeName(root() + "/sub/loop").constData()), 0);
     ASSERT_TRUE(QFile::link(root() + "/readme.txt", root() + "/sub/readme-link.txt"));
     ASSERT_TRUE(pack().ok());
-    const auto entries = inspectZip(archivePath());
+    const auto entries = readZipEntries(archivePath());
     EXPECT_FALSE(entries.contains("sub/loop/"));
     EXPECT_EQ(entries.value("sub/readme-link.txt").value("content").toString().toLatin1(), compressible(3000, 'r'));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-// Reads a zip archive with Python's zipfile (an independent reader) through zipinspect.py.
+// Reads a zip archive with Python's zipfile (an independent reader) through zipentries.py.
 
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 
 // Entries by name; empty when the archive cannot be read (the failure is reported to GoogleTest).
-QMap<QString, QJsonObject> inspectZip(const QString &archivePath);
+QMap<QString, QJsonObject> readZipEntries(const QString &archivePath);
 
 // The decoded modification time of the first extra field `id` in `fields` ("central" or "local"), or -1.
 qint64 extraFieldMtime(const QJsonObject &entry, const char *where, int id);

@@ -1,4 +1,4 @@
-#include "ZipInspector.h"
+#include "ZipEntries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,10 +19,10 @@ QJsonObject findField(const QJsonObject &entry, const char *where, int id)
 
 } // namespace
 
-QMap<QString, QJsonObject> inspectZip(const QString &archivePath)
+QMap<QString, QJsonObject> readZipEntries(const QString &archivePath)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(QUILLSTOW_ZIPINSPECT), archivePath});
+    python.start(QStringLiteral("python3"), {QStringLiteral(QUILLSTOW_ZIPENTRIES), archivePath});
     const bool finished = python.waitForFinished(60000);
     EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
     QMap<QString, QJsonObject> entries;
