@@ -2,24 +2,7 @@
 
 #include "components/Kel_checkbox.h"
 
-#include <QMouseEvent>
-
 #include <gtest/gtest.h>
-
-namespace {
-
-void clickWithMouse(QWidget &widget)
-{
-    const QPointF at(30, 9);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QCoreApplication::sendEvent(&widget, &release);
-}
-
-} // namespace
 
 TEST(Checkbox, MarkBoxAndTextPosition)
 {
@@ -75,8 +58,8 @@ TEST(Checkbox, ClickTogglesUnlessReadOnly)
         box.setReadOnly(readOnly);
         QList<bool> states;
         QObject::connect(&box, &TKel_checkbox::OnClick, &box, [&](QObject *, bool checked) { states << checked; });
-        clickWithMouse(box);
-        clickWithMouse(box);
+        clickWithMouse(box, QPointF(30, 9));
+        clickWithMouse(box, QPointF(30, 9));
         if (readOnly)
             EXPECT_EQ(states, (QList<bool>{false, false})) << "fires with the unchanged state";
         else

@@ -2,24 +2,7 @@
 
 #include "components/Kel_label.h"
 
-#include <QMouseEvent>
-
 #include <gtest/gtest.h>
-
-namespace {
-
-void clickWithMouse(QWidget &widget)
-{
-    const QPointF at(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QCoreApplication::sendEvent(&widget, &release);
-}
-
-} // namespace
 
 TEST(Label, WithoutGotoUrlAClickFiresNothing)
 {
@@ -33,12 +16,12 @@ TEST(Label, WithoutGotoUrlAClickFiresNothing)
         return true;
     });
 
-    clickWithMouse(label);
+    clickWithMouse(label, QPointF(2, 2));
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(opened.isEmpty());
 
     label.setGotoUrl(QStringLiteral("www.example.com/quillstow"));
-    clickWithMouse(label);
+    clickWithMouse(label, QPointF(2, 2));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(label.GotoUrl(), QStringLiteral("http://www.example.com/quillstow")) << "the prefix is kept";
     ASSERT_EQ(opened.size(), 1);

@@ -8,9 +8,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 // A colour no component paints in these tests: pixels still holding it were not painted.
 inline constexpr TColor Unpainted = rgbColor(0x12, 0x34, 0x56);
@@ -72,3 +74,14 @@ protected:
         return false;
     }
 };
+
+// A left-button press and release at the given point of the widget.
+inline void clickWithMouse(QWidget &widget, QPointF at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QCoreApplication::sendEvent(&widget, &release);
+}
