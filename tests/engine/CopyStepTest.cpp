@@ -60,6 +60,14 @@ protected:
         return names;
     }
 
+    // The item's target folder as the run lists it before the copy step.
+    FileList listedTarget()
+    {
+        FileList list;
+        BuildFileList(list, itemFolder());
+        return list;
+    }
+
     // The source list in the given order, as a listing might have returned it.
     FileList sourceListOf(const QStringList &relativePaths)
     {
@@ -142,8 +150,7 @@ TEST_F(CopyStepTest, CreatesTheFolderChainBeforeCopyingIntoIt)
 TEST_F(CopyStepTest, NothingToCopyGivesZeroCounts)
 {
     FileList source = sourceListOf({});
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     int attempts = -1;
     int copied = -1;
     EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
@@ -157,8 +164,7 @@ TEST_F(CopyStepTest, FileThatVanishedAfterListingIsSkippedSilently)
     temp.writeFile(QStringLiteral("source/stays.txt"), "s");
     FileList source = sourceListOf({QStringLiteral("gone.txt"), QStringLiteral("stays.txt")});
     QFile::remove(sourceFile(QStringLiteral("gone.txt")));
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     settings.options.showactions = true;
     int attempts = 0;
     int copied = 0;
@@ -175,8 +181,7 @@ TEST_F(CopyStepTest, AbortDuringALargeCopyKeepsThePreviousCopyAndStopsAtTheNextE
     pair(QStringLiteral("big.bin"), filled(40 << 20, 'N'), BaseTime, "previous backup", BaseTime);
     temp.writeFile(QStringLiteral("source/after.txt"), "a");
     FileList source = sourceListOf({QStringLiteral("big.bin"), QStringLiteral("after.txt")});
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     settings.options.skipexceptions = true;
     // The Abort button, pressed while the big file is being copied.
     host.onProcessEvents = [&] {
@@ -209,8 +214,7 @@ TEST_F(CopyStepTest, WithoutSkipExceptionsAFailedCopyEndsTheLoop)
     writeAt(targetFile(QStringLiteral("clash/inside.txt")), "i");
     temp.writeFile(QStringLiteral("source/second.txt"), "s");
     FileList source = sourceListOf({QStringLiteral("clash"), QStringLiteral("second.txt")});
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     int attempts = 0;
     int copied = 0;
 
@@ -237,8 +241,7 @@ TEST_F(CopyStepTest, FolderThatCannotBeMadeIsReported)
     temp.writeFile(QStringLiteral("source/sub/new.txt"), "n");
     writeAt(targetFile(QStringLiteral("sub")), "in the way");
     FileList source = sourceListOf({QStringLiteral("sub"), QStringLiteral("sub/new.txt")});
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     int attempts = 0;
     int copied = 0;
     settings.options.skipexceptions = false;
@@ -253,8 +256,7 @@ TEST_F(CopyStepTest, PauseHoldsTheCopyUntilResumedAndAbortStillWorks)
     temp.writeFile(QStringLiteral("source/first.txt"), "1");
     temp.writeFile(QStringLiteral("source/second.txt"), "2");
     FileList source = sourceListOf({QStringLiteral("first.txt"), QStringLiteral("second.txt")});
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     int attempts = 0;
     int copied = 0;
 
@@ -317,8 +319,7 @@ TEST_F(CopyStepTest, ManySmallCopiesAreReportedInListOrderWithTheirFailures)
     writeAt(targetFile(QStringLiteral("clash/inside.txt")), "i");
     order.insert(57, QStringLiteral("clash"));
     FileList source = sourceListOf(order);
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     settings.options.showactions = true;
     settings.options.skipexceptions = true;
 
@@ -353,8 +354,7 @@ TEST_F(CopyStepTest, AbortAmongOverlappingCopiesReportsExactlyWhatWasCopied)
 {
     const QStringList order = numberedFiles(200, [](int i, const QString &) { return filled(1000 + i); });
     FileList source = sourceListOf(order);
-    FileList target;
-    BuildFileList(target, itemFolder());
+    const FileList target = listedTarget();
     settings.options.showactions = true;
     settings.options.skipexceptions = true;
     int calls = 0;
