@@ -1,6 +1,7 @@
 #include "app/DataFolder.h"
 
 #include "components/Kel_files.h"
+#include "components/Kel_processlimit.h"
 #include "components/XdgFolders.h"
 
 #include <QCoreApplication>
@@ -38,4 +39,12 @@ DataLocation dataFolderOfSettingsFile(const QString &settingsFile)
 {
     const QFileInfo file(settingsFile);
     return {EnsureTrailingChar(file.absolutePath(), u'/'), file.absoluteFilePath()};
+}
+
+bool lockDataFolder(TKel_processlimit &instance, const DataLocation &location)
+{
+    instance.setLockFolder(location.DataFolder);
+    instance.setInstance(InstanceLockName);
+    instance.loaded();
+    return !instance.Exists();
 }

@@ -6,7 +6,11 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+class TKel_processlimit;
+
 inline constexpr QLatin1String SettingsFileName("Quillstow.ini");
+// The single-instance lock: .Quillstow.lock beside the settings file it protects.
+inline constexpr QLatin1String InstanceLockName(".Quillstow");
 
 struct DataLocation
 {
@@ -23,3 +27,8 @@ DataLocation chooseDataFolder();
 
 // A settings file given explicitly (the runner's --settings): its folder is the data folder.
 DataLocation dataFolderOfSettingsFile(const QString &settingsFile);
+
+// Takes the single-instance lock of the data folder: every program that writes its settings file, whoever
+// starts it and whatever its environment, holds the same lock, and two data folders never block each other.
+// True when this process now holds it; false when another one does (or the lock file cannot be opened).
+bool lockDataFolder(TKel_processlimit &instance, const DataLocation &location);

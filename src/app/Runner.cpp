@@ -123,9 +123,7 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.
     TKel_processlimit instance;
-    instance.setInstance(QStringLiteral("QuillstowInstance"));
-    instance.loaded();
-    if (instance.Exists()) {
+    if (!lockDataFolder(instance, place)) {
         printError(QStringLiteral("Another Quillstow is running; try again when it has finished."));
         return RunnerExit::AlreadyRunning;
     }

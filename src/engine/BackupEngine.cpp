@@ -68,8 +68,11 @@ QString BackupEngine::SourceFolderName(const QString &source) const
 
 bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
-    if (m_state.running || m_state.abort)
+    if (m_state.running || m_state.abort) {
+        m_lastRunFailed = true;
         return false;
+    }
+    m_stepFailed = false;
 
     m_host.setBarCaption(RunHost::Bar::Overall, QString());
     m_host.setBarVisible(RunHost::Bar::Overall, true);
@@ -84,13 +87,15 @@ bool BackupEngine::Backup(const QString &backupname, const QString &Asource, con
         m_host.setCaption(caption);
     });
 
+    bool result = false;
     try {
         m_log.addtolog(QString());
-        return runSteps(backupname, Asource, Atarget);
+        result = runSteps(backupname, Asource, Atarget);
     } catch (const std::exception &e) {
         m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
-        return false;
     }
+    m_lastRunFailed = !result || m_stepFailed;
+    return result;
 }
 
 bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, const QString &Atarget)
@@ -224,6 +229,7 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
                                QStringLiteral(" files differ."));
             break;
         case PreviewOutcome::Failed:
+            m_stepFailed = true;
             m_log.addtolog(QStringLiteral("..error(s) on checking changed files."));
             break;
         case PreviewOutcome::Cancelled:
@@ -242,6 +248,7 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
                 m_log.addtolog(QStringLiteral("..") + QString::number(deleted) +
                                QStringLiteral(" files deleted from backup."));
         } else {
+            m_stepFailed = true;
             m_log.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(deleted) +
                            QStringLiteral(" files deleted."));
         }
@@ -254,6 +261,7 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
         const bool ok = CopyChangedFiles(context, sourceList, targetList, attempts, copied, itemTargetFolder);
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
+        m_stepFailed = m_stepFailed || !ok;
         if (!ok)
             m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
         else if (copied > 0 || options.showactions)
@@ -308,6 +316,7 @@ bool BackupEngine::BackupAll()
     FinalBlock hideItemsBar([this] { m_host.setBarVisible(RunHost::Bar::Items, false); });
 
     bool allDone = true;
+    bool anyFailed = false;
     // The list is read anew at every step: the user may edit it while a run lets events through.
     for (int i = 0; i < items.count(); ++i) {
         const QString source = items.GetColValue(i, SourceColumn);
@@ -315,6 +324,8 @@ bool BackupEngine::BackupAll()
         m_host.setBarPosition(RunHost::Bar::Items, i + 1);
         if (!Backup(source, source, target))
             allDone = false;
+        anyFailed = anyFailed || m_lastRunFailed;
     }
+    m_lastRunFailed = anyFailed;
     return allDone;
 }

@@ -26,6 +26,10 @@ public:
     // Every item in list order. True when every Backup call returned true.
     bool BackupAll();
 
+    // Whether the last Backup or BackupAll call left anything undone: a run that did not go through, a
+    // step that ended with failures, a question that could not be asked, an item refused.
+    bool lastRunFailed() const { return m_lastRunFailed; }
+
     // The name of the item's sub-folder in the target: the source's ASCII letters and digits, or empty
     // with dontcreatedir.
     QString SourceFolderName(const QString &source) const;
@@ -42,4 +46,7 @@ private:
     ActivityLog &m_log;
     Clock &m_clock;
     ArchiveSteps *m_archive;
+    bool m_lastRunFailed = false;
+    // Set by the steps of the current run when one of them ended with failures.
+    bool m_stepFailed = false;
 };

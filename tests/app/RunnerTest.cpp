@@ -1,6 +1,8 @@
 // quillstow-run as a real process on real trees: its options, exit codes, questions and interruption.
 
 #include "RunnerFixture.h"
+
+#include "app/DataFolder.h"
 #include "components/Kel_processlimit.h"
 
 #include <gtest/gtest.h>
@@ -156,19 +158,28 @@ TEST_F(RunnerTest, WithoutATerminalOrYesEveryQuestionLeavesTheTargetUntouched)
     EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("new.txt"))), QByteArray("n"));
 }
 
-TEST_F(RunnerTest, AnotherRunningQuillstowGivesExitThree)
+TEST_F(RunnerTest, TheLockBelongsToTheDataFolderNotToTheSession)
 {
     addItem(QStringLiteral("one"));
     save();
+    // Held as another program writing this settings file would hold it, from a session of its own.
     TKel_processlimit holder;
-    holder.setInstance(QStringLiteral("QuillstowInstance"));
-    holder.setLockFolder(temp.filePath(QStringLiteral("runtime")));
-    holder.loaded();
-    ASSERT_FALSE(holder.Exists());
-    const Outcome outcome = run(withSettings({QStringLiteral("--all")}));
-    EXPECT_EQ(outcome.exitCode, 3);
-    EXPECT_FALSE(outcome.err.isEmpty());
-    EXPECT_TRUE(outcome.out.isEmpty());
+    ASSERT_TRUE(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile)));
+    EXPECT_EQ(holder.lockFilePath(), temp.filePath(QStringLiteral("data/.Quillstow.lock")));
+
+    const Outcome blocked = run(withSettings({QStringLiteral("--all")}));
+    EXPECT_EQ(blocked.exitCode, 3);
+    EXPECT_FALSE(blocked.err.isEmpty());
+    EXPECT_TRUE(blocked.out.isEmpty());
+
+    // Another data folder is never blocked by it.
+    SettingsModel other(temp.filePath(QStringLiteral("other/Quillstow.ini")));
+    temp.makeDir(QStringLiteral("other"));
+    other.options.prioritydrop = false;
+    other.items.append(m_settings.items.lines().first());
+    ASSERT_TRUE(other.savesettings());
+    const Outcome free = run({QStringLiteral("--settings"), other.settingsFile, QStringLiteral("--all")});
+    EXPECT_EQ(free.exitCode, 0) << free.out.toStdString() << free.err.toStdString();
 }
 
 TEST_F(RunnerTest, WithoutSettingsOptionTheDataFolderIsTheDesktopProgramsOne)
