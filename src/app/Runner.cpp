@@ -29,6 +29,11 @@ void printError(const QString &text)
     QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
 }
 
+RunnerTerminal::Answers answersOf(const RunnerOptions &options)
+{
+    return {.yes = options.yes, .allowMassDelete = options.allowMassDelete};
+}
+
 bool findDataLocation(const RunnerOptions &options, const QString &programFile, DataLocation &location)
 {
     if (options.settingsFile.isEmpty()) {
@@ -85,7 +90,7 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
     }
 
     RunState state;
-    RunnerTerminal terminal(state, options.yes);
+    RunnerTerminal terminal(state, answersOf(options));
     Clock &clock = SystemClock::instance();
     ActivityLog log(settings.options, dataFolder, clock, &terminal);
     terminal.setLog(&log);
@@ -104,7 +109,7 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
     terminal.finish();
     if (interruptRequested())
         return RunnerExit::Interrupted;
-    return done ? RunnerExit::Done : RunnerExit::Failed;
+    return done && !engine.lastRunFailed() ? RunnerExit::Done : RunnerExit::Failed;
 }
 
 } // namespace
@@ -133,6 +138,6 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     SettingsModel settings(place.SettingsFile);
     settings.loadsettings();
     if (options.command == RunnerOptions::Command::Watch)
-        return runWatch(settings, place.DataFolder, options.yes);
+        return runWatch(settings, place.DataFolder, answersOf(options));
     return runItems(options, settings, place.DataFolder);
 }

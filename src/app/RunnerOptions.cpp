@@ -12,6 +12,7 @@ const QString ListName = QStringLiteral("list");
 const QString WatchName = QStringLiteral("watch");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
+const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
 const QString HelpName = QStringLiteral("help");
 const QString VersionName = QStringLiteral("version");
 
@@ -27,7 +28,8 @@ const OptionText Options[] = {
     {AllName, {}, QStringLiteral("back up every item, in list order")},
     {ItemName, QStringLiteral("N"), QStringLiteral("back up item N (numbered as --list numbers them)")},
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
-    {YesName, {}, QStringLiteral("answer every question so that the backup goes on")},
+    {YesName, {}, QStringLiteral("answer every question so that the backup goes on, but the one below")},
+    {AllowMassDeleteName, {}, QStringLiteral("let synchronisation delete much or all of a backup without asking")},
     {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
     {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},
     {HelpName, {}, QStringLiteral("show this help")},
@@ -46,8 +48,9 @@ void addOptions(QCommandLineParser &parser)
 QString runnerUsage()
 {
     QString text = QStringLiteral("Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
+                                  "                    [--allow-mass-delete]\n"
                                   "       quillstow-run --list [--settings FILE]\n"
-                                  "       quillstow-run --watch [--settings FILE] [--yes]\n"
+                                  "       quillstow-run --watch [--settings FILE] [--yes] [--allow-mass-delete]\n"
                                   "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
                                   "       quillstow-run --help | --version\n"
                                   "\n"
@@ -57,15 +60,21 @@ QString runnerUsage()
     for (const OptionText &option : Options) {
         const QString name =
             QStringLiteral("--") + option.name + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName);
-        text += QStringLiteral("  ") + name.leftJustified(17) + option.description + u'\n';
+        text += QStringLiteral("  ") + name.leftJustified(21) + option.description + u'\n';
     }
     text += QStringLiteral("\n"
                            "Without --yes, questions are asked on a terminal; without one the backup takes the way\n"
-                           "that changes nothing. Ctrl-C or SIGTERM stops a running backup; with --watch it\n"
-                           "then ends the program with status 0.\n"
+                           "that changes nothing. When synchronisation would delete every entry of a backup, or\n"
+                           "more than maxdeletepercent percent of its files (and more than 10), it asks first:\n"
+                           "--yes does not answer that question (a missing disk looks like an empty source), only\n"
+                           "--allow-mass-delete does; unanswered, nothing is deleted and the copy goes on.\n"
+                           "Ctrl-C or SIGTERM stops a running backup; with --watch it then ends the program with\n"
+                           "status 0.\n"
                            "\n"
-                           "Exit status: 0 every backup went through, 1 a backup failed or was not done, 2 usage\n"
-                           "error, 3 another Quillstow is running, 130 interrupted.\n");
+                           "Exit status: 0 every backup went through; 1 a backup failed or was not done, or a step\n"
+                           "ended with failures (a file not copied or deleted, a folder not read, a question left\n"
+                           "unanswered, an item refused); 2 usage error; 3 another Quillstow is running;\n"
+                           "130 interrupted.\n");
     return text;
 }
 
@@ -84,6 +93,7 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     options = RunnerOptions{};
     options.settingsFile = parser.value(SettingsName);
     options.yes = parser.isSet(YesName);
+    options.allowMassDelete = parser.isSet(AllowMassDeleteName);
     if (parser.isSet(HelpName)) {
         options.command = RunnerOptions::Command::Help;
         return true;
@@ -105,8 +115,8 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         return false;
     }
     if (parser.isSet(ListName)) {
-        if (options.yes) {
-            error = QStringLiteral("--yes goes with a backup, not with --list.");
+        if (options.yes || options.allowMassDelete) {
+            error = QStringLiteral("--yes and --allow-mass-delete go with a backup, not with --list.");
             return false;
         }
         options.command = RunnerOptions::Command::List;

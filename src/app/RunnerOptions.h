@@ -28,6 +28,7 @@ struct RunnerOptions
     int item = 0;         // 1-based, as --list numbers the items
     QString source;
     bool yes = false;
+    bool allowMassDelete = false;
 };
 
 // False with a message for the user when the arguments (without the program name) are not valid.

@@ -61,8 +61,8 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-RunnerTerminal::RunnerTerminal(RunState &state, bool yes)
-    : m_state(state), m_yes(yes), m_progressTerminal(::isatty(STDERR_FILENO) == 1),
+RunnerTerminal::RunnerTerminal(RunState &state, Answers answers)
+    : m_state(state), m_answers(answers), m_progressTerminal(::isatty(STDERR_FILENO) == 1),
       m_questionTerminal(::isatty(STDIN_FILENO) == 1)
 {
     m_sinceDrawn.start();
@@ -178,7 +178,7 @@ RunHost::Answer RunnerTerminal::ask(const QString &question, Answer goesOn)
     noteInterrupt();
     if (m_state.abort)
         return changesNothing;
-    if (m_yes)
+    if (m_answers.yes)
         return goesOn;
     if (m_questionTerminal)
         return askTerminal(question) ? Answer::Yes : Answer::No;
@@ -186,6 +186,20 @@ RunHost::Answer RunnerTerminal::ask(const QString &question, Answer goesOn)
                   (changesNothing == Answer::Yes ? QStringLiteral("Yes") : QStringLiteral("No")) +
                   QStringLiteral(" (--yes answers so that the backup goes on)"));
     return changesNothing;
+}
+
+RunHost::Answer RunnerTerminal::askMassDeletion(const QString &question)
+{
+    noteInterrupt();
+    if (m_state.abort)
+        return Answer::No;
+    if (m_answers.allowMassDelete)
+        return Answer::Yes;
+    if (m_questionTerminal)
+        return askTerminal(question) ? Answer::Yes : Answer::No;
+    logUnattended(QStringLiteral("..no terminal to answer \"") + oneLine(question) +
+                  QStringLiteral("\": No (--allow-mass-delete answers Yes)"));
+    return Answer::No;
 }
 
 void RunnerTerminal::showError(const QString &text)
@@ -203,7 +217,7 @@ bool RunnerTerminal::showChangedFiles(const QStringList &lines)
     noteInterrupt();
     if (m_state.abort)
         return false;
-    if (m_yes)
+    if (m_answers.yes)
         return true;
     if (m_questionTerminal)
         return askTerminal(QStringLiteral("Continue with the backup?"));

@@ -18,7 +18,14 @@ struct RunState;
 class RunnerTerminal : public RunHost, public LogSink
 {
 public:
-    RunnerTerminal(RunState &state, bool yes);
+    // What the command line answers beforehand.
+    struct Answers
+    {
+        bool yes = false;             // every question, so that the backup goes on, but a mass deletion
+        bool allowMassDelete = false; // a mass deletion
+    };
+
+    RunnerTerminal(RunState &state, Answers answers);
 
     // The log that gets a line when a question is answered without a terminal.
     void setLog(ActivityLog *log) { m_log = log; }
@@ -34,6 +41,7 @@ public:
     void processEvents() override;
     void restoreToFront() override {}
     Answer ask(const QString &question, Answer goesOn) override;
+    Answer askMassDeletion(const QString &question) override;
     void showError(const QString &text) override;
     bool showChangedFiles(const QStringList &lines) override;
     void setStatusText(const QString &) override {}
@@ -51,7 +59,7 @@ private:
     void logUnattended(const QString &text);
 
     RunState &m_state;
-    bool m_yes;
+    Answers m_answers;
     bool m_progressTerminal;
     bool m_questionTerminal;
     ActivityLog *m_log = nullptr;

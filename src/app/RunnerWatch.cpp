@@ -40,8 +40,8 @@ struct FileStamp
 class Watcher
 {
 public:
-    Watcher(SettingsModel &settings, const QString &dataFolder, bool yes)
-        : m_settings(settings), m_terminal(m_state, yes), m_log(settings.options, dataFolder, m_clock, &m_terminal),
+    Watcher(SettingsModel &settings, const QString &dataFolder, RunnerTerminal::Answers answers)
+        : m_settings(settings), m_terminal(m_state, answers), m_log(settings.options, dataFolder, m_clock, &m_terminal),
           m_archiver(settings.options, m_log, m_terminal, m_state, m_clock),
           m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver),
           m_seen(FileStamp::of(settings.settingsFile))
@@ -116,9 +116,9 @@ private:
 
 } // namespace
 
-int runWatch(SettingsModel &settings, const QString &dataFolder, bool yes)
+int runWatch(SettingsModel &settings, const QString &dataFolder, RunnerTerminal::Answers answers)
 {
     installInterruptHandlers();
-    Watcher watcher(settings, dataFolder, yes);
+    Watcher watcher(settings, dataFolder, answers);
     return watcher.run();
 }

@@ -109,6 +109,10 @@ QString NewTempFile();
 // nothing.
 bool ShellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
 bool ShellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
+// Removes the entry name of the folder open as parentFd for good; a folder goes with everything in it.
+// Links are removed, never followed, so nothing outside the tree is touched. True when the entry is gone
+// afterwards (also when it was gone before).
+bool RemoveEntryAt(int parentFd, const char *name);
 
 // No mapped network drives here: the path unchanged.
 QString UniversalName(const QString &path);

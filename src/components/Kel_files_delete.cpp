@@ -15,37 +15,6 @@
 
 namespace {
 
-// Removes the entry name of the folder parentFd; a folder goes with everything in it. Links are removed,
-// never followed, so nothing outside the tree is touched.
-bool removeEntryAt(int parentFd, const char *name)
-{
-    struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
-
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    // Names first, removal after: the folder is not changed under a running readdir.
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    bool ok = true;
-    for (const QByteArray &child : names)
-        ok = removeEntryAt(::dirfd(dir), child.constData()) && ok;
-    ::closedir(dir);
-    return ok && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
-}
-
 bool removeForGood(const QString &path)
 {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
@@ -54,7 +23,7 @@ bool removeForGood(const QString &path)
     const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return false;
-    const bool ok = removeEntryAt(parentFd, QFile::encodeName(info.fileName()).constData());
+    const bool ok = RemoveEntryAt(parentFd, QFile::encodeName(info.fileName()).constData());
     ::close(parentFd);
     return ok;
 }
@@ -102,6 +71,35 @@ bool isFileEntry(const QString &path)
 }
 
 } // namespace
+
+bool RemoveEntryAt(int parentFd, const char *name)
+{
+    struct stat st;
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
+
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    // Names first, removal after: the folder is not changed under a running readdir.
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    bool ok = true;
+    for (const QByteArray &child : names)
+        ok = RemoveEntryAt(::dirfd(dir), child.constData()) && ok;
+    ::closedir(dir);
+    return ok && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
 
 bool ShellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo)
 {

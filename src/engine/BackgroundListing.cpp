@@ -3,7 +3,13 @@
 #include <utility>
 
 BackgroundListing::BackgroundListing(const QString &folder, const ListingOptions &options)
-    : m_thread([this, folder, options] { BuildFileList(m_list, folder, options); })
+    : m_thread([this, folder, options] {
+          try {
+              BuildFileList(m_list, folder, options);
+          } catch (...) {
+              m_failure = std::current_exception();
+          }
+      })
 {
 }
 
@@ -17,5 +23,7 @@ FileList BackgroundListing::take()
 {
     if (m_thread.joinable())
         m_thread.join();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
     return std::move(m_list);
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <thread>
 
 class BackgroundListing
@@ -20,10 +21,12 @@ public:
     BackgroundListing(const BackgroundListing &) = delete;
     BackgroundListing &operator=(const BackgroundListing &) = delete;
 
-    // Waits for the listing and hands the list over; call once.
+    // Waits for the listing and hands the list over; call once. What the listing threw (running out of
+    // memory) is thrown here, on the run's own thread.
     FileList take();
 
 private:
     FileList m_list;
+    std::exception_ptr m_failure;
     std::thread m_thread;
 };

@@ -9,15 +9,20 @@
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
+#include "engine/ItemFolders.h"
+#include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 #include "engine/ShowChangedFiles.h"
 #include "engine/SourceFilter.h"
 #include "engine/SynchronizeBackup.h"
+#include "engine/TargetTree.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
+
+#include <QFile>
 
 #include <exception>
 #include <optional>
@@ -51,6 +56,19 @@ QString twoDecimals(double value)
 QString countText(qsizetype count)
 {
     return QString::number(count);
+}
+
+// One line for each folder or entry the listing could not read. True when there was any.
+bool logListingProblems(ActivityLog &log, const FileList &list)
+{
+    for (const FileList::Problem &problem : list.problems()) {
+        QString path = list.root() + decodeRelative(problem.relativePath);
+        if (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        log.addtolog((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
+                     path + QStringLiteral(": ") + qt_error_string(problem.error));
+    }
+    return !list.problems().empty();
 }
 
 } // namespace
@@ -143,7 +161,7 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
 
     const qint64 startMs = m_clock.elapsedMs();
     try {
-        return runGuardedSteps(Asource, Atarget, startMs);
+        return runGuardedSteps(row, Asource, Atarget, startMs);
     } catch (const std::exception &e) {
         m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
         if (!options.skipexceptions) {
@@ -155,7 +173,7 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
     }
 }
 
-bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarget, qint64 startMs)
+bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QString &Atarget, qint64 startMs)
 {
     const SettingsOptions &options = m_settings.options;
     RunContext context(options, m_state, m_host, m_log);
@@ -172,9 +190,18 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
         return false;
     }
 
+    // Before anything is listed: a backup folder shared with another item, or nested with its own source,
+    // would have one tree's synchronisation delete the other.
+    const QString conflict = ItemFolderConflict(Asource, Atarget, options.dontcreatedir, m_settings.items, row);
+    if (!conflict.isEmpty()) {
+        m_log.addtolog(conflict + QStringLiteral(" Skipping."));
+        return false;
+    }
+
     const QString itemTargetFolder =
         LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
-    const ListingOptions targetListing{.removeCopyLeftovers = true};
+    const TargetTree tree(QFile::encodeName(itemTargetFolder));
+    const ListingOptions targetListing{.followLinks = false, .removeCopyLeftoversBefore = nowForListing()};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -185,6 +212,8 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     context.setBarCaption(Bar::Overall, QStringLiteral("Generating file lists.."));
     m_log.addtolog(QStringLiteral("Generating source file list [") + sourceRoot + QStringLiteral("].."));
     BuildFileList(sourceList, Asource);
+    if (logListingProblems(m_log, sourceList))
+        m_stepFailed = true;
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
@@ -213,6 +242,8 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
         targetList = earlyTargetList->take();
     else
         BuildFileList(targetList, itemTargetFolder, targetListing);
+    if (logListingProblems(m_log, targetList))
+        m_stepFailed = true;
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(targetList.count()) + QStringLiteral(" files."));
 
@@ -234,6 +265,7 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
             break;
         case PreviewOutcome::Cancelled:
             cancelled = true;
+            m_stepFailed = true; // the item was not backed up
             break;
         }
     }
@@ -243,14 +275,20 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     if (!cancelled && options.synchronize && !m_state.abort && extra != 0) {
         context.setBarCaption(Bar::Overall, QStringLiteral("Checking files to remove.."));
         m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
-        if (SynchronizeBackup(context, sourceList, targetList, deleted)) {
+        switch (SynchronizeBackup(context, sourceList, targetList, tree, Asource, deleted)) {
+        case SyncOutcome::Done:
             if (deleted > 0 || options.showactions)
                 m_log.addtolog(QStringLiteral("..") + QString::number(deleted) +
                                QStringLiteral(" files deleted from backup."));
-        } else {
+            break;
+        case SyncOutcome::Failed:
             m_stepFailed = true;
             m_log.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(deleted) +
                            QStringLiteral(" files deleted."));
+            break;
+        case SyncOutcome::Declined:
+            m_stepFailed = true;
+            break;
         }
     }
 
@@ -259,7 +297,7 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     context.setBarPosition(Bar::Overall, 40);
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
-        const bool ok = CopyChangedFiles(context, sourceList, targetList, attempts, copied, itemTargetFolder);
+        const bool ok = CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder);
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
         m_stepFailed = m_stepFailed || !ok;
         if (!ok)
@@ -271,6 +309,14 @@ bool BackupEngine::runGuardedSteps(const QString &Asource, const QString &Atarge
     sourceList.clear();
     targetList.clear();
     context.setBarCaption(Bar::Overall, QString());
+    // One flush of the whole file system is much cheaper than one per file, and a backup is only ready
+    // once it is on the disk.
+    if (copied > 0 || deleted > 0) {
+        if (const int error = tree.syncFileSystem()) {
+            m_stepFailed = true;
+            m_log.addtolog(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
+        }
+    }
     logDuration(QStringLiteral("Backup ready ("), startMs);
 
     context.setBarPosition(Bar::Overall, 97);

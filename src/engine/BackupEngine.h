@@ -36,7 +36,7 @@ public:
 
 private:
     bool runSteps(const QString &backupname, const QString &Asource, const QString &Atarget);
-    bool runGuardedSteps(const QString &Asource, const QString &Atarget, qint64 startMs);
+    bool runGuardedSteps(int row, const QString &Asource, const QString &Atarget, qint64 startMs);
     void archiveAfterBackup(const QString &itemTargetFolder);
     void logDuration(const QString &prefix, qint64 startMs);
 

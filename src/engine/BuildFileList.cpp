@@ -10,9 +10,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -28,10 +30,15 @@ public:
     void listRoot(const QByteArray &folder)
     {
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // A missing folder has no entries; any other failure leaves the tree unknown.
+            if (errno != ENOENT)
+                m_list.addProblem({}, errno, true);
             return;
+        }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
+            m_list.addProblem({}, errno, true);
             ::close(fd);
             return;
         }
@@ -51,10 +58,18 @@ private:
     {
         DIR *dir = ::fdopendir(fd);
         if (!dir) {
+            m_list.addProblem(m_relative, errno, true);
             ::close(fd);
             return;
         }
-        while (const dirent *entry = ::readdir(dir)) {
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0)
+                    m_list.addProblem(m_relative, errno, true);
+                break;
+            }
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
@@ -63,24 +78,65 @@ private:
         ::closedir(dir);
     }
 
+    // The entry's details as the listing sees them; false when it is gone or could not be read.
+    bool entryStatus(int folderFd, const char *name, struct stat &st)
+    {
+        if (m_options.followLinks) {
+            if (::fstatat(folderFd, name, &st, 0) == 0)
+                return true;
+            const int error = errno;
+            // A link whose target is gone or out of reach is listed as the link itself.
+            if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                return true;
+            if (error != ENOENT)
+                addEntryProblem(name, error);
+            return false;
+        }
+        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return true;
+        if (errno != ENOENT)
+            addEntryProblem(name, errno);
+        return false; // gone since the folder was read
+    }
+
+    void addEntryProblem(const char *name, int error)
+    {
+        const std::size_t mark = m_relative.size();
+        appendName(name);
+        m_list.addProblem(m_relative, error, false);
+        m_relative.resize(mark);
+    }
+
+    void appendName(const char *name)
+    {
+        if (!m_relative.empty())
+            m_relative += '/';
+        m_relative += name;
+    }
+
+    bool isStaleCopy(const char *name, const struct stat &st) const
+    {
+        return m_options.removeCopyLeftoversBefore != 0 && S_ISREG(st.st_mode) && isCopyLeftoverName(name) &&
+               std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec <
+                   m_options.removeCopyLeftoversBefore;
+    }
+
     void listEntry(int folderFd, const char *name)
     {
         struct stat st;
-        // Links are followed, so a link to a folder is listed as that folder; a dangling link as itself.
-        if (::fstatat(folderFd, name, &st, 0) != 0 && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return; // gone since the folder was read
+        if (!entryStatus(folderFd, name, st))
+            return;
         const bool folder = S_ISDIR(st.st_mode);
         if (!folder && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             return;
-        if (m_options.removeCopyLeftovers && S_ISREG(st.st_mode) && isCopyLeftoverName(name)) {
+        // Another copy running right now keeps its file: only what is older than this run goes.
+        if (isStaleCopy(name, st)) {
             ::unlinkat(folderFd, name, 0);
             return;
         }
 
         const std::size_t mark = m_relative.size();
-        if (mark > 0)
-            m_relative += '/';
-        m_relative += name;
+        appendName(name);
 
         FileList::Status status;
         status.size = folder ? 0 : st.st_size;
@@ -90,11 +146,14 @@ private:
         m_list.append(m_relative, status);
 
         if (folder && !isAncestor(st)) {
-            const int child = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int child =
+                ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW));
             if (child >= 0) {
                 m_ancestors.emplace_back(st.st_dev, st.st_ino);
                 listFolder(child);
                 m_ancestors.pop_back();
+            } else if (errno != ENOENT) {
+                m_list.addProblem(m_relative, errno, true);
             }
         }
         m_relative.resize(mark);
@@ -120,4 +179,11 @@ void BuildFileList(FileList &list, const QString &folder, const ListingOptions &
 {
     list.reset(ListRoot(folder));
     TreeLister(list, options).listRoot(list.nativeRoot());
+}
+
+std::int64_t nowForListing()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }

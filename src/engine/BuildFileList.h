@@ -4,19 +4,29 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class FileList;
 
 struct ListingOptions
 {
-    // For a backup target: copies that a killed run left half-written are deleted and not listed.
-    bool removeCopyLeftovers = false;
+    // A source follows links: a link to a folder is listed and descended as that folder (except one that
+    // leads back to its own ancestor). A backup is listed as it stands: a link is an entry of its own and
+    // never descended into, so nothing outside the backup is ever taken for part of it.
+    bool followLinks = true;
+    // For a backup target: temporary files of copies that a killed run left half-written are deleted and
+    // not listed, when they were last changed before this time (nanoseconds since the epoch; 0: never).
+    std::int64_t removeCopyLeftoversBefore = 0;
 };
 
 // Fills the list with the entries of the folder's whole tree, the folder itself not included. A missing
-// folder, or one that cannot be read, gives no entries (the root is set all the same). Folders and folder
-// links are descended into, except a link that leads back to one of its own ancestors; sockets, pipes and
-// devices are not listed.
+// folder gives no entries (the root is set all the same). A folder that cannot be read, in whole or in
+// part, and an entry whose details cannot be read are recorded as the list's problems, never passed over
+// in silence. Sockets, pipes and devices are not listed.
 void BuildFileList(FileList &list, const QString &folder, const ListingOptions &options = {});
 
 // The listed folder's full path as the list's root: absolute, cleaned, with a trailing "/".
 QString ListRoot(const QString &folder);
+
+// Now, in the nanoseconds since the epoch that removeCopyLeftoversBefore takes.
+std::int64_t nowForListing();

@@ -4,6 +4,8 @@
 
 #include "engine/FileList.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 // More than two seconds between the last-write times of two copies of equal size counts as a change;
@@ -37,4 +39,16 @@ inline bool hasUsableTime(const FileList &list, qsizetype i)
     // Some months after 1899-12-30: no time zone moves this back before the limit, so no conversion needed.
     constexpr std::int64_t ClearlyUsableSec = -2'200'000'000;
     return list.status(i).mtimeSec > ClearlyUsableSec || list.time(i) > -1;
+}
+
+// A target entry stands for its source counterpart when both are folders or both are files (a target link
+// stands for nothing: it is replaced). A source entry that is a link whose target is out of reach says
+// nothing about the backup, so whatever the backup holds there stays.
+inline bool sameKind(std::uint32_t sourceMode, std::uint32_t targetMode)
+{
+    if (S_ISLNK(sourceMode))
+        return true;
+    if (S_ISDIR(sourceMode))
+        return S_ISDIR(targetMode);
+    return S_ISREG(targetMode);
 }

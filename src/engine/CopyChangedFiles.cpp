@@ -8,6 +8,7 @@
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
+#include "engine/TargetTree.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -34,6 +35,11 @@ QString folderPart(const QString &path)
     return path.left(path.lastIndexOf(u'/'));
 }
 
+QString relativeText(std::string_view relative)
+{
+    return decodeRelative(relative);
+}
+
 QString fileNamePart(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
@@ -46,10 +52,10 @@ QString fileNamePart(const QString &path)
 class CopyStep
 {
 public:
-    CopyStep(RunContext &context, const FileList &source, const FileList &target, const QString &targetFolder)
-        : m_context(context), m_options(context.options), m_source(source), m_target(target),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)),
-          m_nativeTargetBase(QFile::encodeName(m_targetBase))
+    CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+             const QString &targetFolder)
+        : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter))
     {
         if (m_options.skipexceptions) {
             m_pipeline.emplace(HelperThreads);
@@ -76,7 +82,11 @@ private:
     };
 
     Outcome entry(qsizetype b);
-    Outcome copy(Report &report, std::unique_ptr<CopySource> file, const QByteArray &nativeTarget);
+    Outcome folderEntry(qsizetype b);
+    // Opens (making it when missing) the target folder that receives relative's entries; false when it
+    // cannot be had, with the failure reported.
+    bool enterFolder(Report &report, std::string_view folder);
+    Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name);
     void say(Report &report, const QString &line);
     void finish(Report &&report);
     // Reports the copies handed over, oldest first: those finished, or all of them with wait.
@@ -94,12 +104,13 @@ private:
     const SettingsOptions &m_options;
     const FileList &m_source;
     const FileList &m_target;
+    const TargetTree &m_tree;
     const QString m_targetBase;
-    const QByteArray m_nativeTargetBase;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
-    // Files come folder by folder, so remembering the last folder seen to exist saves most checks.
-    QByteArray m_knownFolder;
+    // Files come folder by folder, so the folder last written into stays open for the next ones.
+    std::string m_folderRelative;
+    FolderHandle m_folder;
     bool m_result = true;
     int m_started = 0;
     int m_copied = 0;
@@ -140,9 +151,8 @@ bool CopyStep::run(int &attempts, int &copied)
 
 CopyStep::Outcome CopyStep::entry(qsizetype b)
 {
-    // Folders are made when a file needs them.
     if (m_source.isFolder(b))
-        return Outcome::Next;
+        return folderEntry(b);
 
     const std::string_view relative = m_source.relativePath(b);
     const FileList::Status &sourceStatus = m_source.status(b);
@@ -150,7 +160,9 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     Change change = Change::New;
     if (j != FileList::NotFound) {
         const FileList::Status &targetStatus = m_target.status(j);
-        if (!hasUsableTime(m_target, j))
+        if (S_ISLNK(targetStatus.mode))
+            change = Change::New; // a link where the source has a file: the copy replaces the link itself
+        else if (!hasUsableTime(m_target, j))
             change = Change::UnusableTarget;
         else if (targetStatus.size != sourceStatus.size)
             change = Change::Size;
@@ -169,25 +181,10 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     Report report;
     report.sourcePath = m_source.path(b);
     report.size = sourceStatus.size;
-    const QByteArray nativeTarget = m_nativeTargetBase + QByteArray::fromRawData(relative.data(), relative.size());
-    const QString targetPath = m_targetBase + decodeRelative(relative);
-    const QByteArray nativeFolder = nativeTarget.left(nativeTarget.lastIndexOf('/'));
-    if (nativeFolder != m_knownFolder) {
-        const QString folder = folderPart(targetPath);
-        if (isExistingFolder(nativeFolder)) {
-            m_knownFolder = nativeFolder;
-        } else if (CreateFolderTree(folder)) {
-            m_knownFolder = nativeFolder;
-            if (m_options.showactions)
-                say(report, QStringLiteral("..directory ") + folder + QStringLiteral(" created"));
-        } else {
-            say(report, QStringLiteral("..failed to create directory ") + folder);
-            m_result = false;
-            if (!m_options.skipexceptions) {
-                finish(std::move(report));
-                return Outcome::Stop;
-            }
-        }
+    const QString targetPath = m_targetBase + relativeText(relative);
+    if (!enterFolder(report, parentOf(relative)) && !m_options.skipexceptions) {
+        finish(std::move(report));
+        return Outcome::Stop;
     }
 
     if (change == Change::UnusableTarget) {
@@ -204,10 +201,49 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
                         dateTimeToText(m_target.time(j)) + QStringLiteral(" to ") + dateTimeToText(m_source.time(b)) +
                         u')');
     }
-    return copy(report, std::move(file), nativeTarget);
+    return copy(report, std::move(file), nameOf(relative));
 }
 
-CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, const QByteArray &nativeTarget)
+CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
+{
+    // A mirror holds the source's empty folders too.
+    const std::string_view relative = m_source.relativePath(b);
+    const qsizetype j = m_target.find(relative);
+    if (j != FileList::NotFound && m_target.isFolder(j))
+        return Outcome::Next;
+    if (!isExistingFolder(m_source.nativePath(b)))
+        return Outcome::Next; // gone since the listing
+    Report report;
+    if (enterFolder(report, relative) || m_options.skipexceptions) {
+        finish(std::move(report));
+        return Outcome::Next;
+    }
+    finish(std::move(report));
+    return Outcome::Stop;
+}
+
+bool CopyStep::enterFolder(Report &report, std::string_view folder)
+{
+    if (m_folder.isOpen() && folder == m_folderRelative)
+        return true;
+    int error = 0;
+    bool created = false;
+    FolderHandle handle = m_tree.makeFolders(folder, error, &created);
+    const QString path = folder.empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(folder);
+    if (!handle.isOpen()) {
+        say(report, QStringLiteral("..failed to create directory ") + path);
+        m_result = false;
+        m_folder = {};
+        return false;
+    }
+    if (created && m_options.showactions)
+        say(report, QStringLiteral("..directory ") + path + QStringLiteral(" created"));
+    m_folder = std::move(handle);
+    m_folderRelative.assign(folder);
+    return true;
+}
+
+CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name)
 {
     ++m_started;
     if (m_options.showactions) {
@@ -221,7 +257,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     if (m_pipeline && file->status().st_size <= LargestHandedOver) {
         if (m_pipeline->pending() >= MaxInFlight)
             collect(true);
-        m_pipeline->submit(std::move(file), nativeTarget);
+        m_pipeline->submit(std::move(file), m_folder, std::string(name));
         report.copyHandedOver = true;
         finish(std::move(report));
         collect(false);
@@ -232,7 +268,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     // is reported first.
     collect(true);
     addLines(report);
-    const bool done = CopyWithProgress(m_context, *file, nativeTarget);
+    const bool done = CopyWithProgress(m_context, *file, m_folder, name);
     report.lines.clear();
     reportCopy(report, done ? 0 : -1);
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -290,15 +326,15 @@ void CopyStep::reportCopy(Report &report, int error)
 
 } // namespace
 
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts, int &copied,
-                      const QString &targetFolder)
+bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+                      int &attempts, int &copied, const QString &targetFolder)
 {
-    return CopyStep(context, source, target, targetFolder).run(attempts, copied);
+    return CopyStep(context, source, target, tree, targetFolder).run(attempts, copied);
 }
 
-bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target)
+bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name)
 {
-    const int error = copyFileReplacing(source, target, [&context](std::int64_t written, std::int64_t total) {
+    const int error = copyFileInto(source, folder, name, [&context](std::int64_t written, std::int64_t total) {
         CopyProgress(context, written, total);
         context.waitWhilePaused();
         return !context.state.abort;

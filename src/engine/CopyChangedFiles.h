@@ -6,19 +6,24 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 
 class CopySource;
 class FileList;
+class FolderHandle;
 class RunContext;
+class TargetTree;
 
 // Copies every source file that the target lacks or holds with another size or a last-write time more
-// than two seconds off. attempts: copies started (the source count when the step ends early on abort);
-// copied: copies that succeeded. True when nothing failed.
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &attempts, int &copied,
-                      const QString &targetFolder);
+// than two seconds off, and makes the source's folders that the target lacks. Everything is written
+// through tree, never through a link in the target. attempts: copies started (the source count when the
+// step ends early on abort); copied: copies that succeeded. True when nothing failed.
+bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+                      int &attempts, int &copied, const QString &targetFolder);
 
-// One file, with progress and abort; on failure the system's description is in lastCopyErrorMsg.
-bool CopyWithProgress(RunContext &context, const CopySource &source, const QByteArray &target);
+// One file into the entry name of an open folder, with progress and abort; on failure the system's
+// description is in lastCopyErrorMsg.
+bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.

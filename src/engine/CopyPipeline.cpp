@@ -30,11 +30,11 @@ CopyPipeline::~CopyPipeline()
         worker.join();
 }
 
-void CopyPipeline::submit(std::unique_ptr<CopySource> source, const QByteArray &target)
+void CopyPipeline::submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{std::move(source), target});
+        m_jobs.push_back(Job{std::move(source), std::move(folder), std::move(name)});
     }
     m_jobAdded.notify_one();
 }
@@ -73,9 +73,10 @@ void CopyPipeline::work()
             job = &m_jobs[m_nextToStart++];
         }
         const int error = m_cancelled ? ECANCELED
-                                      : copyFileReplacing(*job->source, job->target,
-                                                          [this](std::int64_t, std::int64_t) { return !m_cancelled; });
+                                      : copyFileInto(*job->source, job->folder, job->name,
+                                                     [this](std::int64_t, std::int64_t) { return !m_cancelled; });
         job->source.reset();
+        job->folder = {};
         {
             std::lock_guard lock(m_mutex);
             job->error = error;

@@ -7,14 +7,13 @@
 
 #include "engine/FileCopy.h"
 
-#include <QByteArray>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,7 +29,7 @@ public:
 
     // The helpers that could be started.
     int workers() const;
-    void submit(std::unique_ptr<CopySource> source, const QByteArray &target);
+    void submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name);
     // Handed over and not yet taken back.
     std::size_t pending() const;
     bool oldestFinished() const;
@@ -41,7 +40,8 @@ private:
     struct Job
     {
         std::unique_ptr<CopySource> source;
-        QByteArray target;
+        FolderHandle folder;
+        std::string name;
         int error = 0;
         bool finished = false;
     };

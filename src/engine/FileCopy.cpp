@@ -1,16 +1,21 @@
 #include "engine/FileCopy.h"
 
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view LeftoverPrefix = ".quillstow-copy-";
-constexpr std::string_view LeftoverPattern = "XXXXXX";
+constexpr std::string_view LeftoverSuffix = ".partial";
+constexpr std::size_t LeftoverRandomLength = 8;
 constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
+constexpr int TemporaryNameTries = 100;
 
 class FileDescriptor
 {
@@ -42,56 +47,119 @@ bool copyRangeUnsupported(int error)
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Writes all of buffer; 0 or errno.
-int writeAll(int fd, const char *data, std::size_t size)
+// Copies bytes from one offset of in to the same offset of out; the number copied (0 at the end of the
+// file), or -1 with errno.
+class RangeCopier
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+public:
+    RangeCopier(int in, int out) : m_in(in), m_out(out) {}
+
+    ssize_t copy(std::int64_t offset, std::int64_t length)
+    {
+        if (m_useRange) {
+            loff_t inOffset = offset;
+            loff_t outOffset = offset;
+            const ssize_t n =
+                ::copy_file_range(m_in, &inOffset, m_out, &outOffset, static_cast<std::size_t>(length), 0);
+            if (n >= 0 || !copyRangeUnsupported(errno))
+                return n;
+            m_useRange = false;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        if (!m_buffer)
+            m_buffer = std::make_unique_for_overwrite<char[]>(FallbackBufferSize);
+        const ssize_t n = ::pread(m_in, m_buffer.get(),
+                                  static_cast<std::size_t>(std::min<std::int64_t>(length, FallbackBufferSize)), offset);
+        if (n <= 0)
+            return n;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(m_out, m_buffer.get() + done, static_cast<std::size_t>(n - done), offset + done);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            done += w;
+        }
+        return n;
     }
-    return 0;
+
+private:
+    int m_in;
+    int m_out;
+    bool m_useRange = true;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+// The next stretch of data at or after offset: [start, end). False when only a hole is left; unknown
+// tells that the file system cannot say, and the whole rest counts as data.
+bool nextData(int fd, std::int64_t offset, std::int64_t total, std::int64_t &start, std::int64_t &end, bool &known)
+{
+    if (known) {
+        const off_t data = ::lseek(fd, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            return false;
+        if (data >= 0) {
+            const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+            if (hole >= 0) {
+                start = data;
+                end = std::min<std::int64_t>(hole, total);
+                return start < end;
+            }
+        }
+        known = false;
+    }
+    start = offset;
+    end = total;
+    return start < end;
 }
 
+// Copies the content, keeping holes; the size the copy ends up with is the source's at the listing, or
+// less when the source shrank meanwhile.
 int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progress)
 {
-    std::int64_t written = 0;
-    bool useRange = true;
-    std::unique_ptr<char[]> buffer;
+    RangeCopier copier(in, out);
+    std::int64_t position = 0;
     // A file that reports no size (as some virtual files do) is read to its end.
-    while (total <= 0 || written < total) {
-        ssize_t n;
-        if (useRange) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(CopyChunkSize), 0);
-            if (n < 0 && copyRangeUnsupported(errno)) {
-                useRange = false;
+    if (total <= 0) {
+        for (;;) {
+            const ssize_t n = copier.copy(position, CopyChunkSize);
+            if (n < 0 && errno == EINTR)
                 continue;
-            }
-        } else {
-            if (!buffer)
-                buffer = std::make_unique_for_overwrite<char[]>(FallbackBufferSize);
-            n = ::read(in, buffer.get(), FallbackBufferSize);
-            if (n > 0) {
-                if (const int error = writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
-                    return error;
-            }
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return 0;
+            position += n;
+            if (progress && !progress(position, total))
+                return ECANCELED;
         }
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break; // shorter than it was
-        written += n;
-        if (progress && !progress(written, total))
-            return ECANCELED;
     }
+
+    bool holesKnown = true;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    while (position < total && nextData(in, position, total, start, end, holesKnown)) {
+        position = start;
+        while (position < end) {
+            const ssize_t n = copier.copy(position, std::min<std::int64_t>(CopyChunkSize, end - position));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0) {
+                total = position; // shorter than it was
+                break;
+            }
+            position += n;
+            if (progress && !progress(position, total))
+                return ECANCELED;
+        }
+    }
+    // The hole at the end, if any, is the file's size.
+    if (::ftruncate(out, total) != 0)
+        return errno;
+    if (position < total && progress && !progress(total, total))
+        return ECANCELED;
     return 0;
 }
 
@@ -103,6 +171,30 @@ QByteArray folderOf(const QByteArray &path)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return path.left(slash);
+}
+
+std::string temporaryName()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name(LeftoverPrefix);
+    for (std::size_t i = 0; i < LeftoverRandomLength; ++i)
+        name += Letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof Letters - 1))];
+    name += LeftoverSuffix;
+    return name;
+}
+
+// A new temporary file in the folder, readable by its owner only until it is complete.
+int createTemporary(int folderFd, std::string &name)
+{
+    for (int i = 0; i < TemporaryNameTries; ++i) {
+        name = temporaryName();
+        const int fd =
+            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -143,41 +235,63 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
 {
     CopySource file;
     file.open(source);
-    return copyFileReplacing(file, target, progress);
+    if (file.error() != 0)
+        return file.error();
+    const FolderHandle folder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return errno;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray name = target.mid(slash + 1);
+    return copyFileInto(file, folder, std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                        progress);
 }
 
-int copyFileReplacing(const CopySource &source, const QByteArray &target, const CopyProgressFn &progress)
+int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
+                 const CopyProgressFn &progress)
 {
     if (source.error() != 0)
         return source.error();
     const struct stat &st = source.status();
+    const std::string target(name);
 
-    QByteArray temporary = folderOf(target);
-    temporary.append('/').append(LeftoverPrefix.data(), LeftoverPrefix.size());
-    temporary.append(LeftoverPattern.data(), LeftoverPattern.size());
-    FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    FileDescriptor out(createTemporary(folder.fd(), temporary));
     if (out.get() < 0)
         return errno;
 
     int error = copyContent(source.fd(), out.get(), st.st_size, progress);
-    if (error == 0 && ::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0)
-        error = errno;
+    // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
+    // worse for it.
+    if (error == 0)
+        (void)::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID));
     if (error == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (::futimens(out.get(), times) != 0)
             error = errno;
     }
+    // Renaming over the previous copy before the data is on disk could leave an empty file after a crash.
+    struct stat previous;
+    if (error == 0 && ::fstatat(folder.fd(), target.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fdatasync(out.get()) != 0)
+        error = errno;
     const int closeError = out.close();
     if (error == 0)
         error = closeError;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+    if (error == 0 && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), target.c_str()) != 0)
         error = errno;
     if (error != 0)
-        ::unlink(temporary.constData());
+        ::unlinkat(folder.fd(), temporary.c_str(), 0);
     return error;
 }
 
 bool isCopyLeftoverName(std::string_view name)
 {
-    return name.size() == LeftoverPrefix.size() + LeftoverPattern.size() && name.starts_with(LeftoverPrefix);
+    if (name.size() != LeftoverPrefix.size() + LeftoverRandomLength + LeftoverSuffix.size() ||
+        !name.starts_with(LeftoverPrefix) || !name.ends_with(LeftoverSuffix))
+        return false;
+    for (const char c : name.substr(LeftoverPrefix.size(), LeftoverRandomLength)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }

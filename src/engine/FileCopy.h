@@ -2,7 +2,11 @@
 
 // Copying one file without ever destroying the previous copy: the content goes into a temporary file in
 // the target's folder, which gets the source's permission bits and times and is then renamed over the
-// target. A cancelled or failed copy removes its temporary file and leaves the old target whole.
+// target. A cancelled or failed copy removes its temporary file and leaves the old target whole. Holes of
+// a sparse source stay holes; a copy that replaces an earlier one reaches the disk before the rename, so
+// a crash leaves the old copy or the new one, never an empty file.
+
+#include "engine/TargetTree.h"
 
 #include <QByteArray>
 
@@ -43,9 +47,14 @@ private:
     struct stat m_status = {};
 };
 
-// 0 on success, else the errno value of the failure (the source's own when it could not be opened).
-int copyFileReplacing(const CopySource &source, const QByteArray &target, const CopyProgressFn &progress);
+// Copies into the entry name of an open folder, never following a link there. 0 on success, else the errno
+// value of the failure (the source's own when it could not be opened). A target file system that keeps no
+// Unix permissions does not fail the copy.
+int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
+                 const CopyProgressFn &progress);
+// The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress);
 
-// True for the name of a temporary file a copy creates (and a killed process may leave behind).
+// True for the name of a temporary file a copy creates (and a killed process may leave behind). No user
+// picks such a name by chance.
 bool isCopyLeftoverName(std::string_view name);

@@ -42,6 +42,7 @@ void FileList::clear()
     m_blockUsed = 0;
     m_index.clear();
     m_index.shrink_to_fit();
+    m_problems.clear();
 }
 
 void FileList::append(std::string_view relativePath, const Status &status)
@@ -146,4 +147,18 @@ qsizetype FileList::find(std::string_view relativePath) const
         slot = (slot + 1) & mask;
     }
     return NotFound;
+}
+
+void FileList::addProblem(std::string_view relativePath, int error, bool folder)
+{
+    m_problems.push_back(Problem{std::string(relativePath), error, folder});
+}
+
+bool FileList::rootUnreadable() const
+{
+    for (const Problem &problem : m_problems) {
+        if (problem.relativePath.empty())
+            return true;
+    }
+    return false;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,14 @@ public:
         std::int64_t mtimeSec = 0;
         std::uint32_t mtimeNsec = 0;
         std::uint32_t mode = 0; // st_mode: file type and permission bits
+    };
+
+    // A folder that could not be read (whole or in part), or an entry whose details could not be read.
+    struct Problem
+    {
+        std::string relativePath; // empty: the listed folder itself
+        int error = 0;            // errno value
+        bool folder = false;      // true: a folder whose contents could not be listed
     };
 
     static constexpr qsizetype NotFound = -1;
@@ -63,6 +72,12 @@ public:
     // The first entry with exactly this relative path, or NotFound. Hash lookup: O(1) per call.
     qsizetype find(std::string_view relativePath) const;
 
+    // What the listing could not read. The list is then incomplete at and below each of these paths.
+    void addProblem(std::string_view relativePath, int error, bool folder);
+    const std::vector<Problem> &problems() const { return m_problems; }
+    // The listed folder itself could not be read: the list says nothing about the tree.
+    bool rootUnreadable() const;
+
     // Keeps the entries for which keep(i) is true, in order; keep sees every entry once, in order.
     template <typename Keep> void retainIf(Keep keep)
     {
@@ -93,4 +108,5 @@ private:
     std::size_t m_blockUsed = 0;
     // Open addressing: entry index + 1, 0 for an empty slot; built at the first lookup.
     mutable std::vector<std::uint32_t> m_index;
+    std::vector<Problem> m_problems;
 };

@@ -37,6 +37,9 @@ public:
     // A Yes/No question. goesOn is the answer with which the run carries on, for a host that answers
     // by itself (the runner's --yes, or nobody there to ask).
     virtual Answer ask(const QString &question, Answer goesOn) = 0;
+    // A question whose Yes deletes much of a backup. A host that answers by itself never answers it with
+    // Yes unless the user allowed exactly this beforehand; an unmounted disk looks like an empty source.
+    virtual Answer askMassDeletion(const QString &question) { return ask(question, Answer::No); }
     virtual void showError(const QString &text) = 0;
     // The changed-files preview; true = go on with the backup.
     virtual bool showChangedFiles(const QStringList &lines) = 0;

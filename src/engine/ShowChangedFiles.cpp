@@ -6,8 +6,12 @@
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
+#include "engine/SourceCoverage.h"
+#include "engine/TargetTree.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,7 +62,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
     changed = 0;
     extra = 0;
     const QString targetBase = EnsureTrailingChar(itemTargetFolder, PathDelimiter);
-    const bool targetRootExists = isExistingFolder(QFile::encodeName(targetBase));
+    const QByteArray nativeTargetBase = QFile::encodeName(targetBase);
+    const bool targetRootExists = isExistingFolder(nativeTargetBase);
 
     // Source side: the step bar goes from 0 to 50.
     const qsizetype sourceCount = source.count();
@@ -91,18 +96,26 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         if (source.isFolder(b)) {
             if (j != FileList::NotFound && target.isFolder(j))
                 continue;
-            const QString targetPath = targetBase + decodeRelative(relative);
-            // The lists may be stale; a line is only added for what the disk still shows.
-            if (isExistingFolder(source.nativePath(b)) && !isExistingFolder(QFile::encodeName(targetPath))) {
+            // The lists may be stale; a line is only added for what the disk still shows. A link in the
+            // backup is no folder, wherever it points.
+            struct stat st;
+            const QByteArray nativeTarget =
+                nativeTargetBase + QByteArray::fromRawData(relative.data(), static_cast<qsizetype>(relative.size()));
+            const bool targetFolder = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            if (isExistingFolder(source.nativePath(b)) && !targetFolder) {
                 report.append(QStringLiteral("Directory ") + source.path(b) + QStringLiteral(" missing from target"));
                 ++changed;
             }
             continue;
         }
         QString line;
-        if (j != FileList::NotFound && hasUsableTime(target, j)) {
+        // A file whose folder the masks left out has no folder line of its own to stand for it.
+        const std::string_view parent = parentOf(relative);
+        const bool folderReported = parent.empty() || source.find(parent) != FileList::NotFound;
+        if (j != FileList::NotFound && S_ISREG(target.status(j).mode) && hasUsableTime(target, j)) {
             line = changeLine(source, b, target, j, source.path(b));
-        } else if (j != FileList::NotFound || targetParentExists(target, relative, targetRootExists)) {
+        } else if (j != FileList::NotFound || !folderReported ||
+                   targetParentExists(target, relative, targetRootExists)) {
             line = QStringLiteral("File ") + source.path(b) +
                    QStringLiteral(" does not exist on target (read time or size failed)");
         }
@@ -112,7 +125,9 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         }
     }
 
-    // Target side: the step bar goes from 50 to 100.
+    // Target side: the step bar goes from 50 to 100. What the source still covers (a path it could not
+    // read, a folder that holds source files) is not missing from it.
+    SourceCoverage coverage(source);
     const qsizetype targetCount = target.count();
     for (qsizetype c = 0; c < targetCount; ++c) {
         const auto position = static_cast<std::int64_t>(c * 50.0 / targetCount + 50);
@@ -125,16 +140,19 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             context.addtolog(interruptedLine());
             return false;
         }
-        if (source.find(target.relativePath(c)) != FileList::NotFound)
+        const std::string_view relative = target.relativePath(c);
+        const qsizetype s = source.find(relative);
+        if (s != FileList::NotFound && sameKind(source.status(s).mode, target.status(c).mode))
             continue;
-        const QByteArray nativePath = target.nativePath(c);
-        if (isExistingFile(nativePath)) {
-            report.append(QStringLiteral("File ") + target.path(c) + QStringLiteral(" does not exist on source"));
-            ++extra;
-        } else if (isExistingFolder(nativePath)) {
-            report.append(QStringLiteral("Directory ") + target.path(c) + QStringLiteral(" does not exist on source"));
-            ++extra;
-        }
+        if (coverage.unread(relative) || (target.isFolder(c) && coverage.holds(relative)))
+            continue;
+        // As the entry stands now, a link as itself.
+        struct stat st;
+        if (::lstat(target.nativePath(c).constData(), &st) != 0)
+            continue;
+        report.append((S_ISDIR(st.st_mode) ? QStringLiteral("Directory ") : QStringLiteral("File ")) + target.path(c) +
+                      QStringLiteral(" does not exist on source"));
+        ++extra;
     }
     return true;
 }

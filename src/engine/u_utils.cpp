@@ -102,11 +102,20 @@ bool DriveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &tot
 
 QString FolderNameToken(const QString &path)
 {
+    // Letters and digits of every script: a path of Cyrillic or Greek folder names must not give the same
+    // (or an empty) name as its neighbours. ASCII paths keep the names they always had.
     QString token;
-    for (const QChar ch : path) {
-        const char16_t c = ch.unicode();
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            token += ch;
+    const QStringView view(path);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        char32_t c = view[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(view[i], view[i + 1]);
+            length = 2;
+        }
+        if (QChar::isLetterOrNumber(c))
+            token += view.mid(i, length);
+        i += length - 1;
     }
     return token;
 }

@@ -57,6 +57,7 @@ const OptionKey Options[] = {
     {u"addtimestamp", &SettingsOptions::addtimestamp},
     {u"removeold", &SettingsOptions::removeold},
     {u"remove_older_than", &SettingsOptions::remove_older_than},
+    {u"maxdeletepercent", &SettingsOptions::maxdeletepercent},
 };
 
 template <class... Ts> struct Overloaded : Ts...

@@ -38,6 +38,9 @@ struct SettingsOptions
     bool removeold = false;
     QString remove_older_than = QStringLiteral("30");
     bool enable_filter = true;
+    // Synchronisation asks before it deletes more than this percentage of a backup's files (and more than
+    // ten of them) or everything in it; 0 never asks.
+    std::int64_t maxdeletepercent = 50;
 
     bool operator==(const SettingsOptions &) const = default;
 };

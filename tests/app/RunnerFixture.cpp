@@ -1,7 +1,10 @@
 #include "RunnerFixture.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,14 +73,37 @@ QStringList RunnerFixture::withSettings(QStringList arguments) const
     return QStringList{QStringLiteral("--settings"), m_settingsFile} + arguments;
 }
 
-bool RunnerFixture::makeSparseFile(const QString &path, std::int64_t size)
+bool RunnerFixture::makeLongCopy(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
-    if (fd < 0)
-        return false;
-    const bool sized = ::ftruncate(fd, size) == 0;
-    ::close(fd);
-    return sized;
+    constexpr int PerFolder = 200;
+    for (int i = 0; i < LongCopyFiles; ++i) {
+        const QString subFolder = folder + QStringLiteral("/d%1").arg(i / PerFolder, 3, 10, QLatin1Char('0'));
+        if (i % PerFolder == 0 && !QDir().mkpath(subFolder))
+            return false;
+        const QByteArray path = QFile::encodeName(subFolder + QStringLiteral("/f%1").arg(i, 5, 10, QLatin1Char('0')));
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0)
+            return false;
+    }
+    return true;
+}
+
+int RunnerFixture::copiedCount(const QString &log)
+{
+    static const QRegularExpression line(
+        QStringLiteral("> \\.\\.error\\(s\\) while copying, (\\d+)/\\d+ files copied\\n"));
+    const QRegularExpressionMatch match = line.match(log);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QStringList RunnerFixture::copyLeftovers(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral(".quillstow-copy-*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
 }
 
 bool RunnerFixture::readUntil(QProcess &process, QByteArray &out, const QByteArray &text, int timeoutMs)

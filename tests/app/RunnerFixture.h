@@ -42,8 +42,14 @@ protected:
     Outcome run(const QStringList &arguments);
     QStringList withSettings(QStringList arguments) const;
 
-    // A sparse file: big enough that its copy is still running when a test interrupts it, at no disk cost.
-    static bool makeSparseFile(const QString &path, std::int64_t size);
+    // Enough one-byte files in folder (made) that their copy is still running when a test interrupts it,
+    // at little disk cost however the interruption goes.
+    static bool makeLongCopy(const QString &folder);
+    static constexpr int LongCopyFiles = 20'000;
+    // The first number of the run's "..error(s) while copying, N/M files copied" line; -1 without one.
+    static int copiedCount(const QString &log);
+    // Temporary copy files left anywhere below folder.
+    static QStringList copyLeftovers(const QString &folder);
     // Reads standard output until it holds the text, the process ends or the time is up.
     static bool readUntil(QProcess &process, QByteArray &out, const QByteArray &text, int timeoutMs = FinishMs);
 

@@ -126,7 +126,8 @@ TEST_F(RunnerTest, WithoutATerminalOrYesEveryQuestionLeavesTheTargetUntouched)
              o.spacelimit = QStringLiteral("0x7fffffffffff");
          },
          1, QStringLiteral("> ..Aborted by user.\n")},
-        {"preview", [](SettingsOptions &o) { o.showchanged = true; }, 0,
+        // The item was not backed up: a cron job must see that.
+        {"preview", [](SettingsOptions &o) { o.showchanged = true; }, 1,
          QStringLiteral("> ..Skipped backing up ") + source(QStringLiteral("one")) +
              QStringLiteral(" from modified files view.\n")},
     };
@@ -199,15 +200,7 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     addItem(QStringLiteral("two"));
     m_settings.options.showactions = true;
     save();
-    // A file large enough that its copy is still running when the signal comes; sparse, so it costs no
-    // disk space, and the copy stops within one chunk of the abort.
-    ASSERT_TRUE(makeSparseFile(temp.filePath(QStringLiteral("source/one/big.bin")), std::int64_t(8) << 30));
-    const QString previous = backup(QStringLiteral("one"), QStringLiteral("big.bin"));
-    QDir().mkpath(QFileInfo(previous).path());
-    QFile file(previous);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("previous backup");
-    file.close();
+    ASSERT_TRUE(makeLongCopy(source(QStringLiteral("one"))));
     temp.writeFile(QStringLiteral("source/two/t.txt"), "t");
 
     QProcess process;
@@ -221,11 +214,10 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_TRUE(log.contains(QStringLiteral("> ..error(s) while copying, 0/1 files copied\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("> ..copy interrupted by user.\n"))) << log.toStdString();
+    EXPECT_LT(copiedCount(log), LongCopyFiles);
     EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
     EXPECT_EQ(log.count(QStringLiteral("BACKUP STARTED")), 1); // the second item never starts
-    EXPECT_EQ(readWholeFile(previous), QByteArray("previous backup"));
-    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("big.bin")});
+    EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
     EXPECT_FALSE(QFile::exists(backup(QStringLiteral("two"), QStringLiteral("t.txt"))));
 }

@@ -104,9 +104,7 @@ TEST_F(RunnerWatchTest, SigtermDuringALongCopyEndsAfterTheFinalSteps)
     addItem(QStringLiteral("one"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"));
     m_settings.options.showactions = true; // logs "..copying" as the copy begins
     save();
-    ASSERT_TRUE(makeSparseFile(temp.filePath(QStringLiteral("source/one/big.bin")), std::int64_t(8) << 30));
-    const QString previous = backup(QStringLiteral("one"), QStringLiteral("big.bin"));
-    temp.writeFile(QDir(temp.path()).relativeFilePath(previous), "previous backup");
+    ASSERT_TRUE(makeLongCopy(source(QStringLiteral("one"))));
 
     QProcess process;
     startWatching(process);
@@ -116,9 +114,8 @@ TEST_F(RunnerWatchTest, SigtermDuringALongCopyEndsAfterTheFinalSteps)
     out += process.readAllStandardOutput();
     const QString log = QString::fromUtf8(out);
 
-    EXPECT_TRUE(log.contains(QStringLiteral("> ..error(s) while copying, 0/1 files copied\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("> ..copy interrupted by user.\n"))) << log.toStdString();
+    EXPECT_LT(copiedCount(log), LongCopyFiles);
     EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
-    EXPECT_EQ(readWholeFile(previous), QByteArray("previous backup"));
-    EXPECT_EQ(QDir(QFileInfo(previous).path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("big.bin")});
+    EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
 }

@@ -272,10 +272,22 @@ TEST_F(BackupRunTest, BackupAllStartsNoFurtherItemAfterAnAbort)
     EXPECT_TRUE(settings.items.GetColValue(1, 4).isEmpty());
 }
 
-TEST_F(BackupRunTest, SourceFolderNameKeepsAsciiLettersAndDigits)
+TEST_F(BackupRunTest, SourceFolderNameKeepsLettersAndDigitsOfEveryScript)
 {
-    EXPECT_EQ(engine.SourceFolderName(QStringLiteral("/home/me/My Files 2/Bilder-ä")),
-              QStringLiteral("homemeMyFiles2Bilder"));
+    const struct
+    {
+        QString source;
+        QString name;
+    } cases[] = {
+        // ASCII paths keep the names they always had.
+        {QStringLiteral("/home/me/My Files 2/Bilder-2024"), QStringLiteral("homemeMyFiles2Bilder2024")},
+        {QStringLiteral("/home/иван/Документы"), QStringLiteral("homeиванДокументы")},
+        {QStringLiteral("/home/иван/Музыка"), QStringLiteral("homeиванМузыка")},
+        {QStringLiteral("/data/Grüße ²/𝔸lpha"), QStringLiteral("dataGrüße²𝔸lpha")},
+        {QStringLiteral("/"), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(engine.SourceFolderName(c.source), c.name) << c.source.toStdString();
     settings.options.dontcreatedir = true;
     EXPECT_TRUE(engine.SourceFolderName(QStringLiteral("/home/me")).isEmpty());
 }

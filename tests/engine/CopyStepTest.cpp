@@ -3,6 +3,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
+#include "engine/TargetTree.h"
 
 #include "EngineTestSupport.h"
 
@@ -60,12 +61,10 @@ protected:
         return names;
     }
 
-    // The item's target folder as the run lists it before the copy step.
-    FileList listedTarget()
+    bool copyStep(const FileList &source, const FileList &target, int &attempts, int &copied)
     {
-        FileList list;
-        BuildFileList(list, itemFolder());
-        return list;
+        const TargetTree tree(QFile::encodeName(itemFolder()));
+        return CopyChangedFiles(context, source, target, tree, attempts, copied, itemFolder());
     }
 
     // The source list in the given order, as a listing might have returned it.
@@ -153,7 +152,7 @@ TEST_F(CopyStepTest, NothingToCopyGivesZeroCounts)
     const FileList target = listedTarget();
     int attempts = -1;
     int copied = -1;
-    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_TRUE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(attempts, 0);
     EXPECT_EQ(copied, 0);
 }
@@ -168,7 +167,7 @@ TEST_F(CopyStepTest, FileThatVanishedAfterListingIsSkippedSilently)
     settings.options.showactions = true;
     int attempts = 0;
     int copied = 0;
-    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_TRUE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(copied, 1);
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("..copying ") + sourceFile(QStringLiteral("stays.txt")) +
@@ -190,7 +189,7 @@ TEST_F(CopyStepTest, AbortDuringALargeCopyKeepsThePreviousCopyAndStopsAtTheNextE
     };
     int attempts = 0;
     int copied = 0;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
 
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("big.bin"))), QByteArray("previous backup"));
     EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
@@ -219,7 +218,7 @@ TEST_F(CopyStepTest, WithoutSkipExceptionsAFailedCopyEndsTheLoop)
     int copied = 0;
 
     settings.options.skipexceptions = false;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(copied, 0);
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("second.txt"))));
@@ -228,7 +227,7 @@ TEST_F(CopyStepTest, WithoutSkipExceptionsAFailedCopyEndsTheLoop)
                                            QStringLiteral(" (4 Byte(s)): ")));
 
     settings.options.skipexceptions = true;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(copied, 1);
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("second.txt"))));
@@ -245,7 +244,7 @@ TEST_F(CopyStepTest, FolderThatCannotBeMadeIsReported)
     int attempts = 0;
     int copied = 0;
     settings.options.skipexceptions = false;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(log.messages,
               QStringList{QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("sub"))});
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("sub"))), QByteArray("in the way"));
@@ -270,7 +269,7 @@ TEST_F(CopyStepTest, PauseHoldsTheCopyUntilResumedAndAbortStillWorks)
         if (++callsWhilePaused == 3)
             state.paused = false;
     };
-    EXPECT_TRUE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_TRUE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(callsWhilePaused, 3);
     EXPECT_EQ(copied, 2);
 
@@ -279,7 +278,7 @@ TEST_F(CopyStepTest, PauseHoldsTheCopyUntilResumedAndAbortStillWorks)
     QDir().mkpath(itemFolder());
     state.paused = true;
     host.onProcessEvents = [&] { state.abort = true; };
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(log.messages.last(), QStringLiteral("..copy interrupted by user."));
 }
@@ -299,7 +298,7 @@ TEST_F(CopyStepTest, ReadOnlyAndHiddenCopiesAreReplaced)
 TEST_F(CopyStepTest, LeftoverOfAKilledCopyIsRemovedAndNeverCounted)
 {
     temp.writeFile(QStringLiteral("source/a.txt"), "a");
-    const QString leftover = itemFolder() + QStringLiteral("/.quillstow-copy-Xy12Zw");
+    const QString leftover = itemFolder() + QStringLiteral("/.quillstow-copy-Xy12Zw9q.partial");
     QFile file(leftover);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("half a file");
@@ -325,7 +324,7 @@ TEST_F(CopyStepTest, ManySmallCopiesAreReportedInListOrderWithTheirFailures)
 
     int attempts = 0;
     int copied = 0;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
     EXPECT_EQ(attempts, 121);
     EXPECT_EQ(copied, 120);
     QStringList expected;
@@ -364,7 +363,7 @@ TEST_F(CopyStepTest, AbortAmongOverlappingCopiesReportsExactlyWhatWasCopied)
     };
     int attempts = 0;
     int copied = 0;
-    EXPECT_FALSE(CopyChangedFiles(context, source, target, attempts, copied, itemFolder()));
+    EXPECT_FALSE(copyStep(source, target, attempts, copied));
 
     ASSERT_FALSE(log.messages.isEmpty());
     EXPECT_EQ(log.messages.last(), QStringLiteral("..copy interrupted by user."));

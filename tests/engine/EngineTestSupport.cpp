@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include "engine/BuildFileList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,4 +122,11 @@ QStringList EngineTest::messagesStartingWith(const QString &prefix) const
             found.append(message);
     }
     return found;
+}
+
+FileList EngineTest::listedTarget() const
+{
+    FileList list;
+    BuildFileList(list, itemFolder(), ListingOptions{.followLinks = false});
+    return list;
 }

@@ -5,6 +5,7 @@
 
 #include "components/Clock.h"
 #include "engine/BackupEngine.h"
+#include "engine/FileList.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
@@ -48,6 +49,11 @@ public:
         questions.append(question);
         return answer ? answer(question) : goesOn;
     }
+    Answer askMassDeletion(const QString &question) override
+    {
+        massDeletionQuestions.append(question);
+        return massDeletionAnswer;
+    }
     void showError(const QString &text) override { errors.append(text); }
     bool showChangedFiles(const QStringList &lines) override
     {
@@ -64,10 +70,13 @@ public:
     std::function<void()> onProcessEvents;
     std::function<Answer(const QString &)> answer; // none: the answer that goes on
     bool continuePreview = true;
+    // As a user who agrees; the tests of the question itself say No.
+    Answer massDeletionAnswer = Answer::Yes;
 
     int processEventsCalls = 0;
     int restoreCalls = 0;
     QStringList questions;
+    QStringList massDeletionQuestions;
     QList<QStringList> previews;
     QStringList errors;
     QString status;
@@ -127,6 +136,8 @@ protected:
     // Writes a file at a full path, making its folders.
     static QString writeAt(const QString &path, const QByteArray &content);
     bool backup() { return engine.Backup(m_source, m_source, m_target); }
+    // The item's backup folder listed as a run lists it: links are entries of their own, never followed.
+    FileList listedTarget() const;
     // Messages that start with the prefix.
     QStringList messagesStartingWith(const QString &prefix) const;
     qsizetype messageIndex(const QString &message) const { return log.messages.indexOf(message); }

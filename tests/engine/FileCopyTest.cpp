@@ -129,8 +129,9 @@ TEST(FileCopy, CopiesAcrossFileSystems)
 
 TEST(FileCopy, LeftoverNamesAreExactlyThoseACopyCreates)
 {
-    EXPECT_TRUE(isCopyLeftoverName(".quillstow-copy-Ab12Cd"));
-    EXPECT_FALSE(isCopyLeftoverName(".quillstow-copy-Ab12C"));
-    EXPECT_FALSE(isCopyLeftoverName(".quillstow-copy-Ab12Cde"));
-    EXPECT_FALSE(isCopyLeftoverName("quillstow-copy-Ab12Cd."));
+    EXPECT_TRUE(isCopyLeftoverName(".quillstow-copy-Ab12Cd34.partial"));
+    for (const char *name :
+         {".quillstow-copy-Ab12Cd", ".quillstow-copy-Ab12Cd3.partial", ".quillstow-copy-Ab12Cd345.partial",
+          ".quillstow-copy-Ab1-Cd34.partial", "quillstow-copy-Ab12Cd34.partial", ".quillstow-copy-Ab12Cd34.partial1"})
+        EXPECT_FALSE(isCopyLeftoverName(name)) << name;
 }

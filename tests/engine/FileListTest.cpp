@@ -147,20 +147,27 @@ TEST(BuildFileList, LinkBackToAnAncestorIsListedButNotDescended)
     EXPECT_FALSE(paths.contains(QStringLiteral("a/sideways/loop/a")));
 }
 
-TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAsked)
+TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
 {
     TempDir temp;
     temp.writeFile(QStringLiteral("keep.txt"), "k");
-    const QString leftover = temp.writeFile(QStringLiteral("sub/.quillstow-copy-a1B2c3"), "half");
-    temp.writeFile(QStringLiteral(".quillstow-copy-longer-name"), "user file");
+    const QString leftover = temp.writeFile(QStringLiteral("sub/.quillstow-copy-a1B2c3D4.partial"), "half");
+    // Names a user may well pick, the old leftover pattern among them, are never taken for leftovers.
+    temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3"), "user file");
+    temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3D4.partial.txt"), "user file");
     FileList list;
     BuildFileList(list, temp.path());
-    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.count(), 5);
+
+    // A copy another run is making right now keeps its file.
+    const std::int64_t now = nowForListing();
+    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now - 60'000'000'000});
+    EXPECT_EQ(list.count(), 5);
     EXPECT_TRUE(QFile::exists(leftover));
 
-    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftovers = true});
-    EXPECT_EQ(list.count(), 3);
-    EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/.quillstow-copy-a1B2c3")));
+    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now});
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/.quillstow-copy-a1B2c3D4.partial")));
     EXPECT_FALSE(QFile::exists(leftover));
 }
 

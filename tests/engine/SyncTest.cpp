@@ -3,6 +3,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/FileList.h"
 #include "engine/SynchronizeBackup.h"
+#include "engine/TargetTree.h"
 
 #include "EngineTestSupport.h"
 
@@ -20,13 +21,17 @@ protected:
         settings.options.showactions = true;
     }
 
-    bool synchronize(int &deleted)
+    SyncOutcome synchronize(const FileList &source, const FileList &target, int &deleted)
+    {
+        const TargetTree tree(QFile::encodeName(itemFolder()));
+        return SynchronizeBackup(context, source, target, tree, m_source, deleted);
+    }
+
+    SyncOutcome synchronize(int &deleted)
     {
         FileList source;
-        FileList target;
         BuildFileList(source, m_source);
-        BuildFileList(target, itemFolder());
-        return SynchronizeBackup(context, source, target, deleted);
+        return synchronize(source, listedTarget(), deleted);
     }
 };
 
@@ -38,7 +43,7 @@ TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndCountedOnce)
     QFile::copy(sourceFile(QStringLiteral("kept.txt")), targetFile(QStringLiteral("kept.txt")));
 
     int deleted = -1;
-    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(synchronize(deleted), SyncOutcome::Done);
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("stray"))));
     EXPECT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("kept.txt"))));
@@ -51,7 +56,7 @@ TEST_F(SyncTest, EmptyTargetDoesNothing)
 {
     temp.writeFile(QStringLiteral("source/a.txt"), "a");
     int deleted = -1;
-    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(synchronize(deleted), SyncOutcome::Done);
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(log.messages.isEmpty());
 }
@@ -97,14 +102,14 @@ TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
 
     int deleted = -1;
     settings.options.skipexceptions = false;
-    EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
+    EXPECT_EQ(synchronize(source, target, deleted), SyncOutcome::Failed);
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("loose.txt"))));
     EXPECT_EQ(log.messages.last(), QStringLiteral("..failed to delete file ") +
                                        targetFile(QStringLiteral("locked/a.txt")) + QStringLiteral(" (1)"));
 
     settings.options.skipexceptions = true;
-    EXPECT_FALSE(SynchronizeBackup(context, source, target, deleted));
+    EXPECT_EQ(synchronize(source, target, deleted), SyncOutcome::Failed);
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("loose.txt"))));
 }
@@ -116,7 +121,7 @@ TEST_F(SyncTest, LinkInTheTargetIsRemovedAsItselfNotWhatItPointsTo)
                         QFile::encodeName(targetFile(QStringLiteral("link"))).constData()),
               0);
     int deleted = -1;
-    EXPECT_TRUE(synchronize(deleted));
+    EXPECT_EQ(synchronize(deleted), SyncOutcome::Done);
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(QFileInfo(targetFile(QStringLiteral("link"))).isSymLink());
     EXPECT_TRUE(QFile::exists(outside));
@@ -127,7 +132,7 @@ TEST_F(SyncTest, AbortStopsBeforeTheNextEntry)
     writeAt(targetFile(QStringLiteral("stray.txt")), "s");
     state.abort = true;
     int deleted = -1;
-    EXPECT_FALSE(synchronize(deleted));
+    EXPECT_EQ(synchronize(deleted), SyncOutcome::Failed);
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("stray.txt"))));
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("..delete files interrupted by user.")});
