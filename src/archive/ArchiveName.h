@@ -12,3 +12,13 @@ struct SettingsOptions;
 // the name, so the archive lands beside that folder.
 QString ArchiveFileName(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
                         const QLocale &locale = QLocale::system());
+
+// The part of an archive's name that tells whose archive it is: the backup folder's name token, or
+// nothing with dontcreatedir.
+QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFolder);
+
+// Whether fileName (without its folder) is a name ArchiveFileName gives a folder with this token
+// inside the archive folder, whatever the date and time settings were: the token, optionally "_" and
+// eight date digits, optionally "_" and the time's digits after that, and ".zip" in any letter case.
+// No name matches an empty token, whose archives lie beside the archive folder, not in it.
+bool IsArchiveNameOf(const QString &fileName, const QString &token);

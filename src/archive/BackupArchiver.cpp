@@ -10,6 +10,7 @@
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <exception>
@@ -37,15 +38,20 @@ bool BackupArchiver::ArchiveBackupFolder(const QString &itemTargetFolder)
 
 bool BackupArchiver::CreateArchives(const QStringList &folders)
 {
+    m_archivedTokens.clear();
     bool result = true;
     for (const QString &folder : folders) {
-        if (!folder.isEmpty() && !createArchive(folder))
+        if (folder.isEmpty())
+            continue;
+        if (createArchive(folder) == Outcome::Made)
+            m_archivedTokens.append(ArchiveNameToken(m_options, folder));
+        else
             result = false;
     }
     return result;
 }
 
-bool BackupArchiver::createArchive(const QString &folder)
+BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder)
 {
     QString archive;
     try {
@@ -57,23 +63,27 @@ bool BackupArchiver::createArchive(const QString &folder)
             m_log.addtolog(QStringLiteral("..spec: ") + FileSpec.trimmed());
         }
         const ZipAddResult added = m_zip.add(archive, root);
+        for (const ZipSkippedEntry &skipped : added.skipped)
+            m_log.addtolog(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
+                           QStringLiteral(": ") + skipped.reason);
         if (!added.ok()) {
             m_log.addtolog(QStringLiteral("..error: ") + added.message);
-            return false;
+            return Outcome::Failed;
         }
         m_log.addtolog(QStringLiteral("..ready  (") + SizeToText(added.archiveSize) + QStringLiteral(")."));
-        return true;
+        return added.skipped.empty() ? Outcome::Made : Outcome::MadeWithoutSome;
     } catch (const std::exception &) {
         // The archiver writes through a temporary file, so whatever stands at the archive path is a
         // previous archive and stays.
         m_log.addtolog(QStringLiteral("..error on creating archive file"));
-        return false;
+        return Outcome::Failed;
     }
 }
 
 void BackupArchiver::RemoveOldArchives()
 {
-    removeOldArchives(m_options, m_log, m_clock);
+    removeOldArchives(m_options, m_log, m_clock, m_archivedTokens);
+    m_archivedTokens.clear();
 }
 
 void BackupArchiver::zipProgress(const ZipProgressDetails &details)

@@ -24,9 +24,12 @@ public:
 
     // Each line of the text names one folder; see CreateArchives.
     bool ArchiveBackupFolder(const QString &itemTargetFolder) override;
-    // Archives every non-empty entry in order; true when every archive was made. A failure never
-    // stops the loop.
+    // Archives every non-empty entry in order; true when every archive was made whole. A file or
+    // folder that cannot be read is left out with a line naming it and the archive made of the rest,
+    // which counts as a failure. A failure never stops the loop.
     bool CreateArchives(const QStringList &folders);
+    // Removes the old archives of the folders archived whole by the last CreateArchives, and only
+    // theirs: files in the archive folder whose names are those folders' archive names.
     void RemoveOldArchives() override;
 
     // The zip component's progress event: every 20th moves the step bar and lets events through; a
@@ -34,7 +37,14 @@ public:
     void zipProgress(const ZipProgressDetails &details);
 
 private:
-    bool createArchive(const QString &folder);
+    enum class Outcome
+    {
+        Made,
+        MadeWithoutSome, // some files could not be read
+        Failed,
+    };
+
+    Outcome createArchive(const QString &folder);
 
     const SettingsOptions &m_options;
     ActivityLog &m_log;
@@ -43,6 +53,8 @@ private:
     Clock &m_clock;
     QLocale m_locale;
     ZipArchiver m_zip;
+    // Archive name tokens of the folders archived whole since the last removal.
+    QStringList m_archivedTokens;
     // Counts progress events over the program's life, not per archive: the first display of an
     // archive may come after fewer than 20 of its own events.
     int m_progressCounter = 0;

@@ -1,5 +1,6 @@
 #include "archive/OldArchiveRemoval.h"
 
+#include "archive/ArchiveName.h"
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,9 +27,18 @@ bool daysLimit(const QString &text, std::int64_t &days)
     return textToInt64(text.mid(start), days);
 }
 
+// Whether the file is one of those archives; a user's own zip file in the folder never is.
+bool isArchiveOf(const QString &path, const QStringList &archiveTokens)
+{
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    return std::any_of(archiveTokens.begin(), archiveTokens.end(),
+                       [&](const QString &token) { return IsArchiveNameOf(fileName, token); });
+}
+
 } // namespace
 
-void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const Clock &clock)
+void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const Clock &clock,
+                       const QStringList &archiveTokens)
 {
     std::int64_t limit = 0;
     if (!daysLimit(options.remove_older_than, limit)) {
@@ -39,6 +50,7 @@ void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const C
     QStringList archives;
     ListFiles(archives, options.autoarchivefolder, QStringLiteral("*.zip"), EntrySeparator, false, QString());
     const double now = clock.nowDays();
+    qsizetype listed = 0;
     qsizetype removed = 0;
     qsizetype failed = 0;
     for (const QString &entry : archives) {
@@ -53,6 +65,9 @@ void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const C
             ++failed;
             continue;
         }
+        if (!isArchiveOf(name, archiveTokens))
+            continue;
+        ++listed;
         const QString path = LongPath(name);
         if (std::fabs(now - time) <= static_cast<double>(limit))
             continue;
@@ -73,5 +88,5 @@ void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const C
         log.addtolog(QStringLiteral("..") + QString::number(removed) + QStringLiteral(" files removed"));
     else
         log.addtolog(QStringLiteral("..") + QString::number(removed) + QStringLiteral(" of ") +
-                     QString::number(archives.size()) + QStringLiteral(" files was removed"));
+                     QString::number(listed) + QStringLiteral(" files was removed"));
 }

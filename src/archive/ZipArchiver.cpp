@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -82,6 +86,10 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     m_doneBytes = 0;
     m_details = {};
     m_failedPath.clear();
+    m_existing.clear();
+    m_existingCount = 0;
+    m_pendingReads.clear();
+    m_skipped.clear();
 
     const QByteArray zipPath = QFile::encodeName(zipFileName);
     QByteArray root = QFile::encodeName(rootDir);
@@ -93,12 +101,13 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
         // Only a file this add created is removed; a previous archive is never touched.
         if (!existedBefore && QFileInfo::exists(zipFileName))
             QFile::remove(zipFileName);
-        return ZipAddResult{code, message, 0};
+        return ZipAddResult{code, message, 0, std::move(m_skipped)};
     };
 
-    const ZipTreeScan scan = scanZipTree(root, zipPath);
+    ZipTreeScan scan = scanZipTree(root, zipPath);
     if (!scan.error.isEmpty())
         return failure(ZIP_ER_OPEN, scan.error);
+    m_skipped = std::move(scan.skipped);
 
     ZipSourceContext sources(*this, CompressionLevel);
     if (!sources.isValid())
@@ -111,16 +120,24 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     zip_register_cancel_callback_with_state(
         za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested ? 1 : 0; }, nullptr,
         this);
+    m_existingCount = static_cast<std::uint64_t>(std::max<zip_int64_t>(0, zip_get_num_entries(za, 0)));
+    for (std::uint64_t i = 0; i < m_existingCount; ++i) {
+        if (const char *name = zip_get_name(za, i, ZIP_FL_ENC_RAW))
+            m_existing.insert(QByteArray(name), i);
+    }
 
     for (const ZipTreeEntry &entry : scan.entries) {
         if (!addEntry(za, sources, root, entry))
             return failure(zip_error_code_zip(zip_get_error(za)), QString::fromLocal8Bit(zip_strerror(za)));
     }
 
+    const QString nothingToArchive = QStringLiteral("Nothing to archive in %1").arg(rootDir);
     if (!existedBefore && zip_get_num_entries(za, 0) == 0)
-        return failure(ZIP_ER_NOENT, QStringLiteral("Nothing to archive in %1").arg(rootDir));
+        return failure(ZIP_ER_NOENT, nothingToArchive);
 
-    if (zip_close(za) != 0) {
+    while (zip_close(za) != 0) {
+        if (leaveOutFailedFile(za))
+            continue;
         const int code = zip_error_code_zip(zip_get_error(za));
         QString message = QString::fromLocal8Bit(zip_strerror(za));
         if (!m_failedPath.isEmpty())
@@ -128,12 +145,40 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
         return failure(code != 0 ? code : ZIP_ER_INTERNAL, message);
     }
     archive.release();
-    return ZipAddResult{0, QString(), QFileInfo(zipFileName).size()};
+    // libzip writes no file for an archive without entries: every file was left out.
+    if (!QFileInfo::exists(zipFileName))
+        return failure(ZIP_ER_NOENT, nothingToArchive);
+    return ZipAddResult{0, QString(), QFileInfo(zipFileName).size(), std::move(m_skipped)};
+}
+
+bool ZipArchiver::leaveOutFailedFile(zip *archive)
+{
+    const auto pending = m_pendingReads.constFind(m_failedPath);
+    if (m_abortRequested || pending == m_pendingReads.cend())
+        return false;
+    const zip_error_t *error = zip_get_error(archive);
+    const int systemError = zip_error_code_system(error);
+    const QString reason = systemError != 0 && zip_error_system_type(error) == ZIP_ET_SYS
+                               ? QString::fromLocal8Bit(std::strerror(systemError))
+                               : QString::fromLocal8Bit(zip_strerror(archive));
+    const zip_uint64_t index = pending->index;
+    const bool undone = index < m_existingCount ? zip_unchange(archive, index) == 0 : zip_delete(archive, index) == 0;
+    if (!undone)
+        return false;
+
+    m_skipped.push_back({m_failedPath, reason});
+    m_totalBytes -= pending->size;
+    m_pendingReads.erase(pending);
+    m_failedPath.clear();
+    m_doneBytes = 0;
+    zip_error_clear(archive);
+    return true;
 }
 
 bool ZipArchiver::addEntry(zip *archive, ZipSourceContext &sources, const QByteArray &root, const ZipTreeEntry &entry)
 {
-    const zip_int64_t existing = zip_name_locate(archive, entry.name.constData(), 0);
+    const auto found = m_existing.constFind(entry.name);
+    const zip_int64_t existing = found == m_existing.cend() ? -1 : static_cast<zip_int64_t>(*found);
     zip_int64_t index = existing;
     if (entry.isFolder) {
         if (existing >= 0)
@@ -142,9 +187,18 @@ bool ZipArchiver::addEntry(zip *archive, ZipSourceContext &sources, const QByteA
     } else {
         if (existing >= 0 && !entryIsOlderThan(archive, static_cast<zip_uint64_t>(existing), entry.times.modified))
             return true;
+        // A file that cannot be opened would fail the whole close; finding it now costs one open and
+        // spares writing the archive twice.
+        const QByteArray path = root + '/' + entry.name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            m_skipped.push_back({path, QString::fromLocal8Bit(std::strerror(errno))});
+            return true;
+        }
+        ::close(fd);
         const bool stored = isStoredSuffix(entry.name);
         zip_source_t *source =
-            createZipFileSource(sources, root + '/' + entry.name, entry.name, entry.size,
+            createZipFileSource(sources, path, entry.name, entry.size,
                                 static_cast<time_t>(entry.times.modified.seconds), !stored, zip_get_error(archive));
         if (!source)
             return false;
@@ -162,6 +216,7 @@ bool ZipArchiver::addEntry(zip *archive, ZipSourceContext &sources, const QByteA
                                      stored ? 0 : CompressionLevel) != 0)
             return false;
         m_totalBytes += entry.size;
+        m_pendingReads.insert(path, {static_cast<std::uint64_t>(index), entry.size});
     }
     return index >= 0 && setEntryTimes(archive, static_cast<zip_uint64_t>(index), entry.times) &&
            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,

@@ -5,15 +5,20 @@
 // and the NTFS and extended time fields. An archive that exists is updated: new files are added,
 // entries older than their file replaced, all other entries kept. libzip writes the result to a
 // temporary file beside the archive and renames it into place only when everything succeeded, so a
-// failed or aborted add leaves a previous archive exactly as it was.
+// failed or aborted add leaves a previous archive exactly as it was. A file or folder that cannot be
+// read is left out and named in the result, and the archive is made of the rest; an entry it held
+// before keeps its previous content.
 
 #include "archive/ZipFileSource.h"
 #include "archive/ZipTreeScan.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct zip;
 
@@ -27,7 +32,8 @@ struct ZipAddResult
 {
     int code = 0; // 0, or libzip's error code
     QString message;
-    std::int64_t archiveSize = 0; // bytes, after success
+    std::int64_t archiveSize = 0;         // bytes, after success
+    std::vector<ZipSkippedEntry> skipped; // what was left out, in the order met
 
     bool ok() const { return code == 0; }
 };
@@ -52,9 +58,21 @@ public:
     static bool isStoredSuffix(const QByteArray &fileName);
 
 private:
+    // A file whose content goes into the archive at this add.
+    struct PendingRead
+    {
+        std::uint64_t index;
+        std::int64_t size;
+    };
+
     // Adds or replaces the entry unless the archive holds it already and it is not older than its
-    // file; false on a libzip error, which the archive then holds.
+    // file; a file that cannot be opened is left out. False on a libzip error, which the archive then
+    // holds.
     bool addEntry(zip *archive, ZipSourceContext &sources, const QByteArray &root, const ZipTreeEntry &entry);
+    // After a close that failed on reading one file: takes that file's change back (a new entry goes,
+    // a replaced one keeps its previous content) so that the next close can do without it. False when
+    // the failure was not a file's.
+    bool leaveOutFailedFile(zip *archive);
 
     void sourceOpened(const QByteArray &name) override;
     void sourceRead(std::int64_t bytes) override;
@@ -69,4 +87,10 @@ private:
     std::int64_t m_doneBytes = 0;
     ZipProgressDetails m_details;
     QByteArray m_failedPath;
+    // Entries the archive held when opened, by the bytes of their names: libzip's own lookup converts
+    // names that are no UTF-8 as if they were CP437, so it never finds them by their bytes on disk.
+    QHash<QByteArray, std::uint64_t> m_existing;
+    std::uint64_t m_existingCount = 0;
+    QHash<QByteArray, PendingRead> m_pendingReads; // by the file's path
+    std::vector<ZipSkippedEntry> m_skipped;
 };

@@ -61,12 +61,27 @@ private:
                            .arg(QString::fromLocal8Bit(std::strerror(errno)), QFile::decodeName(path));
     }
 
+    // A folder or entry below the root that cannot be read stays out of the archive; the rest goes in.
+    void skip(const QByteArray &relative)
+    {
+        m_scan.skipped.push_back({m_root + '/' + relative, QString::fromLocal8Bit(std::strerror(errno))});
+    }
+
+    // For the root, the whole scan fails.
+    void cannotRead(const QByteArray &prefix)
+    {
+        if (prefix.isEmpty())
+            fail(m_root);
+        else
+            skip(prefix.chopped(1));
+    }
+
     // Walks the open folder `fd` (closed here); returns how many entries it and its sub-folders added.
     std::size_t walk(int fd, const QByteArray &prefix)
     {
         DIR *dir = ::fdopendir(fd);
         if (!dir) {
-            fail(m_root + '/' + prefix);
+            cannotRead(prefix);
             ::close(fd);
             return 0;
         }
@@ -76,7 +91,7 @@ private:
             const dirent *item = ::readdir(dir);
             if (!item) {
                 if (errno != 0)
-                    fail(m_root + '/' + prefix);
+                    cannotRead(prefix);
                 break;
             }
             const char *name = item->d_name;
@@ -91,8 +106,13 @@ private:
     void addItem(int parentFd, const char *name, const QByteArray &relative)
     {
         struct statx info;
-        if (::statx(parentFd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
-            return; // a dangling link, or an item gone since the folder was read
+        if (::statx(parentFd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+            // A dangling or looping link, or an item gone since the folder was read, is nothing to
+            // archive; anything else (a folder without search right) is an entry left out.
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                skip(relative);
+            return;
+        }
         ZipTreeEntry entry;
         entry.size = static_cast<std::int64_t>(info.stx_size);
         entry.mode = info.stx_mode;
@@ -114,7 +134,7 @@ private:
             return;
         const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            fail(m_root + '/' + relative);
+            skip(relative);
             return;
         }
         m_ancestors.push_back(id);

@@ -20,14 +20,24 @@ struct ZipTreeEntry
     EntryTimes times;
 };
 
+// Something below the root that cannot go into the archive, and why.
+struct ZipSkippedEntry
+{
+    QByteArray path; // as the file system names it
+    QString reason;
+};
+
 struct ZipTreeScan
 {
     std::vector<ZipTreeEntry> entries;
-    QString error; // empty on success
+    std::vector<ZipSkippedEntry> skipped; // left out; everything else is listed
+    QString error;                        // empty on success
 };
 
 // Files in folder order (depth first); a folder gets an entry of its own only when nothing below it
 // does. Links are followed, except a folder link back to one of its own ancestors; anything that
 // is neither a regular file nor a folder (sockets, pipes, dangling links) is left out, and so is
-// skipFile, the archive being written, when it lies inside the tree: it must not pack itself.
+// skipFile, the archive being written, when it lies inside the tree: it must not pack itself. A
+// folder below the root that cannot be read, or an entry that cannot be examined, is skipped with
+// its reason and the rest is still listed; only a root that cannot be read is an error.
 ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile = QByteArray());

@@ -336,7 +336,12 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
     m_host.setBarCaption(RunHost::Bar::Overall, QStringLiteral("archiving files"));
     if (!m_archive)
         return;
-    m_archive->ArchiveBackupFolder(itemTargetFolder);
+    // A failed archive, or one made without some unreadable files, fails the item and keeps the old
+    // archives: a failure that repeats must not remove them one by one until none is left.
+    if (!m_archive->ArchiveBackupFolder(itemTargetFolder)) {
+        m_stepFailed = true;
+        return;
+    }
     if (options.removeold)
         m_archive->RemoveOldArchives();
 }

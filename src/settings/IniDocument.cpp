@@ -77,7 +77,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
         if (parsed.kind == IniLine::Kind::Section)
             inSection = sameName(parsed.name, section);
         else if (inSection && parsed.kind == IniLine::Kind::Entry && sameName(parsed.name, key))
-            return parsed.value.left(MaxValueLength);
+            return parsed.value;
     }
     return std::nullopt;
 }

@@ -16,9 +16,6 @@
 class IniDocument
 {
 public:
-    // The profile functions read a value into a buffer of 2048 characters.
-    static constexpr qsizetype MaxValueLength = 2047;
-
     IniDocument() = default;
     explicit IniDocument(const QString &text);
 
@@ -26,7 +23,8 @@ public:
     QString text() const;
     qsizetype lineCount() const { return m_lines.size(); }
 
-    // The value as read back (up to MaxValueLength characters); nothing for a missing key.
+    // The whole value, however long: a value cut here would be written back cut at the next save,
+    // so a long item would be broken for good. Nothing for a missing key.
     std::optional<QString> value(const QString &section, const QString &key) const;
 
     // Value forms. A missing key gives the default; so does a malformed number or date-time.

@@ -32,6 +32,12 @@ TEST_P(ArchiveNameTest, FollowsTheSettings)
     options.addtimestamp = c.time;
     options.dontcreatedir = c.dontcreatedir;
     EXPECT_EQ(ArchiveFileName(options, BackupFolder, Packed, QLocale::c()), QString::fromUtf8(c.expected));
+
+    // Removal knows every name the rule gives an item, whatever the settings were when it was made;
+    // with an empty token the archive lies outside the archive folder and nothing there is its.
+    const QString token = ArchiveNameToken(options, BackupFolder);
+    const QString fileName = QString::fromUtf8(c.expected).section(u'/', -1);
+    EXPECT_EQ(IsArchiveNameOf(fileName, token), !c.dontcreatedir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +75,36 @@ TEST(ArchiveName, LongNameIsLeftAsItIs)
     const QString name = ArchiveFileName(options, BackupFolder, Packed, QLocale::c());
     EXPECT_GT(name.size(), 260);
     EXPECT_EQ(name, options.autoarchivefolder + QStringLiteral("/EBackupCUsersPublicDocuments.zip"));
+}
+
+TEST(ArchiveName, OnlyTheRulesOwnNamesBelongToAnItem)
+{
+    const QString token = QStringLiteral("homeuserDocuments");
+    const std::pair<const char *, bool> cases[] = {
+        {"homeuserDocuments.zip", true},
+        {"homeuserDocuments.ZIP", true},
+        {"homeuserDocuments_20100924.zip", true},
+        {"homeuserDocuments_24092010_140509.zip", true},
+        {"homeuserDocuments_20100924_20509.Zip", true},
+        {"family-photos.zip", false},
+        {"homeuserDocuments2.zip", false},
+        {"homeuserDocuments2_20100924.zip", false},
+        {"HOMEUSERDOCUMENTS.zip", false},
+        {"xhomeuserDocuments.zip", false},
+        {"homeuserDocuments_2010092.zip", false},
+        {"homeuserDocuments_201009241.zip", false},
+        {"homeuserDocuments_20100924_14x.zip", false},
+        {"homeuserDocuments_20100924_140509_1.zip", false},
+        {"homeuserDocuments_.zip", false},
+        {"homeuserDocuments.zip.zip", false},
+        {"homeuserDocuments.zipx", false},
+        {"homeuserDocuments", false},
+        {"homeuserDocuments_20100924.txt", false},
+    };
+    for (const auto &[name, belongs] : cases)
+        EXPECT_EQ(IsArchiveNameOf(QString::fromLatin1(name), token), belongs) << name;
+    EXPECT_FALSE(IsArchiveNameOf(QStringLiteral(".zip"), QString()));
+    EXPECT_FALSE(IsArchiveNameOf(QStringLiteral("_20100924.zip"), QString()));
 }
 
 } // namespace

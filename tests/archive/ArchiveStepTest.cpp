@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "UnprivilegedRun.h"
 #include "ZipEntries.h"
 
 #include "archive/BackupArchiver.h"
@@ -33,6 +34,28 @@ protected:
 
     bool run() { return archiving.Backup(m_source, m_source, m_target); }
 
+    static QStringList sorted(QStringList names)
+    {
+        names.sort();
+        return names;
+    }
+
+    QString todaysArchive() const
+    {
+        return FolderNameToken(itemFolder()) + u'_' + clock.now().date().toString(QStringLiteral("yyyyMMdd")) +
+               QStringLiteral(".zip");
+    }
+
+    // A file in the archive folder dated 40 days back; returns its name.
+    QString oldArchive(const QString &name)
+    {
+        const QString path = temp.writeFile(QStringLiteral("archives/") + name, "an archive from long ago");
+        const time_t longAgo = static_cast<time_t>(clock.now().toSecsSinceEpoch() - 40 * 86400);
+        const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return name;
+    }
+
     BackupArchiver archiver{settings.options, activityLog, host, state, clock};
     BackupEngine archiving{settings, state, host, activityLog, clock, &archiver};
 };
@@ -40,17 +63,18 @@ protected:
 TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
 {
     settings.options.removeold = true;
-    const QString old = temp.writeFile(QStringLiteral("archives/old.zip"), "an archive from long ago");
-    const time_t longAgo = static_cast<time_t>(clock.now().toSecsSinceEpoch() - 40 * 86400);
-    const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(old).constData(), times, 0), 0);
+    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    // Just as old, but not this item's archives: the user's own zip file and another item's.
+    const QString users = oldArchive(QStringLiteral("family-photos.zip"));
+    const QString others = oldArchive(QStringLiteral("otheritem_20200101.zip"));
     writeAt(sourceFile(QStringLiteral("a.txt")), "first");
     writeAt(sourceFile(QStringLiteral("sub/b.txt")), "second");
 
     ASSERT_TRUE(run());
-    const QString name =
-        FolderNameToken(itemFolder()) + u'_' + clock.now().date().toString(QStringLiteral("yyyyMMdd")) + ".zip";
-    ASSERT_EQ(archives(), QStringList{name});
+    EXPECT_FALSE(archiving.lastRunFailed());
+    const QString name = todaysArchive();
+    ASSERT_EQ(archives(), sorted({users, name, others}));
+    EXPECT_FALSE(QFileInfo::exists(old));
     const QString archive = settings.options.autoarchivefolder + u'/' + name;
     const auto entries = readZipEntries(archive);
     EXPECT_EQ(entries.keys(), (QStringList{"a.txt", "sub/b.txt"}));
@@ -73,7 +97,7 @@ TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
     // A changed file on the same day updates that day's archive.
     writeAt(sourceFile(QStringLiteral("sub/b.txt")), "second, changed");
     ASSERT_TRUE(run());
-    EXPECT_EQ(archives(), QStringList{name});
+    EXPECT_EQ(archives(), sorted({users, name, others}));
     EXPECT_EQ(readZipEntries(archive).value("sub/b.txt").value("content").toString(), "second, changed");
 }
 
@@ -99,6 +123,46 @@ TEST_F(ArchiveStepTest, MissingArchiveFolderIsReportedAndNothingPacked)
     EXPECT_EQ(log.messages.last(), "Archive folder doesn't exist " + settings.options.autoarchivefolder);
     EXPECT_FALSE(QFileInfo::exists(settings.options.autoarchivefolder));
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty());
+}
+
+TEST_F(ArchiveStepTest, ArchiveWithoutAnUnreadableFileFailsTheItemAndKeepsOldArchives)
+{
+    settings.options.removeold = true;
+    settings.options.synchronize = false;
+    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    const QString locked = writeAt(targetFile(QStringLiteral("locked.txt")), "only in the backup, unreadable");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    writeAt(sourceFile(QStringLiteral("a.txt")), "new");
+
+    runUnprivileged(temp.path(), [&] {
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(archiving.lastRunFailed());
+        const qsizetype creating = messageIndex(messagesStartingWith(QStringLiteral("Creating archive ")).value(0));
+        ASSERT_GE(creating, 0);
+        EXPECT_EQ(
+            log.messages.mid(creating + 1, 2),
+            (QStringList{"..cannot archive " + locked + ": Permission denied",
+                         "..ready  (" +
+                             SizeToText(QFileInfo(settings.options.autoarchivefolder + u'/' + todaysArchive()).size()) +
+                             ")."}));
+        EXPECT_TRUE(messagesStartingWith(QStringLiteral("Checking for old files on ")).isEmpty());
+    });
+    EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
+    EXPECT_EQ(readZipEntries(settings.options.autoarchivefolder + u'/' + todaysArchive()).keys(), QStringList{"a.txt"});
+}
+
+TEST_F(ArchiveStepTest, FailedArchiveFailsTheItemAndKeepsOldArchives)
+{
+    settings.options.removeold = true;
+    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    // Today's archive name is taken by a file that is no archive: the archive cannot be made.
+    temp.writeFile(QStringLiteral("archives/") + todaysArchive(), "not a zip archive");
+    writeAt(sourceFile(QStringLiteral("a.txt")), "new");
+
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(archiving.lastRunFailed());
+    EXPECT_EQ(log.messages.last(), "..error: Not a zip archive");
+    EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "NoAccessOverride.h"
+#include "UnprivilegedRun.h"
 #include "ZipEntries.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,58 @@ TEST_F(BackupArchiverTest, AbortDuringPackingKeepsThePreviousArchive)
     EXPECT_EQ(m_stepDisplays.size(), 1u);
     EXPECT_EQ(readWholeFile(archiveOf(folder)), before);
     EXPECT_EQ(archiveFolder(), QStringList{tokenOf(folder) + ".zip"});
+}
+
+TEST_F(BackupArchiverTest, UnreadableFileIsNamedAndTheRestArchived)
+{
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    const QString locked = m_dir.writeFile(QStringLiteral("backup/locked.txt"), "cannot be read");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+
+    runUnprivileged(m_dir.path(), [&] {
+        // Made, but not whole: the run counts it as a failure.
+        EXPECT_FALSE(m_archiver.ArchiveBackupFolder(folder));
+        EXPECT_EQ(m_lines.messages,
+                  (QStringList{"Creating archive " + archiveOf(folder) + "..", "..root: " + folder + "/", "..spec: *.*",
+                               "..cannot archive " + locked + ": Permission denied",
+                               "..ready  (" + SizeToText(QFileInfo(archiveOf(folder)).size()) + ")."}));
+    });
+    EXPECT_EQ(readZipEntries(archiveOf(folder)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
+}
+
+TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
+{
+    m_options.adddtmtoarchive = true;
+    m_options.remove_older_than = QStringLiteral("30");
+    m_clock.set(QDateTime::currentDateTime());
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    const QString other = backupFolder(QStringLiteral("other"), 1);
+    const auto oldFile = [&](const QString &name) {
+        const QString path = m_dir.writeFile(QStringLiteral("archives/") + name, "an old zip");
+        const time_t longAgo = static_cast<time_t>(m_clock.now().toSecsSinceEpoch() - 40 * 86400);
+        const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return name;
+    };
+    const QString own = oldFile(tokenOf(folder) + QStringLiteral("_20200101.zip"));
+    const QString others = oldFile(tokenOf(other) + QStringLiteral("_20200101.zip"));
+    const QString users = oldFile(QStringLiteral("family-photos.zip"));
+    const QString today = tokenOf(folder) + u'_' + m_clock.now().date().toString(QStringLiteral("yyyyMMdd")) + ".zip";
+
+    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    m_archiver.RemoveOldArchives();
+    EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
+    QStringList expected{others, users, today};
+    expected.sort();
+    EXPECT_EQ(archiveFolder(), expected);
+
+    // A folder whose archive could not be made gives removal nothing to take.
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    oldFile(tokenOf(missing) + QStringLiteral("_20200101.zip"));
+    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(missing));
+    m_archiver.RemoveOldArchives();
+    EXPECT_EQ(m_lines.messages.last(), "..no files removed.");
+    EXPECT_EQ(archiveFolder().size(), 4);
 }
 
 } // namespace

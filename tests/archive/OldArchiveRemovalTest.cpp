@@ -22,6 +22,13 @@
 namespace {
 
 constexpr qint64 SecondsPerDay = 86400;
+// The name token of the item whose archives are checked.
+const QString Token = QStringLiteral("homeuserDocuments");
+
+QString archiveName(const char *suffix)
+{
+    return Token + QLatin1String(suffix);
+}
 
 // Local time is UTC for these tests, so that "30 days ago" is exactly 30 times 24 hours.
 class UtcZone
@@ -51,14 +58,15 @@ protected:
     void SetUp() override
     {
         m_clock.set(QDateTime(QDate(2026, 1, 31), QTime(12, 0), QTimeZone::utc()).toLocalTime());
-        m_options.autoarchivefolder = m_dir.makeDir(QStringLiteral("archives"));
+        // A ";" in the folder must not confuse the detail entries, whose fields ";" separates.
+        m_options.autoarchivefolder = m_dir.makeDir(QStringLiteral("arch;ives"));
         m_options.showactions = true;
     }
 
     // An archive whose time lies `secondsAgo` before the clock's now (negative: in the future).
     QString archive(const QString &relative, qint64 secondsAgo)
     {
-        const QString path = m_dir.writeFile(QStringLiteral("archives/") + relative, "zip");
+        const QString path = m_dir.writeFile(QStringLiteral("arch;ives/") + relative, "zip");
         const time_t when = static_cast<time_t>(m_clock.now().toSecsSinceEpoch() - secondsAgo);
         const timespec times[2] = {{when, 0}, {when, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
@@ -78,7 +86,7 @@ protected:
     {
         MessageCollector lines;
         ActivityLog log(m_options, m_dir.path() + u'/', m_clock, &lines);
-        removeOldArchives(m_options, log, m_clock);
+        removeOldArchives(m_options, log, m_clock, {Token});
         return lines.messages;
     }
 
@@ -88,34 +96,67 @@ protected:
     SettingsOptions m_options;
 };
 
-TEST_F(OldArchiveRemovalTest, RemovesZipArchivesPastTheLimitEitherWay)
+TEST_F(OldArchiveRemovalTest, RemovesTheItemsArchivesPastTheLimitEitherWay)
 {
-    const QString old = archive(QStringLiteral("old.zip"), 30 * SecondsPerDay + 60);
-    archive(QStringLiteral("exact.zip"), 30 * SecondsPerDay);
-    const QString upper = archive(QStringLiteral("UPPER.ZIP"), 31 * SecondsPerDay);
-    const QString future = archive(QStringLiteral("future.zip"), -31 * SecondsPerDay);
-    const QString semicolon = archive(QStringLiteral("semi;colon.zip"), 40 * SecondsPerDay);
+    const QString old = archive(archiveName("_20251231.zip"), 30 * SecondsPerDay + 60);
+    archive(archiveName("_01012026.zip"), 30 * SecondsPerDay);
+    const QString upper = archive(archiveName("_20251230_235959.ZIP"), 31 * SecondsPerDay);
+    const QString future = archive(archiveName(".zip"), -31 * SecondsPerDay);
     archive(QStringLiteral("notes.txt"), 100 * SecondsPerDay);
-    archive(QStringLiteral("sub/deep.zip"), 100 * SecondsPerDay);
+    archive(QStringLiteral("sub/") + archiveName("_20251001.zip"), 100 * SecondsPerDay);
 
     const QStringList lines = run();
-    EXPECT_EQ(remaining(), (QStringList{"exact.zip", "notes.txt", "sub"}));
-    EXPECT_TRUE(QFile::exists(m_options.autoarchivefolder + QStringLiteral("/sub/deep.zip")));
-    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(remaining(), (QStringList{archiveName("_01012026.zip"), "notes.txt", "sub"}));
+    EXPECT_TRUE(QFile::exists(m_options.autoarchivefolder + QStringLiteral("/sub/") + archiveName("_20251001.zip")));
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.first(), "Checking for old files on " + m_options.autoarchivefolder + "..");
-    EXPECT_EQ(QSet<QString>(lines.begin() + 1, lines.end() - 1),
-              (QSet<QString>{"..file " + old + " removed", "..file " + upper + " removed",
-                             "..file " + future + " removed", "..file " + semicolon + " removed"}));
-    EXPECT_EQ(lines.last(), "..4 files removed");
+    EXPECT_EQ(
+        QSet<QString>(lines.begin() + 1, lines.end() - 1),
+        (QSet<QString>{"..file " + old + " removed", "..file " + upper + " removed", "..file " + future + " removed"}));
+    EXPECT_EQ(lines.last(), "..3 files removed");
+}
+
+TEST_F(OldArchiveRemovalTest, OnlyTheItemsOwnArchiveNamesAreRemoved)
+{
+    // Old enough, but the user's own files, another item's archives, or names the rule never makes.
+    const char *kept[] = {"family-photos.zip",
+                          "otheritem_20251001.zip",
+                          "homeuserDocuments2_20251001.zip",
+                          "HOMEUSERDOCUMENTS.zip",
+                          "homeuserDocuments-old.zip",
+                          "homeuserDocuments_2025100.zip",
+                          "homeuserDocuments_202510011.zip",
+                          "homeuserDocuments_20251001_12x.zip",
+                          "homeuserDocuments_20251001.zip.zip",
+                          "x_homeuserDocuments_20251001.zip",
+                          "semi;colon.zip"};
+    for (const char *name : kept)
+        archive(QString::fromLatin1(name), 100 * SecondsPerDay);
+    archive(archiveName("_20251001_140509.zip"), 100 * SecondsPerDay);
+
+    EXPECT_EQ(run().last(), "..1 files removed");
+    QStringList expected;
+    for (const char *name : kept)
+        expected << QString::fromLatin1(name);
+    expected.sort();
+    EXPECT_EQ(remaining(), expected);
+
+    // Without an archive made in this run there is no name to remove.
+    archive(archiveName("_20251002.zip"), 100 * SecondsPerDay);
+    MessageCollector lines;
+    ActivityLog log(m_options, m_dir.path() + u'/', m_clock, &lines);
+    removeOldArchives(m_options, log, m_clock, {});
+    EXPECT_EQ(lines.messages.last(), "..no files removed.");
+    EXPECT_TRUE(remaining().contains(archiveName("_20251002.zip")));
 }
 
 TEST_F(OldArchiveRemovalTest, LimitMustBeAWholeNumber)
 {
-    archive(QStringLiteral("old.zip"), 100 * SecondsPerDay);
+    archive(archiveName(".zip"), 100 * SecondsPerDay);
     for (const char *limit : {"30 ", "abc", "", "3,5", "30d"}) {
         m_options.remove_older_than = QString::fromLatin1(limit);
         EXPECT_EQ(run(), QStringList{"..failed to convert days to remove setting to number"}) << limit;
-        EXPECT_EQ(remaining(), QStringList{"old.zip"}) << limit;
+        EXPECT_EQ(remaining(), QStringList{archiveName(".zip")}) << limit;
     }
 }
 
@@ -126,16 +167,19 @@ TEST_F(OldArchiveRemovalTest, LimitAcceptsLeadingBlanksAndASign)
         const char *limit;
         QStringList kept;
     };
+    const QString a = archiveName("_20260129.zip");
+    const QString b = archiveName("_20260131.zip");
+    const QString c40 = archiveName("_20251222.zip");
     const Case cases[] = {
-        {"  +50", {"a.zip", "b.zip", "c.zip"}},
-        {" 5", {"a.zip", "b.zip"}},
-        {"0", {"b.zip"}},
+        {"  +50", {c40, a, b}},
+        {" 5", {a, b}},
+        {"0", {b}},
         {"-1", {}},
     };
     for (const Case &c : cases) {
-        archive(QStringLiteral("a.zip"), 2 * SecondsPerDay);
-        archive(QStringLiteral("b.zip"), 0);
-        archive(QStringLiteral("c.zip"), 40 * SecondsPerDay);
+        archive(a, 2 * SecondsPerDay);
+        archive(b, 0);
+        archive(c40, 40 * SecondsPerDay);
         m_options.remove_older_than = QString::fromLatin1(c.limit);
         run();
         EXPECT_EQ(remaining(), c.kept) << c.limit;
@@ -145,10 +189,10 @@ TEST_F(OldArchiveRemovalTest, LimitAcceptsLeadingBlanksAndASign)
 TEST_F(OldArchiveRemovalTest, QuietWithoutShowActions)
 {
     m_options.showactions = false;
-    archive(QStringLiteral("recent.zip"), SecondsPerDay);
+    archive(archiveName("_20260130.zip"), SecondsPerDay);
     EXPECT_EQ(run(),
               (QStringList{"Checking for old files on " + m_options.autoarchivefolder + "..", "..no files removed."}));
-    archive(QStringLiteral("old.zip"), 60 * SecondsPerDay);
+    archive(archiveName("_20251202.zip"), 60 * SecondsPerDay);
     EXPECT_EQ(run().last(), "..1 files removed");
 }
 
@@ -162,10 +206,11 @@ TEST_F(OldArchiveRemovalTest, FailedDeletionsAreCountedAndTheRestGoesOn)
 {
     // In someone else's folder with the sticky bit only a file's owner may delete it: an archive that
     // belongs to that other user stays while ours go.
-    const QString foreign = archive(QStringLiteral("foreign.zip"), 60 * SecondsPerDay);
-    const QString own1 = archive(QStringLiteral("own1.zip"), 60 * SecondsPerDay);
-    const QString own2 = archive(QStringLiteral("own2.zip"), 60 * SecondsPerDay);
-    archive(QStringLiteral("recent.zip"), 0);
+    const QString foreign = archive(archiveName("_20251201.zip"), 60 * SecondsPerDay);
+    const QString own1 = archive(archiveName("_20251202.zip"), 60 * SecondsPerDay);
+    const QString own2 = archive(archiveName("_20251203.zip"), 60 * SecondsPerDay);
+    archive(archiveName("_20260131.zip"), 0);
+    archive(QStringLiteral("family-photos.zip"), 60 * SecondsPerDay);
     const QByteArray folder = QFile::encodeName(m_options.autoarchivefolder);
     if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0 ||
         ::chown(folder.constData(), 65534, 65534) != 0)
@@ -177,7 +222,8 @@ TEST_F(OldArchiveRemovalTest, FailedDeletionsAreCountedAndTheRestGoesOn)
         NoAccessOverride obeyPermissions;
         lines = run();
     }
-    EXPECT_EQ(remaining(), (QStringList{"foreign.zip", "recent.zip"}));
+    EXPECT_EQ(remaining(),
+              (QStringList{"family-photos.zip", archiveName("_20251201.zip"), archiveName("_20260131.zip")}));
     EXPECT_TRUE(lines.contains("..failed to delete " + foreign));
     EXPECT_TRUE(lines.contains("..file " + own1 + " removed"));
     EXPECT_TRUE(lines.contains("..file " + own2 + " removed"));

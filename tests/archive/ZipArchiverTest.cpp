@@ -1,4 +1,5 @@
 #include "NoAccessOverride.h"
+#include "UnprivilegedRun.h"
 #include "ZipEntries.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -249,6 +251,69 @@ TEST_F(ZipArchiverTest, ReportsWholeJobPercentAndTheFileBeingPacked)
     EXPECT_EQ(names, (QSet<QString>{".hidden", "readme.txt", "sub/deeper/tool.exe", "sub/photo.jpg", "big.txt"}));
 }
 
+// Entries by the bytes of their stored names.
+QMap<QByteArray, QJsonObject> entriesByRawName(const QString &archivePath)
+{
+    QMap<QByteArray, QJsonObject> byRaw;
+    for (const QJsonObject &entry : readZipEntries(archivePath))
+        byRaw.insert(QByteArray::fromHex(entry.value("raw_name").toString().toLatin1()), entry);
+    return byRaw;
+}
+
+void writeNativeFile(const QByteArray &path, const QByteArray &content, const PosixTime &time)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    ASSERT_EQ(file.write(content), content.size());
+    file.close();
+    const timespec times[2] = {{static_cast<time_t>(time.seconds), 0}, {static_cast<time_t>(time.seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+}
+
+// QTemporaryDir removes a tree by names in UTF-16 and cannot remove names that are no UTF-8.
+class NativeNamesCleanup
+{
+public:
+    explicit NativeNamesCleanup(QList<QByteArray> deepestFirst) : m_paths(std::move(deepestFirst)) {}
+    ~NativeNamesCleanup()
+    {
+        for (const QByteArray &path : m_paths)
+            std::remove(path.constData());
+    }
+
+private:
+    QList<QByteArray> m_paths;
+};
+
+TEST_F(ZipArchiverTest, NamesThatAreNotUtf8KeepTheirBytesThroughPackingAndUpdate)
+{
+    const QByteArray base = QFile::encodeName(root());
+    const NativeNamesCleanup cleanup(
+        {base + "/dir\xff/inner.txt", base + "/dir\xff", base + "/empty\xfe", base + "/caf\xe9.txt"});
+    ASSERT_EQ(::mkdir(base + "/dir\xff", 0755), 0);
+    ASSERT_EQ(::mkdir(base + "/empty\xfe", 0755), 0);
+    writeNativeFile(base + "/dir\xff/inner.txt", "inside a folder whose name is no UTF-8", BaseTime);
+    writeNativeFile(base + "/caf\xe9.txt", "a Latin-1 name", BaseTime);
+    const ZipAddResult first = pack();
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+
+    auto entries = entriesByRawName(archivePath());
+    EXPECT_EQ(entries.value("dir\xff/inner.txt").value("content").toString(), "inside a folder whose name is no UTF-8");
+    EXPECT_EQ(entries.value("caf\xe9.txt").value("content").toString(), "a Latin-1 name");
+    EXPECT_TRUE(entries.value("empty\xfe/").value("is_dir").toBool());
+
+    // An update finds those entries again by their bytes: the changed one is replaced, none doubled.
+    writeNativeFile(base + "/dir\xff/inner.txt", "changed later", {BaseTime.seconds + 10, 0});
+    const ZipAddResult update = pack();
+    ASSERT_TRUE(update.ok()) << update.message.toStdString();
+    entries = entriesByRawName(archivePath());
+    EXPECT_EQ(entries.value("dir\xff/inner.txt").value("content").toString(), "changed later");
+    EXPECT_EQ(entries.value("caf\xe9.txt").value("content").toString(), "a Latin-1 name");
+    EXPECT_EQ(entries.size(), 8);
+}
+
 class ZipArchiverAbortTest : public ZipArchiverTest
 {
 protected:
@@ -310,21 +375,93 @@ TEST_F(ZipArchiverTest, UnwritableArchiveFolderFailsWithLibzipText)
     EXPECT_EQ(folderContents(folder), QStringList());
 }
 
-TEST_F(ZipArchiverTest, UnreadableFileFailsTheUpdateAndKeepsThePreviousArchive)
+TEST_F(ZipArchiverTest, UnreadableFilesAndFoldersAreLeftOutAndTheRestIsArchived)
 {
     ASSERT_TRUE(pack().ok());
-    const QByteArray before = readWholeFile(archivePath());
-    const QString locked = writeBackupFile(QStringLiteral("locked.txt"), "cannot be read");
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    ZipAddResult result;
+    // Newer than its entry but unreadable: the entry keeps what was packed before.
+    writeBackupFile(QStringLiteral("readme.txt"), "changed, then locked", {BaseTime.seconds + 10, 0});
+    writeBackupFile(QStringLiteral("locked.txt"), "cannot be read");
+    writeBackupFile(QStringLiteral("closed/inside.txt"), "in a folder that cannot be read");
+    writeBackupFile(QStringLiteral("unsearchable/hidden.txt"), "listed, but cannot be reached");
+    writeBackupFile(QStringLiteral("later.txt"), "readable and new");
+    const QList<std::pair<QString, mode_t>> modes = {
+        {"readme.txt", 0}, {"locked.txt", 0}, {"closed", 0}, {"unsearchable", 0444}};
+    for (const auto &[name, mode] : modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(root() + u'/' + name).constData(), mode), 0) << name.toStdString();
+
+    runUnprivileged(m_dir.path(), [&] {
+        const ZipAddResult result = pack();
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        EXPECT_EQ(result.archiveSize, QFileInfo(archivePath()).size());
+        QStringList skipped;
+        for (const ZipSkippedEntry &entry : result.skipped)
+            skipped << QFile::decodeName(entry.path) + QStringLiteral(": ") + entry.reason;
+        skipped.sort();
+        EXPECT_EQ(skipped,
+                  (QStringList{root() + "/closed: Permission denied", root() + "/locked.txt: Permission denied",
+                               root() + "/readme.txt: Permission denied",
+                               root() + "/unsearchable/hidden.txt: Permission denied"}));
+    });
+    for (const auto &[name, mode] : modes)
+        ::chmod(QFile::encodeName(root() + u'/' + name).constData(), 0755);
+
+    const auto entries = readZipEntries(archivePath());
+    EXPECT_EQ(entries.keys(), (QStringList{".hidden", "later.txt", "readme.txt", "sub/deeper/tool.exe", "sub/empty/",
+                                           "sub/photo.jpg", "unsearchable/"}));
+    EXPECT_EQ(entries.value("readme.txt").value("content").toString().toLatin1(), compressible(3000, 'r'));
+    EXPECT_EQ(entries.value("later.txt").value("content").toString(), "readable and new");
+}
+
+class ZipArchiverVanishTest : public ZipArchiverTest
+{
+protected:
+    // Packs, and as soon as the first file is being read removes another one the archive is to read.
+    ZipAddResult packWhileOneVanishes(QString *vanished)
     {
-        NoAccessOverride obeyPermissions;
-        result = pack();
+        ZipArchiver archiver;
+        archiver.setProgressHandler([&](const ZipProgressDetails &details) {
+            if (!vanished->isEmpty())
+                return;
+            *vanished = details.itemName == QStringLiteral("readme.txt") ? QStringLiteral("sub/photo.jpg")
+                                                                         : QStringLiteral("readme.txt");
+            QFile::remove(root() + u'/' + *vanished);
+        });
+        return archiver.add(archivePath(), root());
     }
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.message, "Can't open file: Permission denied (" + locked + ")");
-    EXPECT_EQ(readWholeFile(archivePath()), before);
-    EXPECT_EQ(folderContents(m_dir.filePath("archives")), QStringList{"backup.zip"});
+
+    void expectLeftOut(const ZipAddResult &result, const QString &vanished)
+    {
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        ASSERT_EQ(result.skipped.size(), 1u);
+        EXPECT_EQ(QFile::decodeName(result.skipped[0].path), root() + u'/' + vanished);
+        EXPECT_EQ(result.skipped[0].reason, "No such file or directory");
+    }
+};
+
+TEST_F(ZipArchiverVanishTest, NewFileThatVanishesWhilePackingIsLeftOut)
+{
+    QString vanished;
+    const ZipAddResult result = packWhileOneVanishes(&vanished);
+    expectLeftOut(result, vanished);
+    const auto entries = readZipEntries(archivePath());
+    EXPECT_FALSE(entries.contains(vanished));
+    EXPECT_EQ(entries.size(), 4);
+    for (const QJsonObject &entry : entries)
+        EXPECT_TRUE(entry.value("data_ok").toBool()) << entry.value("name").toString().toStdString();
+}
+
+TEST_F(ZipArchiverVanishTest, ReplacedFileThatVanishesWhilePackingKeepsItsEntry)
+{
+    ASSERT_TRUE(pack().ok());
+    for (const char *name : {"readme.txt", "sub/photo.jpg"})
+        setModified(root() + u'/' + QLatin1String(name), {BaseTime.seconds + 10, 0});
+    QString vanished;
+    expectLeftOut(packWhileOneVanishes(&vanished), vanished);
+    const auto entries = readZipEntries(archivePath());
+    EXPECT_EQ(entries.size(), 5);
+    const char seed = vanished == QStringLiteral("readme.txt") ? 'r' : 'p';
+    EXPECT_EQ(entries.value(vanished).value("content").toString().toLatin1(), compressible(3000, seed));
+    EXPECT_EQ(extraFieldMtime(entries.value(vanished), "central", ExtendedTimeExtraFieldId), BaseTime.seconds);
 }
 
 TEST_F(ZipArchiverTest, ExistingFileThatIsNoArchiveIsNeitherOverwrittenNorRemoved)

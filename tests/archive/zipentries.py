@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Describes a zip archive as JSON, read independently of the archiver under test.
 
-For every entry: its name, whether it is a folder, the compression method, the DOS time, the
+For every entry: its name, its name's bytes as stored (hex), whether it is a folder, the compression method, the DOS time, the
 external attributes, a CRC check of its data, and the extra fields of both the central directory
 and the local header, with the modification times of the NTFS (0x000a) and extended time (0x5455)
 fields decoded.
@@ -57,6 +57,7 @@ def main(path):
                     data_ok = False
             entries.append({
                 "name": info.filename,
+                "raw_name": info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437").hex(),
                 "is_dir": info.is_dir(),
                 "method": info.compress_type,
                 "date_time": list(info.date_time),

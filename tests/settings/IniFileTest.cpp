@@ -71,8 +71,8 @@ TEST(IniFile, ReadsAHandWrittenFile)
         EXPECT_EQ(document.readString(u(c.section), u(c.key), QStringLiteral("<default>")), u(c.expected))
             << c.section << "/" << c.key;
 
-    // The profile functions read at most 2047 characters of a value.
-    EXPECT_EQ(ini.readString(QStringLiteral("settings"), QStringLiteral("long")), QString(2047, u'x'));
+    // A long value is read whole: a cut one would be written back cut at the next save.
+    EXPECT_EQ(ini.readString(QStringLiteral("settings"), QStringLiteral("long")), QString(3000, u'x'));
 }
 
 TEST(IniFile, ReadsAndKeepsUtf16WithByteOrderMark)

@@ -171,6 +171,26 @@ TEST(SettingsModel, AHugeCountCannotExhaustMemory)
     EXPECT_LE(f.model.masks.count(), 4);
 }
 
+TEST(SettingsModel, ALongItemSurvivesLoadAndSave)
+{
+    // An item whose source lies deep in a tree easily passes 2047 characters.
+    QString deep = QStringLiteral("/home/user");
+    while (deep.size() < 3000)
+        deep += QString::fromUtf8("/Unterordner f\xC3\xBCr Projekte");
+    const QString item = deep + QStringLiteral("||/mnt/backup||Manual||0:00:00||||");
+    ModelFixture f;
+    f.writeSettings("[settings]\r\nsource_count=2\r\nsource0=" + item.toUtf8() + "\r\nsource1=short||\r\n");
+    f.model.loadsettings();
+    EXPECT_EQ(f.model.items.lines(), (QStringList{item, "short||"}));
+
+    ASSERT_TRUE(f.model.savesettings());
+    ASSERT_TRUE(f.model.SaveBackupTimes());
+    SettingsModel loaded(f.model.settingsFile);
+    loaded.autostartFolder = f.model.autostartFolder;
+    loaded.loadsettings();
+    EXPECT_EQ(loaded.items.lines(), (QStringList{item, "short||"}));
+}
+
 TEST(SettingsModel, AShrunkenListLeavesItsOldKeysUnread)
 {
     ModelFixture f;
