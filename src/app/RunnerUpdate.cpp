@@ -1,6 +1,7 @@
 #include "app/RunnerUpdate.h"
 
 #include "app/DataFolder.h"
+#include "components/Kel_processlimit.h"
 #include "update/UpdateFlow.h"
 #include "update/UpdateHost.h"
 
@@ -130,12 +131,19 @@ int runUpdateCommandLine(const QStringList &arguments, const QString &programFil
         err << "quillstow-run: " << error << Qt::endl;
         return UpdateCommandExit::Failed;
     }
-    options.dataFolder = settingsFile.isEmpty()
-                             ? chooseDataFolder(programFile, QProcessEnvironment::systemEnvironment()).DataFolder
-                             : dataFolderOfSettingsFile(settingsFile).DataFolder;
+    const DataLocation place = settingsFile.isEmpty()
+                                   ? chooseDataFolder(programFile, QProcessEnvironment::systemEnvironment())
+                                   : dataFolderOfSettingsFile(settingsFile);
+    options.dataFolder = place.DataFolder;
     if (!QFileInfo(options.dataFolder).isDir()) {
         err << "quillstow-run: the data folder \"" << options.dataFolder << "\" does not exist." << Qt::endl;
         return UpdateCommandExit::Failed;
+    }
+    // The update commands write into the data folder (the installer, its signature): held like a run.
+    TKel_processlimit instance;
+    if (!lockDataFolder(instance, place)) {
+        err << "quillstow-run: Another Quillstow is running; try again when it has finished." << Qt::endl;
+        return UpdateCommandExit::AlreadyRunning;
     }
     options.stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
     options.build = UpdateFlow::programBuild();

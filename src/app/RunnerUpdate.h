@@ -7,7 +7,10 @@
 //                   "Run ... now?", answered by --yes, asked on a terminal, and declined without one.
 //                   Exit 0 when the installer was started or saved, 1 when there is no update, 2 on
 //                   failure (also when the installer's signature was not accepted).
-// Both read InternetUpdate.ini from the data folder and print the flow's log lines.
+// Both read InternetUpdate.ini from the data folder and print the flow's log lines. They write into the
+// data folder, so they hold its single-instance lock like a run: exit 3 when another Quillstow holds it.
+
+#include "app/Runner.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +30,7 @@ namespace UpdateCommandExit {
 inline constexpr int UpdateAvailable = 0; // also: installer started or saved
 inline constexpr int NoUpdate = 1;
 inline constexpr int Failed = 2;
+inline constexpr int AlreadyRunning = RunnerExit::AlreadyRunning;
 } // namespace UpdateCommandExit
 
 // True when the arguments (without the program name) name an update command.

@@ -165,6 +165,9 @@ QDateTime fromDays(double days)
 
 double fileTimeToDays(std::int64_t seconds, std::int64_t nanoseconds)
 {
+    // Some file systems keep any 64-bit time; beyond what milliseconds can count it stays at the edge.
+    constexpr std::int64_t Edge = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
+    seconds = std::clamp(seconds, -Edge, Edge);
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC);
     return toDays(utc.toLocalTime());
 }

@@ -3,7 +3,12 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,14 +54,35 @@ qint64 TKel_filestream::minimumTransferMs(qint64 n, quint32 bps)
     return n * 1000 / bps;
 }
 
+bool TKel_filestream::createFile(bool newOnly)
+{
+    // QFile cannot refuse a link; the descriptor is opened here and handed over. Truncation waits for
+    // the share lock, so a file in use is left as it was.
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    if (newOnly)
+        flags |= O_EXCL;
+    const int fd = ::open(QFile::encodeName(fileName()).constData(), flags, newOnly ? 0600 : 0666);
+    if (fd < 0) {
+        const int error = errno;
+        setErrorString(error == ELOOP ? tr("The name is a symbolic link.")
+                                      : QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    if (!open(fd, ReadWrite | Unbuffered, AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool TKel_filestream::openWithFlags(quint32 flags)
 {
     const bool create = (flags & FileModeCreate) == FileModeCreate;
-    OpenMode mode = Unbuffered;
     if (create) {
-        // Truncated only once the share lock is held, so a file in use is left as it was.
-        mode |= ReadWrite;
+        if (!createFile((flags & FileModeCreateNew) != 0))
+            return false;
     } else {
+        OpenMode mode = Unbuffered;
         switch (flags & AccessModeMask) {
         case FileModeOpenWrite:
             mode |= WriteOnly | ExistingOnly;
@@ -68,9 +94,9 @@ bool TKel_filestream::openWithFlags(quint32 flags)
             mode |= ReadOnly;
             break;
         }
+        if (!open(mode))
+            return false;
     }
-    if (!open(mode))
-        return false;
 
     // POSIX has no share modes; an advisory lock keeps two of our own streams off the same file.
     const quint32 share = create ? FileModeShareExclusive : (flags & ShareModeMask);

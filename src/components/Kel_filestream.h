@@ -16,6 +16,9 @@ inline constexpr quint32 FileModeShareDenyWrite = 0x0020;
 inline constexpr quint32 FileModeShareDenyNone = 0x0040;
 // Creates the file anew, replacing an existing one, opened for reading and writing.
 inline constexpr quint32 FileModeCreate = 0xFF00;
+// With FileModeCreate: only a new file; an existing name, also a link, fails. The new file is its owner's
+// alone (mode 0600), the way to make a private temporary file.
+inline constexpr quint32 FileModeCreateNew = 0x0004;
 
 using TKel_filestream_OnProgress =
     std::function<void(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)>;
@@ -30,6 +33,9 @@ using TKel_filestream_ondestroy = std::function<void(const QString &Filename, qi
 //
 // The file is opened unbuffered, so every read() or write() of the caller is one transfer with one
 // pair of events. A failed open leaves the stream closed with errorString() set; no event fires then.
+// Creating or truncating never goes through a symbolic link: a link at the name fails the open and is
+// left as it is, and so is what it points to. A created file is opened through its descriptor, so
+// QFile::fileName() is empty then; the name given is still passed to every event.
 // An abort makes read() or write() return -1 after the bytes of that call were transferred and
 // counted, with errorString() "<class name>: Read aborted by user." (or "Write").
 class TKel_filestream : public QFile
@@ -70,6 +76,7 @@ private:
     };
 
     bool openWithFlags(quint32 flags);
+    bool createFile(bool newOnly);
     quint32 ticks() const;
     qint64 afterTransfer(Direction direction, qint64 transferred, quint32 startTicks);
 

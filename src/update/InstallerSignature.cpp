@@ -1,5 +1,6 @@
 #include "update/InstallerSignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -17,7 +18,7 @@ struct MdCtxDeleter
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 
-bool verifiesWith(const QByteArray &key, const QByteArray &signature, const uchar *data, qint64 size)
+bool verifiesWith(const QByteArray &key, const QByteArray &signature, const QByteArray &message)
 {
     std::unique_ptr<EVP_PKEY, PkeyDeleter> publicKey(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar *>(key.constData()), static_cast<size_t>(key.size())));
@@ -27,10 +28,9 @@ bool verifiesWith(const QByteArray &key, const QByteArray &signature, const ucha
     // Ed25519 is one-shot: no digest of its own, the whole message at once.
     if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
         return false;
-    static const uchar empty = 0;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const uchar *>(signature.constData()),
-                            static_cast<size_t>(signature.size()), size > 0 ? data : &empty,
-                            static_cast<size_t>(size)) == 1;
+                            static_cast<size_t>(signature.size()), reinterpret_cast<const uchar *>(message.constData()),
+                            static_cast<size_t>(message.size())) == 1;
 }
 
 } // namespace
@@ -48,8 +48,25 @@ QList<QByteArray> parseTrustedKeys(const QString &setting)
     return keys;
 }
 
-bool verifyDetachedSignature(const QString &file, const QString &signatureFile, const QList<QByteArray> &trustedKeys,
-                             QString &reason)
+QByteArray installerSignedText(const QString &fileName, int build, const QByteArray &sha256Hex)
+{
+    return QByteArrayLiteral("quillstow-installer\n") + fileName.toUtf8() + '\n' + QByteArray::number(build) + '\n' +
+           sha256Hex + '\n';
+}
+
+QByteArray fileSha256Hex(const QString &file)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&source))
+        return {};
+    return hash.result().toHex();
+}
+
+bool verifyInstallerSignature(const QString &file, const QString &fileName, int build, const QString &signatureFile,
+                              const QList<QByteArray> &trustedKeys, QString &reason)
 {
     if (trustedKeys.isEmpty()) {
         reason = QStringLiteral("no trusted key is set");
@@ -65,19 +82,14 @@ bool verifyDetachedSignature(const QString &file, const QString &signatureFile, 
         reason = QStringLiteral("the signature is not %1 bytes long").arg(Ed25519SignatureSize);
         return false;
     }
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly)) {
+    const QByteArray digest = fileSha256Hex(file);
+    if (digest.isEmpty()) {
         reason = QStringLiteral("the installer cannot be read");
         return false;
     }
-    const qint64 size = source.size();
-    const uchar *data = size > 0 ? source.map(0, size) : nullptr;
-    if (size > 0 && !data) {
-        reason = QStringLiteral("the installer cannot be read");
-        return false;
-    }
+    const QByteArray message = installerSignedText(fileName, build, digest);
     for (const QByteArray &key : trustedKeys) {
-        if (verifiesWith(key, signature, data, size))
+        if (verifiesWith(key, signature, message))
             return true;
     }
     reason = QStringLiteral("the signature does not match a trusted key");

@@ -1,7 +1,9 @@
 #pragma once
 
-// Detached Ed25519 signatures of downloaded installers. The signature is 64 raw bytes over the whole
-// file (what "openssl pkeyutl -sign -rawin" writes); trusted keys are raw 32-byte public keys.
+// Detached Ed25519 signatures of downloaded installers. A release signature is 64 raw bytes (what
+// "openssl pkeyutl -sign -rawin" writes) over a short text that binds the installer's file name and
+// build number to the SHA-256 of its content, so that a genuine signature of one release cannot vouch
+// for another name or build. Trusted keys are raw 32-byte public keys.
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +16,14 @@ inline constexpr qsizetype Ed25519SignatureSize = 64;
 // is not base64 of 32 bytes is skipped.
 QList<QByteArray> parseTrustedKeys(const QString &setting);
 
-// True when signatureFile holds a signature of file's whole content by one of the trusted keys;
-// otherwise reason says what failed.
-bool verifyDetachedSignature(const QString &file, const QString &signatureFile, const QList<QByteArray> &trustedKeys,
-                             QString &reason);
+// "quillstow-installer\n<file name>\n<build>\n<SHA-256 of the content, lower-case hex>\n", the file
+// name in UTF-8 and the build in decimal.
+QByteArray installerSignedText(const QString &fileName, int build, const QByteArray &sha256Hex);
+
+// The SHA-256 of a file's content in lower-case hex; empty when the file cannot be read.
+QByteArray fileSha256Hex(const QString &file);
+
+// True when signatureFile holds a signature by one of the trusted keys over the signed text of file's
+// content under fileName and build; otherwise reason says what failed.
+bool verifyInstallerSignature(const QString &file, const QString &fileName, int build, const QString &signatureFile,
+                              const QList<QByteArray> &trustedKeys, QString &reason);

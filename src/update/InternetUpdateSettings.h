@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/DownloadPlacement.h"
+
 #include <QString>
 
 // The update server's settings from InternetUpdate.ini in the data folder, section "UpdateSettings".
@@ -10,13 +12,17 @@ struct InternetUpdateSettings
     static constexpr const char *FileName = "InternetUpdate.ini";
 
     QString Host;
-    int Port = 4995;
+    qint64 Port = 4995; // as written: a value outside 1 to 65535 fails the connect, it is not narrowed
     QString Header = QStringLiteral("QuillstowUpdate");
     QString Installer = QStringLiteral("QuillstowInstall.exe");
     QString AppNotes = QStringLiteral("QuillstowInstall.txt");
     // Base64 of raw 32-byte Ed25519 public keys, separated by commas; an installer is run only when its
     // signature verifies against one of them.
     QString TrustedKeys;
+    // The largest installer and change notes, in bytes, the client accepts; a larger announced size is
+    // refused before anything is written. A negative value keeps the default.
+    qint64 MaxInstallerSize = DefaultMaxDownloadSize;
+    qint64 MaxNotesSize = qint64(1024) * 1024;
 
     // Reads dataFolder/InternetUpdate.ini, each key with the value already held as its default.
     void read(const QString &dataFolder);

@@ -3,15 +3,15 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/Kel_filestream.h"
+#include "update/DownloadPlacement.h"
 #include "update/UpdateHost.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <climits>
 
 namespace {
-
-constexpr quint32 DownloadFileMode = FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite;
 
 QString statusText(const QString &status)
 {
@@ -41,7 +41,7 @@ UpdateClient::UpdateClient(UpdateHost &host, const Clock &clock, const QLocale &
 {
 }
 
-void UpdateClient::setServer(const QString &host, int port, const QString &headerName)
+void UpdateClient::setServer(const QString &host, qint64 port, const QString &headerName)
 {
     fupdatehost = host;
     fupdateport = port;
@@ -70,6 +70,13 @@ bool UpdateClient::ConnectToServer(bool quiet)
         if (!quiet)
             log(QStringLiteral("Already connected."));
         return true;
+    }
+    if (fupdateport < 1 || fupdateport > 65535) {
+        if (!quiet) {
+            log(QStringLiteral("Port %1 is not between 1 and 65535.").arg(fupdateport));
+            log(QStringLiteral("Failed to connect."));
+        }
+        return false;
     }
     QString error;
     if (!m_connection.connectTo(fupdatehost, static_cast<quint16>(fupdateport), error)) {
@@ -204,8 +211,11 @@ QString UpdateClient::localTargetFor(const QString &Filename, const QString &ToP
 }
 
 bool UpdateClient::DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename,
-                                bool NoComments, bool DoNotCombinePaths, double NewDateForFile, QString *exception)
+                                bool NoComments, bool DoNotCombinePaths, double NewDateForFile, QString *exception,
+                                const DownloadOptions &options)
 {
+    if (options.temporaryFile)
+        options.temporaryFile->clear();
     if (exception)
         exception->clear();
     if (ToPath.isEmpty() || Filename.isEmpty() || fheadername.isEmpty()) {
@@ -225,15 +235,36 @@ bool UpdateClient::DownloadFile(const QString &Filename, const QString &ToPath, 
         return false;
     fdownloading = true;
     sendRequest(QStringLiteral("GETFILE"), Filename);
-    const bool result = receiveFile(localFile, fileNamePart(localFile), NoComments, NewDateForFile, exception);
+    const bool result = receiveFile(localFile, NoComments, NewDateForFile, exception, options);
     DisConnect();
     fdownloading = false;
     return result;
 }
 
-bool UpdateClient::receiveFile(const QString &localFile, const QString &name, bool NoComments, double NewDateForFile,
-                               QString *exception)
+bool UpdateClient::sizeAccepted(qint64 size, const QString &localFile, qint64 maxSize)
 {
+    // Logged whatever the caller's flags say: a server that announces too much is worth a trace.
+    const QString refused = QStringLiteral("Refused to download ") + fileNamePart(localFile) + QStringLiteral(": ") +
+                            QString::number(size) + QStringLiteral(" bytes ");
+    if (size > maxSize) {
+        log(refused + QStringLiteral("are more than the limit of ") + QString::number(maxSize) +
+            QStringLiteral(" bytes."));
+        return false;
+    }
+    const QString folder = QFileInfo(localFile).absolutePath();
+    const qint64 free = freeSpaceFor(folder);
+    if (free >= 0 && size > free) {
+        log(refused + QStringLiteral("do not fit in the free space of ") + folder + QStringLiteral(" (") +
+            QString::number(free) + QStringLiteral(" bytes)."));
+        return false;
+    }
+    return true;
+}
+
+bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double NewDateForFile, QString *exception,
+                               const DownloadOptions &options)
+{
+    const QString name = fileNamePart(localFile);
     if (!YesResponse(m_connection.readLine(), NoComments)) {
         if (!NoComments)
             log(QStringLiteral("Failed to download ") + name);
@@ -246,6 +277,8 @@ bool UpdateClient::receiveFile(const QString &localFile, const QString &name, bo
             log(QStringLiteral("Failed to read ") + name + QStringLiteral(" filesize"));
         return false;
     }
+    if (!sizeAccepted(size, localFile, options.maxSize))
+        return false;
     if (!NoComments)
         log(QStringLiteral("Downloading ") + name + QStringLiteral(".."));
 
@@ -255,34 +288,48 @@ bool UpdateClient::receiveFile(const QString &localFile, const QString &name, bo
         return false;
     }
 
-    bool result = false;
-    {
-        TKel_filestream stream(localFile, DownloadFileMode, 0, size);
-        if (!stream.isOpen()) {
-            if (exception)
-                *exception = QStringLiteral("Cannot create file \"%1\". %2").arg(localFile, stream.errorString());
-            return false;
-        }
-        stream.OnProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
-            DownloadProgress(f, pos, total, id);
-        };
-        QString error;
-        if (!m_connection.readBytes(stream, size, error)) {
-            if (exception)
-                *exception = error;
-            return false;
-        }
-        if (stream.size() == size) {
-            if (!NoComments)
-                log(name + QStringLiteral(" completed (") + SizeToText(size) + QStringLiteral(")"));
-            result = true;
-        } else if (!NoComments) {
-            log(QStringLiteral("Error downloading ") + name);
-        }
+    QString temporary;
+    QString error;
+    std::unique_ptr<TKel_filestream> stream = createTemporaryBeside(localFile, size, temporary, error);
+    if (!stream) {
+        if (exception)
+            *exception = QStringLiteral("Cannot create file \"%1\". %2").arg(localFile, error);
+        return false;
     }
+    stream->OnProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
+        DownloadProgress(f, pos, total, id);
+    };
+    const auto discard = [&] {
+        stream.reset();
+        QFile::remove(temporary);
+    };
+    if (!m_connection.readBytes(*stream, size, error)) {
+        discard();
+        if (exception)
+            *exception = error;
+        return false;
+    }
+    // More bytes than announced is as wrong as fewer: the server does not send what it said.
+    if (stream->size() != size || m_connection.hasMoreInput()) {
+        discard();
+        if (!NoComments)
+            log(QStringLiteral("Error downloading ") + name);
+        return false;
+    }
+    stream.reset();
     if (NewDateForFile != 0)
-        SetFileTimeStamp(localFile, NewDateForFile);
-    return result;
+        SetFileTimeStamp(temporary, NewDateForFile);
+    if (options.temporaryFile) {
+        *options.temporaryFile = temporary;
+    } else if (!placeDownload(temporary, localFile, error)) {
+        QFile::remove(temporary);
+        if (exception)
+            *exception = QStringLiteral("Cannot create file \"%1\". %2").arg(localFile, error);
+        return false;
+    }
+    if (!NoComments)
+        log(name + QStringLiteral(" completed (") + SizeToText(size) + QStringLiteral(")"));
+    return true;
 }
 
 void UpdateClient::DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)

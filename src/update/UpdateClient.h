@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/Clock.h"
+#include "update/DownloadPlacement.h"
 #include "update/UpdateConnection.h"
 
 #include <QLocale>
@@ -8,6 +9,18 @@
 #include <QStringList>
 
 class UpdateHost;
+
+// What a download accepts and where its file ends up.
+struct DownloadOptions
+{
+    // A larger announced size is refused before anything is written, and so is one above the free
+    // space where the file would go; the refusal is logged whatever the flags say.
+    qint64 maxSize = DefaultMaxDownloadSize;
+    // Set: the complete file stays under its temporary name beside the local file, handed back here,
+    // for the caller to check and then move into place (placeDownload) or delete. Otherwise it is
+    // moved into place at once.
+    QString *temporaryFile = nullptr;
+};
 
 // The client side of the update protocol. Each request has a connection of its own: connect, send
 // the header word, the command and the argument as three lines, read the reply, disconnect. The first
@@ -23,9 +36,10 @@ public:
     UpdateClient(UpdateHost &host, const Clock &clock = SystemClock::instance(),
                  const QLocale &locale = QLocale::system());
 
-    void setServer(const QString &host, int port, const QString &headerName);
+    // A port outside 1 to 65535 makes every connect fail; it is never narrowed to another port.
+    void setServer(const QString &host, qint64 port, const QString &headerName);
     QString updateHost() const { return fupdatehost; }
-    int updatePort() const { return fupdateport; }
+    qint64 updatePort() const { return fupdateport; }
     QString headerName() const { return fheadername; }
 
     // Tests shorten the time-outs (15 s to connect, 30 s for a reply line or a block of a file).
@@ -50,11 +64,14 @@ public:
     // Downloads Filename into ToPath: under its file-name part with DoNotCombinePaths, else with its
     // folder part as a subfolder of ToPath. A name that would land outside ToPath (absolute, "..") is
     // refused before anything is sent. AResultFilename receives the local path (empty when refused).
-    // When the connection is lost or goes silent in the middle of the file, or the local file cannot
-    // be created, the result is False and exception receives the reason: the download stopped
-    // abnormally (the partial file is kept). An exception text stays empty for ordinary failures.
+    // The bytes go to a temporary file beside the local file, which replaces it only when exactly the
+    // announced number of bytes arrived; otherwise the temporary file is removed and the local file
+    // is left as it was. When the connection is lost or goes silent in the middle of the file, or the
+    // local file cannot be created, the result is False and exception receives the reason: the
+    // download stopped abnormally. An exception text stays empty for ordinary failures.
     bool DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename, bool NoComments,
-                      bool DoNotCombinePaths, double NewDateForFile, QString *exception = nullptr);
+                      bool DoNotCombinePaths, double NewDateForFile, QString *exception = nullptr,
+                      const DownloadOptions &options = {});
 
     bool Downloading() const { return fdownloading; }
     void DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
@@ -68,8 +85,9 @@ private:
     void log(const QString &text);
     void sendRequest(const QString &command, const QString &argument);
     QString localTargetFor(const QString &Filename, const QString &ToPath, bool DoNotCombinePaths) const;
-    bool receiveFile(const QString &localFile, const QString &name, bool NoComments, double NewDateForFile,
-                     QString *exception);
+    bool receiveFile(const QString &localFile, bool NoComments, double NewDateForFile, QString *exception,
+                     const DownloadOptions &options);
+    bool sizeAccepted(qint64 size, const QString &localFile, qint64 maxSize);
 
     UpdateHost &m_host;
     const Clock &m_clock;
@@ -77,7 +95,7 @@ private:
     UpdateConnection m_connection;
 
     QString fupdatehost;
-    int fupdateport = DefaultPort;
+    qint64 fupdateport = DefaultPort;
     QString fheadername = QStringLiteral("QuillstowUpdate");
     bool fdownloading = false;
 };

@@ -140,3 +140,11 @@ bool UpdateConnection::readBytes(QIODevice &target, qint64 count, QString &error
     }
     return true;
 }
+
+bool UpdateConnection::hasMoreInput()
+{
+    if (!m_pending.isEmpty() || m_socket.bytesAvailable() > 0)
+        return true;
+    return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.waitForReadyRead(TrailingInputWaitMs) &&
+           m_socket.bytesAvailable() > 0;
+}

@@ -15,6 +15,8 @@ public:
     static constexpr int DefaultReadTimeoutMs = 30000;
     // A reply line longer than this is not a line of the protocol; reading it fails like a time-out.
     static constexpr qsizetype MaxLineLength = 65536;
+    // How long hasMoreInput() waits for bytes still on their way.
+    static constexpr int TrailingInputWaitMs = 100;
 
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
     void setReadTimeoutMs(int ms) { m_readTimeoutMs = ms; }
@@ -36,6 +38,9 @@ public:
     // Writes exactly count bytes of the reply into target. False with a reason when the connection is
     // lost, no byte arrives within the read time-out, or target does not take them all.
     bool readBytes(QIODevice &target, qint64 count, QString &error);
+    // True when the peer sent more than has been read: bytes already received, or arriving within a
+    // short wait. A peer that closes or stays silent has nothing more.
+    bool hasMoreInput();
 
     static QByteArray encodeLine(const QString &text);
     static QString decodeLine(const QByteArray &bytes);

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 UpdateFlow::UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock,
                        const QLocale &locale)
@@ -89,7 +92,7 @@ void UpdateFlow::RunUpdateCheck()
             fupdateavailable ? QStringLiteral("Update available (b%1).") : QStringLiteral("No update available (b%1).");
         log(text.arg(build));
         m_outcome = fupdateavailable ? Outcome::UpdateAvailable : Outcome::NoUpdate;
-        finished = fcheckforupdates || !fupdateavailable || installUpdate();
+        finished = fcheckforupdates || !fupdateavailable || installUpdate(build);
     }
     if (finished)
         m_host.setUpdateProgressPosition(100);
@@ -97,7 +100,7 @@ void UpdateFlow::RunUpdateCheck()
     fupdating = false;
 }
 
-bool UpdateFlow::installUpdate()
+bool UpdateFlow::installUpdate(int build)
 {
     m_host.processEvents();
     if (!m_client.ConnectToServer(false)) {
@@ -107,9 +110,13 @@ bool UpdateFlow::installUpdate()
     }
     showChangeNotes();
 
+    // The installer keeps a temporary name until its signature is checked: a refused download never
+    // takes the place of an installer that is already there.
     QString installerFile;
+    QString temporary;
     QString exception;
-    if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception)) {
+    const DownloadOptions options{m_settings.MaxInstallerSize, &temporary};
+    if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception, options)) {
         if (!exception.isEmpty()) {
             // The download broke off: reported like any unexpected error, and the flow ends here.
             m_host.showMessage(MessageHost::Kind::Error, exception);
@@ -121,22 +128,69 @@ bool UpdateFlow::installUpdate()
         return true;
     }
     log(QStringLiteral("Update Downloaded."));
+
+    QString signature;
+    QString reason;
+    if (!signatureAccepted(temporary, installerFile, build, signature, reason)) {
+        QFile::remove(temporary);
+        if (!signature.isEmpty())
+            QFile::remove(signature);
+        log(QStringLiteral("Installer signature not accepted: ") + reason + QStringLiteral("."));
+        log(QStringLiteral("Download refused: the installer was deleted."));
+        m_host.showMessage(MessageHost::Kind::Error,
+                           QStringLiteral("Download refused.\nThe installer's signature was not accepted: ") + reason +
+                               QStringLiteral(".\nThe downloaded file was deleted."));
+        m_outcome = Outcome::InstallerRejected;
+        return true;
+    }
+    // The signature goes beside the installer it vouches for.
+    QString error;
+    if (!placeDownload(temporary, installerFile, error) ||
+        !placeDownload(signature, installerFile + SignatureSuffix, error)) {
+        QFile::remove(temporary);
+        QFile::remove(signature);
+        m_host.showMessage(MessageHost::Kind::Error,
+                           QStringLiteral("Cannot create file \"%1\". %2").arg(installerFile, error));
+        m_outcome = Outcome::DownloadAborted;
+        return false;
+    }
     offerInstaller(installerFile);
     return true;
 }
 
+QString UpdateFlow::changeNotesText(const QStringList &notes)
+{
+    QString text = notes.mid(0, MaxNotesLinesShown).join(u'\n');
+    const bool cut = notes.size() > MaxNotesLinesShown || text.size() > MaxNotesCharactersShown;
+    if (text.size() > MaxNotesCharactersShown) {
+        text.truncate(MaxNotesCharactersShown);
+        // Never half a surrogate pair.
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    if (cut)
+        text += QChar(0x2026);
+    return text;
+}
+
 void UpdateFlow::showChangeNotes()
 {
+    // A folder of our own for every fetch: nobody else can have put a file or a link at the notes'
+    // name, and the folder goes with everything in it.
+    QTemporaryDir folder(ftempfolder + QStringLiteral("quillstow-notes-XXXXXX"));
+    if (!folder.isValid())
+        return;
     // Fetched without messages: a missing or unreadable notes file leaves no trace.
     QString notesFile;
-    if (!m_client.DownloadFile(fappnotesfile, ftempfolder, notesFile, true, false, 0))
+    const DownloadOptions options{m_settings.MaxNotesSize};
+    if (!m_client.DownloadFile(fappnotesfile, folder.path(), notesFile, true, false, 0, nullptr, options))
         return;
     QStringList notes;
     if (!QFile::exists(notesFile) || !LoadListWithRetry(notesFile, &notes, true, -1))
         return;
     if (notes.size() > 1) {
         log(QStringLiteral("Change notes downloaded."));
-        m_host.showMessage(MessageHost::Kind::Information, notes.join(u'\n'));
+        m_host.showMessage(MessageHost::Kind::Information, changeNotesText(notes));
     }
     ShellDeleteFile(notesFile, false, false, true);
 }
@@ -147,7 +201,7 @@ void UpdateFlow::offerInstaller(const QString &installerFile)
     const QString name = UpdateClient::fileNamePart(installerFile);
     if (fruninstaller &&
         (!frunconfirmation || m_host.confirm(QStringLiteral("Run ") + name + QStringLiteral(" now?")))) {
-        if (signatureAccepted(installerFile) && startInstaller(installerFile)) {
+        if (startInstaller(installerFile)) {
             m_outcome = Outcome::InstallerStarted;
             m_host.quitApplication();
             return;
@@ -164,25 +218,25 @@ void UpdateFlow::offerInstaller(const QString &installerFile)
     m_outcome = Outcome::InstallerSaved;
 }
 
-bool UpdateFlow::signatureAccepted(const QString &installerFile)
+bool UpdateFlow::signatureAccepted(const QString &downloadedFile, const QString &installerFile, int build,
+                                   QString &signatureFile, QString &reason)
 {
-    // A signature left from an earlier download must not vouch for this one.
-    const QString signatureFile = installerFile + QStringLiteral(".sig");
-    QFile::remove(signatureFile);
+    // Fetched under a temporary name too, so that the signature of an installer already here stays
+    // with it until this one has passed.
     QString fetched;
-    QString reason;
-    if (!m_client.DownloadFile(finstallerfile + QStringLiteral(".sig"), fmainpath, fetched, true, true, 0)) {
+    const DownloadOptions options{MaxSignatureFileSize, &signatureFile};
+    if (!m_client.DownloadFile(finstallerfile + SignatureSuffix, fmainpath, fetched, true, true, 0, nullptr, options)) {
         reason = QStringLiteral("no signature could be downloaded");
-    } else if (verifyDetachedSignature(installerFile, signatureFile, parseTrustedKeys(m_settings.TrustedKeys),
-                                       reason)) {
-        return true;
+        return false;
     }
-    log(QStringLiteral("Installer signature not accepted: ") + reason + QStringLiteral("."));
-    return false;
+    // The signed text names the installer as it is stored here and the build the server announced.
+    return verifyInstallerSignature(downloadedFile, UpdateClient::fileNamePart(installerFile), build, signatureFile,
+                                    parseTrustedKeys(m_settings.TrustedKeys), reason);
 }
 
 bool UpdateFlow::startInstaller(const QString &installerFile)
 {
+    // Made executable only now: verified, placed, and the user wants it run.
     QFile file(installerFile);
     if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser))
         return false;
@@ -195,7 +249,8 @@ bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QStr
     m_host.clearUpdateLog();
     log(QStringLiteral("Checking updates for ") + AIndividualFile + QStringLiteral(".."));
     const QString localFile = EnsureTrailingChar(ATargetFolder, u'/') + UpdateClient::fileNamePart(AIndividualFile);
-    const int localDay = static_cast<int>(FileTimeStamp(localFile));
+    // Kept a double: a file time far outside the range of an int must not wrap around.
+    const double localDay = std::trunc(FileTimeStamp(localFile));
 
     int serverDay = 0;
     if (!m_client.RetrieveDate(AIndividualFile, serverDay, false)) {

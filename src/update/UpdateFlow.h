@@ -4,6 +4,7 @@
 #include "update/UpdateClient.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -22,8 +23,8 @@ public:
         UpdateAvailable,   // check-only: found, not downloaded
         DownloadFailed,    // the installer download was refused or incomplete
         DownloadAborted,   // the connection was lost or went silent during the installer download
-        InstallerSaved,    // downloaded; the user chose not to run it
-        InstallerRejected, // downloaded; not run, its signature did not verify or it did not start
+        InstallerSaved,    // downloaded and verified; the user chose not to run it
+        InstallerRejected, // downloaded; refused and deleted (its signature did not verify), or it did not start
         InstallerStarted,  // downloaded, verified and started; the program ends
     };
 
@@ -37,8 +38,15 @@ public:
 
     UpdateClient &client() { return m_client; }
     const InternetUpdateSettings &settings() const { return m_settings; }
-    // The change notes land here; by default the system's temporary folder.
+    // The change notes land in a private folder made here for each fetch; by default in the system's
+    // temporary folder.
     void setTempFolder(const QString &folder);
+
+    // The change notes as the message shows them: at most MaxNotesLinesShown lines and
+    // MaxNotesCharactersShown characters, ended with "…" when cut.
+    static constexpr qsizetype MaxNotesLinesShown = 40;
+    static constexpr qsizetype MaxNotesCharactersShown = 4000;
+    static QString changeNotesText(const QStringList &notes);
 
     // Check only: true when the server has a newer build. False at once while a flow runs.
     bool UpdateAvailable();
@@ -56,11 +64,18 @@ private:
     static std::array<int, 4> programVersion();
     void log(const QString &text);
     // Steps after a found update; false when the flow ends at once (no final progress).
-    bool installUpdate();
+    bool installUpdate(int build);
     void showChangeNotes();
     void offerInstaller(const QString &installerFile);
-    bool signatureAccepted(const QString &installerFile);
+    // Fetches installerFile's detached signature to a temporary signatureFile (empty when none arrived)
+    // and checks downloadedFile's content against it.
+    bool signatureAccepted(const QString &downloadedFile, const QString &installerFile, int build,
+                           QString &signatureFile, QString &reason);
     bool startInstaller(const QString &installerFile);
+
+    static constexpr QLatin1StringView SignatureSuffix{".sig"};
+    // A signature is 64 bytes; anything much larger is not one.
+    static constexpr qint64 MaxSignatureFileSize = 4096;
 
     UpdateHost &m_host;
     UpdateClient m_client;

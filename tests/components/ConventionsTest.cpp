@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Conventions, RoundHalfEven)
 {
     const struct
@@ -95,6 +97,13 @@ TEST(Conventions, FileTimesGoThroughLocalTime)
     ASSERT_TRUE(daysToFileTime(toDays(local), s, ns));
     EXPECT_EQ(s, epochSeconds);
     EXPECT_EQ(ns, 0);
+
+    // A file system may keep any 64-bit time: far ones stay far, in their own direction.
+    const double year9999 = toDays(QDateTime(QDate(9999, 12, 31), QTime(0, 0)));
+    for (const std::int64_t far : {std::int64_t(1) << 62, std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_GT(fileTimeToDays(far, 999999999), year9999) << far;
+        EXPECT_LT(fileTimeToDays(-far, 0), 0.0) << far;
+    }
 }
 
 TEST(Conventions, DateTimeTextInCLocale)

@@ -3,10 +3,13 @@
 #include "support/TempDir.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +135,46 @@ TEST(Kel_filestream, FailedOpenLeavesTheStreamClosedAndTheFileAlone)
     TKel_filestream second(file, CreateExclusive, 0, 0);
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(readWholeFile(file), QByteArray("kept"));
+}
+
+// Another user's link at the name must not make the stream write where the link points.
+TEST(Kel_filestream, CreatingNeverFollowsALink)
+{
+    TempDir dir;
+    const QString victim = dir.writeFile(QStringLiteral("victim.txt"), "precious");
+    const QString link = dir.filePath(QStringLiteral("planted.txt"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.txt"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("would-be-created.txt")), dangling));
+    for (const QString &name : {link, dangling}) {
+        for (const quint32 flags : {CreateExclusive, CreateExclusive | FileModeCreateNew}) {
+            TKel_filestream stream(name, flags, 0, 0);
+            EXPECT_FALSE(stream.isOpen()) << qPrintable(name) << " " << flags;
+            EXPECT_FALSE(stream.errorString().isEmpty());
+        }
+        EXPECT_TRUE(QFileInfo(name).isSymLink());
+    }
+    EXPECT_EQ(readWholeFile(victim), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("would-be-created.txt"))));
+}
+
+TEST(Kel_filestream, CreateNewMakesAPrivateFileOrFails)
+{
+    TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("private.part"));
+    {
+        TKel_filestream stream(file, CreateExclusive | FileModeCreateNew, 0, 0);
+        ASSERT_TRUE(stream.isOpen()) << qPrintable(stream.errorString());
+        EXPECT_EQ(stream.write(QByteArray("secret")), 6);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // The name is taken now: a second new file fails and the first keeps its content.
+    TKel_filestream again(file, CreateExclusive | FileModeCreateNew, 0, 0);
+    EXPECT_FALSE(again.isOpen());
+    EXPECT_EQ(readWholeFile(file), QByteArray("secret"));
 }
 
 TEST(Kel_filestream, RateLimitWaitsForTheRestOfTheAllowedTime)

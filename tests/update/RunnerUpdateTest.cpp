@@ -1,5 +1,8 @@
 #include "app/RunnerUpdate.h"
 
+#include "app/DataFolder.h"
+#include "components/Kel_processlimit.h"
+
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
 #include "TestSigning.h"
@@ -31,7 +34,9 @@ protected:
         data.writeFile(QStringLiteral("Quillstow.ini"), "[Settings]\r\n");
         server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "5"}));
         server.setReply("GETFILE", "QuillstowInstall.exe", UpdateServer::Reply::file(InstallerScript));
-        server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::file(key.sign(InstallerScript)));
+        server.setReply(
+            "GETFILE", "QuillstowInstall.exe.sig",
+            UpdateServer::Reply::file(key.signRelease(QStringLiteral("QuillstowInstall.exe"), 5, InstallerScript)));
         server.setReply("GETFILE", "QuillstowInstall.txt", UpdateServer::Reply::file("one line\r\n"));
     }
 
@@ -145,8 +150,9 @@ TEST_F(RunnerUpdateTest, AnInstallerThatIsNotRunFails)
 {
     server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::lines({"FNF"}));
     EXPECT_EQ(run(false, true, false, {}), UpdateCommandExit::Failed);
-    EXPECT_TRUE(output.contains(QStringLiteral("Error: Failed to execute installer.\nUpdate saved to\n") + data.path()))
-        << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("Error: Download refused.\n"))) << qPrintable(output);
+    EXPECT_FALSE(output.contains(QStringLiteral("saved to"))) << qPrintable(output);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("QuillstowInstall.exe"))));
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("installer-ran"))));
 }
 
@@ -190,4 +196,31 @@ TEST_F(RunnerUpdateTest, RealProcess)
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().contains("> Update available (b9)."));
+}
+
+// The update commands write into the data folder: while another Quillstow holds it they do nothing.
+TEST_F(RunnerUpdateTest, TheCommandsWaitForNoOtherQuillstow)
+{
+    const QString settings = data.filePath(QStringLiteral("Quillstow.ini"));
+    const auto start = [&](const QString &command) {
+        QProcess process;
+        process.start(QStringLiteral(QUILLSTOW_RUN_PATH),
+                      {command, QStringLiteral("--yes"), QStringLiteral("--settings"), settings});
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        output = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    };
+    {
+        TKel_processlimit other;
+        ASSERT_TRUE(lockDataFolder(other, dataFolderOfSettingsFile(settings)));
+        for (const QString &command : {QStringLiteral("--check-update"), QStringLiteral("--update")}) {
+            EXPECT_EQ(start(command), 3) << qPrintable(command); // as --help documents it
+            EXPECT_TRUE(output.contains(QStringLiteral("Another Quillstow is running"))) << qPrintable(output);
+        }
+        EXPECT_EQ(server.connections(), 0);
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("QuillstowInstall.exe"))));
+    }
+    // Once the other one has gone, the same command goes through.
+    EXPECT_EQ(start(QStringLiteral("--check-update")), UpdateCommandExit::UpdateAvailable) << qPrintable(output);
 }

@@ -1,5 +1,7 @@
 #include "TestSigning.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/evp.h>
 
 struct SigningKey::Private
@@ -46,4 +48,10 @@ QByteArray SigningKey::sign(const QByteArray &message) const
                        reinterpret_cast<const uchar *>(message.constData()), static_cast<size_t>(message.size())) == 1;
     EVP_MD_CTX_free(context);
     return ok ? signature : QByteArray();
+}
+
+QByteArray SigningKey::signRelease(const QString &name, int build, const QByteArray &content) const
+{
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    return sign("quillstow-installer\n" + name.toUtf8() + "\n" + QByteArray::number(build) + "\n" + digest + "\n");
 }

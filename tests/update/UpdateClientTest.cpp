@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int ShortReadTimeoutMs = 300;
@@ -34,6 +38,12 @@ protected:
     UpdateClient client{host, clock, QLocale::c()};
     TempDir dir;
 };
+
+// Everything in a folder, hidden names too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 // A 50 MB file whose bytes differ from block to block.
 QByteArray largeContent()
@@ -239,8 +249,9 @@ TEST_F(UpdateClientTest, RefusedDownloadsAndBadSizeLines)
     }
 }
 
-TEST_F(UpdateClientTest, ConnectionLostMidFileKeepsThePartialFile)
+TEST_F(UpdateClientTest, ConnectionLostMidFileRemovesThePartialFile)
 {
+    const QString earlier = dir.writeFile(QStringLiteral("setup.exe"), "earlier");
     UpdateServer::Reply cut = UpdateServer::Reply::file(QByteArray(1000000, 'c'));
     cut.bodyBytesToSend = 300000;
     server.setReply("GETFILE", {}, cut);
@@ -249,7 +260,9 @@ TEST_F(UpdateClientTest, ConnectionLostMidFileKeepsThePartialFile)
     EXPECT_FALSE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, false, false, 0, &exception));
     EXPECT_EQ(exception, QStringLiteral("Connection closed by the update server."));
     EXPECT_FALSE(client.Downloading());
-    EXPECT_EQ(QFileInfo(local).size(), 300000);
+    EXPECT_EQ(local, earlier);
+    EXPECT_EQ(readWholeFile(earlier), QByteArray("earlier"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("setup.exe")});
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Downloading setup.exe..")});
 
     // The next request works on a connection of its own.
@@ -257,6 +270,125 @@ TEST_F(UpdateClientTest, ConnectionLostMidFileKeepsThePartialFile)
     EXPECT_TRUE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, true, false, 0, &exception));
     EXPECT_TRUE(exception.isEmpty());
     EXPECT_EQ(readWholeFile(local), QByteArray("whole"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("setup.exe")});
+}
+
+TEST_F(UpdateClientTest, MoreBytesThanAnnouncedIsAnError)
+{
+    const QString earlier = dir.writeFile(QStringLiteral("f.bin"), "earlier");
+    UpdateServer::Reply longer = UpdateServer::Reply::lines({"YES", "10"});
+    longer.body = "0123456789and more";
+    server.setReply("GETFILE", {}, longer);
+    for (const bool quiet : {false, true}) {
+        host.lines.clear();
+        QString local;
+        QString exception;
+        EXPECT_FALSE(client.DownloadFile(QStringLiteral("f.bin"), target(), local, quiet, false, 0, &exception));
+        EXPECT_TRUE(exception.isEmpty());
+        const QStringList expected = {QStringLiteral("Downloading f.bin.."), QStringLiteral("Error downloading f.bin")};
+        EXPECT_EQ(host.texts(), quiet ? QStringList() : expected);
+        EXPECT_EQ(readWholeFile(earlier), QByteArray("earlier"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("f.bin")});
+    }
+}
+
+// A hostile server announces more than the disk holds or than any installer is: refused before a byte is
+// written, with a line in the log even for a quiet download.
+TEST_F(UpdateClientTest, SizesAboveTheLimitOrTheFreeSpaceAreRefusedBeforeWriting)
+{
+    UpdateServer::Reply endless = UpdateServer::Reply::lines({"YES", "1000000000000000"});
+    endless.body = QByteArray(100000, 'e');
+    server.setReply("GETFILE", "huge.bin", endless);
+    server.setReply("GETFILE", "sub/huge.bin", endless);
+    const QString earlier = dir.writeFile(QStringLiteral("huge.bin"), "earlier");
+    for (const bool quiet : {false, true}) {
+        host.lines.clear();
+        QString local;
+        QString exception;
+        EXPECT_FALSE(client.DownloadFile(QStringLiteral("huge.bin"), target(), local, quiet, false, 0, &exception));
+        EXPECT_TRUE(exception.isEmpty());
+        EXPECT_EQ(host.texts(),
+                  QStringList{QStringLiteral("Refused to download huge.bin: 1000000000000000 bytes are more than the "
+                                             "limit of 2147483648 bytes.")});
+        EXPECT_EQ(readWholeFile(earlier), QByteArray("earlier"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("huge.bin")});
+        EXPECT_EQ(host.progressEvents, 0);
+    }
+    // Nothing is created for it either: not even its folder.
+    host.lines.clear();
+    QString local;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/huge.bin"), target(), local, true, false, 0));
+    EXPECT_EQ(host.texts().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("sub"))));
+
+    // The limit is the caller's: up to it a file is taken, one byte more is refused.
+    server.setReply("GETFILE", "ten.bin", UpdateServer::Reply::file("0123456789"));
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {10}));
+    host.lines.clear();
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {9}));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Refused to download ten.bin: 10 bytes are more than the "
+                                                       "limit of 9 bytes.")});
+
+    // Within any limit but above the free space of the folder it would land in.
+    const qint64 free = freeSpaceFor(dir.path());
+    ASSERT_GT(free, 0);
+    const QByteArray tooMuch = QByteArray::number(free * 2);
+    server.setReply("GETFILE", "disk.bin", UpdateServer::Reply::lines({"YES", tooMuch}));
+    host.lines.clear();
+    const DownloadOptions unlimited{std::numeric_limits<qint64>::max()};
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("disk.bin"), target(), local, true, false, 0, nullptr, unlimited));
+    ASSERT_EQ(host.texts().size(), 1);
+    EXPECT_TRUE(host.texts()[0].startsWith(QStringLiteral("Refused to download disk.bin: ") + tooMuch +
+                                           QStringLiteral(" bytes do not fit in the free space of ") + dir.path() +
+                                           QStringLiteral(" (")))
+        << qPrintable(host.texts()[0]);
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("disk.bin"))));
+}
+
+// While it arrives, a download is a private file under a temporary name; the name is only taken when
+// the whole file is there.
+TEST_F(UpdateClientTest, TheFileArrivesUnderAPrivateTemporaryName)
+{
+    const QByteArray content(3000000, 'p');
+    server.setReply("GETFILE", {}, UpdateServer::Reply::file(content));
+    QStringList seen;
+    QList<uint> modes;
+    host.whileProgressing = [&] {
+        for (const QString &name : entriesOf(dir.path())) {
+            seen.append(name);
+            struct stat st;
+            if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0)
+                modes.append(st.st_mode & 07777);
+        }
+    };
+    QString local;
+    ASSERT_TRUE(client.DownloadFile(QStringLiteral("p.bin"), target(), local, true, false, 0));
+    ASSERT_FALSE(seen.isEmpty());
+    seen.removeDuplicates();
+    ASSERT_EQ(seen.size(), 1) << qPrintable(seen.join(u' '));
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral(".p.bin.")) && seen[0].endsWith(QStringLiteral(".part")))
+        << qPrintable(seen[0]);
+    for (const uint mode : modes)
+        EXPECT_EQ(mode, 0600u);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("p.bin")});
+    EXPECT_TRUE(readWholeFile(local) == content);
+}
+
+TEST_F(UpdateClientTest, APortOutsideTheRangeIsAnErrorNotAnotherPort)
+{
+    // Narrowed to 16 bits, each of these would reach the test server or port 0.
+    for (const qint64 port : {qint64(server.port()) + 65536, qint64(server.port()) - 65536, qint64(0), qint64(65536),
+                              qint64(server.port()) + (qint64(1) << 32)}) {
+        client.setServer(QStringLiteral("127.0.0.1"), port, QStringLiteral("QuillstowUpdate"));
+        host.lines.clear();
+        int build = 0;
+        EXPECT_FALSE(client.RetrieveBuild(QStringLiteral("setup.exe"), build, false)) << port;
+        EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Port %1 is not between 1 and 65535.").arg(port),
+                                             QStringLiteral("Failed to connect.")}));
+        QString local;
+        EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
+    }
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(UpdateClientTest, SilentServerTimesOut)
@@ -276,7 +408,7 @@ TEST_F(UpdateClientTest, SilentServerTimesOut)
 
     EXPECT_FALSE(client.DownloadFile(QStringLiteral("stalls"), target(), local, false, false, 0, &exception));
     EXPECT_EQ(exception, QStringLiteral("Read timed out."));
-    EXPECT_EQ(readWholeFile(local), QByteArray("only a part"));
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
     EXPECT_FALSE(client.Downloading());
 }
 
@@ -376,16 +508,27 @@ TEST_F(UpdateClientTest, LocalFailures)
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Cannot create target folder ") +
                                         target(QStringLiteral("blocker/sub")) + u'.'});
 
-    // A local file held by another stream cannot be created: reported as an exception, left as it was.
+    // A folder where the file should be: the file cannot take its place, reported as an exception, and
+    // the folder and the temporary file are gone.
     host.lines.clear();
+    const QString blocked = dir.makeDir(QStringLiteral("room/taken.txt"));
+    dir.writeFile(QStringLiteral("room/taken.txt/inside"), "kept");
+    QString exception;
+    EXPECT_FALSE(client.DownloadFile(QStringLiteral("taken.txt"), target(QStringLiteral("room")), local, true, false, 0,
+                                     &exception));
+    EXPECT_TRUE(exception.contains(blocked)) << qPrintable(exception);
+    EXPECT_EQ(readWholeFile(blocked + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(entriesOf(target(QStringLiteral("room"))), QStringList{QStringLiteral("taken.txt")});
+    EXPECT_FALSE(client.Downloading());
+
+    // A file in use by another stream is replaced in one step: its holder goes on reading its own content.
     const QString held = target(QStringLiteral("held.txt"));
     TKel_filestream holder(held, FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite, 0, 0);
     holder.write("mine");
-    QString exception;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("held.txt"), dir.path(), local, true, false, 0, &exception));
-    EXPECT_TRUE(exception.contains(held)) << qPrintable(exception);
-    EXPECT_EQ(readWholeFile(held), QByteArray("mine"));
-    EXPECT_FALSE(client.Downloading());
+    EXPECT_TRUE(client.DownloadFile(QStringLiteral("held.txt"), dir.path(), local, true, false, 0, &exception));
+    EXPECT_EQ(readWholeFile(held), QByteArray("content"));
+    holder.seek(0);
+    EXPECT_EQ(holder.readAll(), QByteArray("mine"));
 }
 
 TEST_F(UpdateClientTest, NewDateIsSetOnTheDownloadedFile)

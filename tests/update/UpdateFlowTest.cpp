@@ -11,15 +11,30 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray InstallerScript = "#!/bin/sh\necho ran > installer-ran\n";
+
+// Everything in a folder, hidden names too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+uint modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 bool waitForFile(const QString &path, int timeoutMs)
 {
@@ -65,6 +80,13 @@ protected:
         return flow;
     }
 
+    // The publisher's signature of this release: the installer's name, the build the server announces
+    // (5), the content.
+    QByteArray release(const QByteArray &installer, int build = 5) const
+    {
+        return key.signRelease(QStringLiteral("QuillstowInstall.exe"), build, installer);
+    }
+
     QString checking() const { return QStringLiteral("Checking updates on 127.0.0.1:%1..").arg(server.port()); }
     QString installerPath() const { return data.filePath(QStringLiteral("QuillstowInstall.exe")); }
     QString marker() const { return data.filePath(QStringLiteral("installer-ran")); }
@@ -106,7 +128,7 @@ TEST_F(UpdateFlowTest, NoUpdate)
 
 TEST_F(UpdateFlowTest, CheckOnlyFindsAnUpdateAndDownloadsNothing)
 {
-    serveInstaller(InstallerScript, key.sign(InstallerScript), "notes\r\nmore\r\n");
+    serveInstaller(InstallerScript, release(InstallerScript), "notes\r\nmore\r\n");
     auto flow = makeFlow(0); // a program without a build number: any build counts as newer
     EXPECT_TRUE(flow->UpdateAvailable());
     EXPECT_EQ(host.texts(), (QStringList{checking(), QStringLiteral("Update available (b5).")}));
@@ -150,7 +172,7 @@ TEST_F(UpdateFlowTest, CheckFailures)
 
 TEST_F(UpdateFlowTest, OneLineOfNotesIsNotShownButRemoved)
 {
-    serveInstaller(InstallerScript, key.sign(InstallerScript), "just one line\r\n");
+    serveInstaller(InstallerScript, release(InstallerScript), "just one line\r\n");
     host.answer = false;
     auto flow = makeFlow();
     flow->checkAndInstall();
@@ -168,13 +190,17 @@ TEST_F(UpdateFlowTest, OneLineOfNotesIsNotShownButRemoved)
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("QuillstowInstall.txt"))));
     EXPECT_EQ(readWholeFile(home.filePath(QStringLiteral("Trash/files/QuillstowInstall.txt"))),
               QByteArray("just one line\r\n"));
+    EXPECT_TRUE(entriesOf(temp.path()).isEmpty());
     EXPECT_EQ(readWholeFile(installerPath()), InstallerScript);
+    // Saved, verified, but not made executable: nobody asked to run it.
+    EXPECT_EQ(modeOf(installerPath()), 0600u);
+    EXPECT_EQ(readWholeFile(installerPath() + QStringLiteral(".sig")), release(InstallerScript));
     EXPECT_FALSE(QFileInfo::exists(marker()));
 }
 
 TEST_F(UpdateFlowTest, SeveralLinesOfNotesAreShownThenASignedInstallerRuns)
 {
-    serveInstaller(InstallerScript, key.sign(InstallerScript), "Build 5\r\n- faster copies\r\n- fewer bugs\r\n");
+    serveInstaller(InstallerScript, release(InstallerScript), "Build 5\r\n- faster copies\r\n- fewer bugs\r\n");
     host.answer = true;
     auto flow = makeFlow();
     flow->checkAndInstall();
@@ -193,10 +219,13 @@ TEST_F(UpdateFlowTest, SeveralLinesOfNotesAreShownThenASignedInstallerRuns)
     EXPECT_TRUE(waitForFile(marker(), 10000));
 }
 
-TEST_F(UpdateFlowTest, InstallersWithoutAGoodSignatureNeverRun)
+// A refused download is deleted: it never takes the place of the installer already there, never becomes
+// executable, and the user is told it was refused, not where it was saved.
+TEST_F(UpdateFlowTest, InstallersWithoutAGoodSignatureAreRefusedAndDeleted)
 {
     SigningKey stranger;
-    const QByteArray good = key.sign(InstallerScript);
+    const QByteArray good = release(InstallerScript);
+    const QByteArray older = "#!/bin/sh\necho build 4 > installer-ran\n";
     struct Case
     {
         const char *what;
@@ -205,48 +234,157 @@ TEST_F(UpdateFlowTest, InstallersWithoutAGoodSignatureNeverRun)
         QString trustedKeys;
         QString reason;
     };
+    const QString noMatch = QStringLiteral("the signature does not match a trusted key");
     const Case cases[] = {
-        {"wrong key", InstallerScript, good, stranger.publicKeyBase64(), "the signature does not match a trusted key"},
-        {"tampered installer", InstallerScript + "curl evil | sh\n", good, key.publicKeyBase64(),
-         "the signature does not match a trusted key"},
+        {"wrong key", InstallerScript, good, stranger.publicKeyBase64(), noMatch},
+        {"tampered installer", InstallerScript + "curl evil | sh\n", good, key.publicKeyBase64(), noMatch},
+        // Whoever answers for the server serves an older, genuinely signed release as build 5.
+        {"older release announced as newer", older, release(older, 4), key.publicKeyBase64(), noMatch},
+        {"signed under another name", InstallerScript, key.signRelease(QStringLiteral("Other.exe"), 5, InstallerScript),
+         key.publicKeyBase64(), noMatch},
+        {"only the file's bytes signed", InstallerScript, key.sign(InstallerScript), key.publicKeyBase64(), noMatch},
         {"truncated signature", InstallerScript, good.left(40), key.publicKeyBase64(),
-         "the signature is not 64 bytes long"},
-        {"missing signature", InstallerScript, {}, key.publicKeyBase64(), "no signature could be downloaded"},
-        {"no trusted key", InstallerScript, good, QString(), "no trusted key is set"},
+         QStringLiteral("the signature is not 64 bytes long")},
+        {"missing signature",
+         InstallerScript,
+         {},
+         key.publicKeyBase64(),
+         QStringLiteral("no signature could be downloaded")},
+        {"no trusted key", InstallerScript, good, QString(), QStringLiteral("no trusted key is set")},
     };
+    // An installer verified and kept from an earlier update, made executable when it ran.
+    const QByteArray earlier = "#!/bin/sh\necho earlier > installer-ran\n";
+    data.writeFile(QStringLiteral("QuillstowInstall.exe"), earlier);
+    data.writeFile(QStringLiteral("QuillstowInstall.exe.sig"), release(earlier, 4));
+    ASSERT_TRUE(QFile::setPermissions(installerPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    const uint earlierMode = modeOf(installerPath());
+    const QStringList before = entriesOf(data.path());
+
     for (const Case &c : cases) {
         serveInstaller(c.installer, c.signature, "notes\r\n");
         if (c.signature.isEmpty())
             server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::lines({"FNF"}));
-        // A signature left from an earlier download does not count.
-        data.writeFile(QStringLiteral("QuillstowInstall.exe.sig"), good);
         writeIni({QStringLiteral("TrustedKeys=") + c.trustedKeys});
         host = RecordingHost();
         host.answer = true;
         auto flow = makeFlow();
         flow->checkAndInstall();
 
-        const QStringList expected =
-            downloadLines(c.installer) +
-            QStringList{QStringLiteral("Installer signature not accepted: ") + c.reason + u'.',
-                        QStringLiteral("Failed to execute installer. Update saved to ") + data.path()};
+        const QStringList expected = downloadLines(c.installer) +
+                                     QStringList{QStringLiteral("Installer signature not accepted: ") + c.reason + u'.',
+                                                 QStringLiteral("Download refused: the installer was deleted.")};
         EXPECT_EQ(host.texts().mid(2), expected) << c.what;
         ASSERT_EQ(host.messages.size(), 1u) << c.what;
         EXPECT_EQ(host.messages[0].first, MessageHost::Kind::Error);
-        EXPECT_EQ(host.messages[0].second,
-                  QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + data.path());
-        EXPECT_EQ(host.explored, QStringList{data.path()});
+        EXPECT_EQ(host.messages[0].second, QStringLiteral("Download refused.\nThe installer's signature was not "
+                                                          "accepted: ") +
+                                               c.reason + QStringLiteral(".\nThe downloaded file was deleted."));
+        EXPECT_FALSE(host.texts().join(u'\n').contains(QStringLiteral("saved to"))) << c.what;
+        EXPECT_TRUE(host.questions.isEmpty()) << c.what;
+        EXPECT_TRUE(host.explored.isEmpty()) << c.what;
         EXPECT_EQ(host.quits, 0);
         EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerRejected) << c.what;
-        EXPECT_EQ(readWholeFile(installerPath()), c.installer);
+
+        // The earlier installer and its signature are as they were, and nothing else is left behind.
+        EXPECT_EQ(readWholeFile(installerPath()), earlier) << c.what;
+        EXPECT_EQ(modeOf(installerPath()), earlierMode) << c.what;
+        EXPECT_EQ(readWholeFile(installerPath() + QStringLiteral(".sig")), release(earlier, 4)) << c.what;
+        EXPECT_EQ(entriesOf(data.path()), before) << c.what;
     }
     QThread::msleep(200); // a wrongly started installer would have written its marker by now
     EXPECT_FALSE(QFileInfo::exists(marker()));
 }
 
+TEST_F(UpdateFlowTest, AHugeInstallerIsRefusedBeforeAnythingIsWritten)
+{
+    UpdateServer::Reply endless = UpdateServer::Reply::lines({"YES", "1000000000000000"});
+    endless.body = QByteArray(100000, 'x');
+    serveInstaller(InstallerScript, release(InstallerScript), "notes\r\n");
+    server.setReply("GETFILE", "QuillstowInstall.exe", endless);
+    const QStringList before = entriesOf(data.path());
+    auto flow = makeFlow();
+    flow->checkAndInstall();
+    EXPECT_EQ(host.texts().mid(2),
+              (QStringList{QStringLiteral("Refused to download QuillstowInstall.exe: 1000000000000000 bytes are more "
+                                          "than the limit of 2147483648 bytes."),
+                           QStringLiteral("Failed to download update.")}));
+    EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::DownloadFailed);
+    EXPECT_EQ(entriesOf(data.path()), before);
+
+    // The limit is a setting of InternetUpdate.ini.
+    serveInstaller(InstallerScript, release(InstallerScript), "notes\r\n");
+    writeIni({QStringLiteral("TrustedKeys=") + key.publicKeyBase64(), QStringLiteral("MaxInstallerSize=20")});
+    host = RecordingHost();
+    flow = makeFlow();
+    EXPECT_EQ(flow->settings().MaxInstallerSize, 20);
+    flow->checkAndInstall();
+    EXPECT_EQ(host.texts().mid(2),
+              (QStringList{QStringLiteral("Refused to download QuillstowInstall.exe: %1 bytes are more than the limit "
+                                          "of 20 bytes.")
+                               .arg(InstallerScript.size()),
+                           QStringLiteral("Failed to download update.")}));
+    EXPECT_EQ(entriesOf(data.path()), before);
+}
+
+TEST_F(UpdateFlowTest, ChangeNotesAreBoundedAndCutWhenShown)
+{
+    const QString ellipsis(QChar(0x2026));
+    QStringList many;
+    for (int i = 1; i <= 100; ++i)
+        many.append(QStringLiteral("line %1").arg(i));
+    const QString wide(5000, u'w');
+    QString pair = QString(3999, u'a') + QStringLiteral("\U0001F600"); // a surrogate pair across the cut
+    struct Case
+    {
+        QStringList notes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("a\nb")},
+        {many.mid(0, 40), many.mid(0, 40).join(u'\n')},
+        {many, many.mid(0, 40).join(u'\n') + ellipsis},
+        {{wide, QStringLiteral("b")}, wide.left(4000) + ellipsis},
+        {{pair, QStringLiteral("b")}, QString(3999, u'a') + ellipsis},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UpdateFlow::changeNotesText(c.notes), c.shown) << c.notes.size();
+
+    // Notes over the limit are not fetched and not shown; the update goes on.
+    serveInstaller(InstallerScript, release(InstallerScript), QByteArray(1024 * 1024 + 1, '\n'));
+    host.answer = false;
+    auto flow = makeFlow();
+    flow->checkAndInstall();
+    const QStringList expected =
+        QStringList{QStringLiteral("Refused to download QuillstowInstall.txt: 1048577 bytes are more than the limit "
+                                   "of 1048576 bytes.")} +
+        downloadLines(InstallerScript) + QStringList{QStringLiteral("Update saved to ") + data.path()};
+    EXPECT_EQ(host.texts().mid(2), expected);
+    EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerSaved);
+    EXPECT_TRUE(entriesOf(temp.path()).isEmpty());
+}
+
+// Another local user plants a link where the notes used to land: it and its target stay untouched.
+TEST_F(UpdateFlowTest, APlantedLinkAtTheNotesPathIsLeftAlone)
+{
+    TempDir elsewhere;
+    const QString victim = elsewhere.writeFile(QStringLiteral("victim.txt"), "precious");
+    const QString planted = temp.filePath(QStringLiteral("QuillstowInstall.txt"));
+    ASSERT_TRUE(QFile::link(victim, planted));
+    serveInstaller(InstallerScript, release(InstallerScript), "Build 5\r\n- notes\r\n");
+    host.answer = false;
+    auto flow = makeFlow();
+    flow->checkAndInstall();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].second, QStringLiteral("Build 5\n- notes"));
+    EXPECT_EQ(readWholeFile(victim), QByteArray("precious"));
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+    EXPECT_EQ(entriesOf(temp.path()), QStringList{QStringLiteral("QuillstowInstall.txt")});
+}
+
 TEST_F(UpdateFlowTest, InstallerDownloadFailures)
 {
-    serveInstaller(InstallerScript, key.sign(InstallerScript), "notes\r\n");
+    serveInstaller(InstallerScript, release(InstallerScript), "notes\r\n");
     server.setReply("GETFILE", "QuillstowInstall.exe", UpdateServer::Reply::lines({"FNF"}));
     auto flow = makeFlow();
     flow->checkAndInstall();
@@ -270,6 +408,8 @@ TEST_F(UpdateFlowTest, InstallerDownloadFailures)
     EXPECT_EQ(host.position, 1000); // where the download stopped, not the end of the flow
     EXPECT_FALSE(flow->CheckingUpdates());
     EXPECT_FALSE(flow->Downloading());
+    EXPECT_FALSE(QFileInfo::exists(installerPath()));
+    EXPECT_EQ(entriesOf(data.path()), QStringList{QStringLiteral("InternetUpdate.ini")});
 }
 
 TEST_F(UpdateFlowTest, InstallerFolderPartIsAskedForButNotUsedLocally)
@@ -277,7 +417,8 @@ TEST_F(UpdateFlowTest, InstallerFolderPartIsAskedForButNotUsedLocally)
     const QByteArray installer = InstallerScript;
     server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "5"}));
     server.setReply("GETFILE", "sub/Setup.sh", UpdateServer::Reply::file(installer));
-    server.setReply("GETFILE", "sub/Setup.sh.sig", UpdateServer::Reply::file(key.sign(installer)));
+    server.setReply("GETFILE", "sub/Setup.sh.sig",
+                    UpdateServer::Reply::file(key.signRelease(QStringLiteral("Setup.sh"), 5, installer)));
     server.setReply("GETFILE", "notes/News.txt", UpdateServer::Reply::file("a\r\nb\r\n"));
     writeIni({QStringLiteral("TrustedKeys=") + key.publicKeyBase64(), QStringLiteral("Installer=sub/Setup.sh"),
               QStringLiteral("AppNotes=notes/News.txt")});
@@ -287,8 +428,10 @@ TEST_F(UpdateFlowTest, InstallerFolderPartIsAskedForButNotUsedLocally)
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerStarted);
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("Run Setup.sh now?")});
     EXPECT_EQ(readWholeFile(data.filePath(QStringLiteral("Setup.sh"))), installer);
-    // The notes' folder part is a subfolder of the temporary folder, created for them.
-    EXPECT_TRUE(QFileInfo(temp.filePath(QStringLiteral("notes"))).isDir());
+    // The notes' folder part is a subfolder of their private folder, created for them and gone with it.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].second, QStringLiteral("a\nb"));
+    EXPECT_TRUE(entriesOf(temp.path()).isEmpty());
     QStringList asked;
     for (const auto &request : server.requests())
         asked.append(QString::fromLatin1(request.command + ' ' + request.argument));
@@ -299,7 +442,7 @@ TEST_F(UpdateFlowTest, InstallerFolderPartIsAskedForButNotUsedLocally)
 
 TEST_F(UpdateFlowTest, TheFlowCannotBeReentered)
 {
-    serveInstaller(InstallerScript, key.sign(InstallerScript), "notes\r\n");
+    serveInstaller(InstallerScript, release(InstallerScript), "notes\r\n");
     auto flow = makeFlow();
     int requestsDuringQuestion = -1;
     host.whileAsking = [&] {
@@ -309,7 +452,7 @@ TEST_F(UpdateFlowTest, TheFlowCannotBeReentered)
         requestsDuringQuestion = static_cast<int>(server.requests().size());
     };
     flow->checkAndInstall();
-    EXPECT_EQ(requestsDuringQuestion, 3); // build, notes, installer: nothing more from inside the question
+    EXPECT_EQ(requestsDuringQuestion, 4); // build, notes, installer, signature: nothing more from the question
     EXPECT_FALSE(flow->CheckingUpdates());
 }
 
@@ -338,4 +481,32 @@ TEST_F(UpdateFlowTest, IndividualFileIsFetchedWhenTheServersDayIsLater)
     server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", ""}));
     EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), folder, true));
     EXPECT_EQ(host.texts().last(), QStringLiteral("Failed to retrieve date."));
+}
+
+// Some file systems keep any 64-bit file time: a file dated far beyond any calendar is not older than the
+// server's copy, and its time does not wrap around into the past.
+TEST_F(UpdateFlowTest, AFileFromTheFarFutureIsNotOlderThanTheServers)
+{
+    QTemporaryDir memory(QStringLiteral("/dev/shm/quillstow-test-XXXXXX"));
+    if (!memory.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const QString local = memory.filePath(QStringLiteral("list.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    ASSERT_TRUE(file.flush()); // a later write would set the time anew
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(std::int64_t(1) << 62), 0}};
+    ASSERT_EQ(::futimens(file.handle(), times), 0);
+    file.close();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &st), 0);
+    if (st.st_mtim.tv_sec != (std::int64_t(1) << 62))
+        GTEST_SKIP() << "the file system keeps no such time";
+
+    server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", "46001"}));
+    server.setReply("GETFILE", "list.txt", UpdateServer::Reply::file("new"));
+    auto flow = makeFlow();
+    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), memory.path(), true));
+    EXPECT_EQ(host.texts().last(), QStringLiteral("No updates available."));
+    EXPECT_EQ(readWholeFile(local), QByteArray("mine"));
 }
