@@ -28,7 +28,7 @@ const OptionText Options[] = {
     {AllName, {}, QStringLiteral("back up every item, in list order")},
     {ItemName, QStringLiteral("N"), QStringLiteral("back up item N (numbered as --list numbers them)")},
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
-    {YesName, {}, QStringLiteral("answer every question so that the backup goes on, but the one below")},
+    {YesName, {}, QStringLiteral("answer every question so that the backup goes on, except a mass deletion")},
     {AllowMassDeleteName, {}, QStringLiteral("let synchronisation delete much or all of a backup without asking")},
     {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
     {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -55,7 +56,7 @@ int openBeneath(int rootFd, std::string_view relative)
 {
     if (relative.empty())
         return ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
-    static bool haveOpenat2 = true;
+    static std::atomic<bool> haveOpenat2 = true;
     if (haveOpenat2) {
         open_how how = {};
         how.flags = FolderFlags;

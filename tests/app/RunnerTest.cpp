@@ -221,3 +221,45 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
     EXPECT_FALSE(QFile::exists(backup(QStringLiteral("two"), QStringLiteral("t.txt"))));
 }
+
+TEST_F(RunnerTest, OnlyAllowMassDeleteLetsSynchronisationEmptyABackup)
+{
+    addItem(QStringLiteral("one"));
+    save();
+    for (int i = 0; i < 12; ++i)
+        temp.writeFile(QStringLiteral("source/one/f%1.txt").arg(i), "x");
+    ASSERT_EQ(run(withSettings({QStringLiteral("--all")})).exitCode, 0);
+    // The source now looks empty, as an unmounted disk does.
+    QDir(source(QStringLiteral("one"))).removeRecursively();
+    QDir().mkpath(source(QStringLiteral("one")));
+    const QString backupFolder = backup(QStringLiteral("one"), QString());
+
+    const Outcome yes = run(withSettings({QStringLiteral("--all"), QStringLiteral("--yes")}));
+    EXPECT_EQ(yes.exitCode, 1);
+    EXPECT_TRUE(yes.out.contains(QStringLiteral("> ..no terminal to answer \"Synchronisation would delete 12 of 12 "
+                                                "files from the backup of ") +
+                                 source(QStringLiteral("one")) +
+                                 QStringLiteral(". Delete them?\": No (--allow-mass-delete answers Yes)\n")))
+        << yes.out.toStdString();
+    EXPECT_TRUE(yes.out.contains(QStringLiteral("> ..deletions skipped: 12 of 12 files would have gone from the backup.\n")));
+    EXPECT_EQ(QDir(backupFolder).entryList(QDir::Files).size(), 12);
+
+    const Outcome allowed = run(withSettings({QStringLiteral("--all"), QStringLiteral("--allow-mass-delete")}));
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.out.toStdString();
+    EXPECT_TRUE(QDir(backupFolder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RunnerTest, AStepThatEndsWithFailuresGivesExitOne)
+{
+    addItem(QStringLiteral("one"));
+    m_settings.options.synchronize = false;
+    save();
+    temp.writeFile(QStringLiteral("source/one/d/f.txt"), "f");
+    temp.writeFile(QStringLiteral("source/one/g.txt"), "g");
+    // A file stands where the backup needs a folder, and nothing may be deleted.
+    temp.writeFile(QDir(temp.path()).relativeFilePath(backup(QStringLiteral("one"), QStringLiteral("d"))), "in the way");
+    const Outcome outcome = run(withSettings({QStringLiteral("--all")}));
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("g.txt"))), QByteArray("g"));
+}

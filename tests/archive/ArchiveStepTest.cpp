@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "UnprivilegedRun.h"
+#include "support/ChildProcess.h"
 #include "ZipEntries.h"
 
 #include "archive/BackupArchiver.h"

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 #include "NoAccessOverride.h"
-#include "UnprivilegedRun.h"
+#include "support/ChildProcess.h"
 #include "ZipEntries.h"
 #include "support/TempDir.h"
 

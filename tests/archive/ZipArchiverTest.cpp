@@ -1,5 +1,5 @@
 #include "NoAccessOverride.h"
-#include "UnprivilegedRun.h"
+#include "support/ChildProcess.h"
 #include "ZipEntries.h"
 #include "support/TempDir.h"
 

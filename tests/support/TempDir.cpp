@@ -1,12 +1,27 @@
 #include "TempDir.h"
 
+#include "components/Kel_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 TempDir::TempDir()
     : m_dir(QDir::tempPath() + QStringLiteral("/quillstow-test-XXXXXX"))
 {
+}
+
+TempDir::~TempDir()
+{
+    const QFileInfo folder(m_dir.path());
+    const int parent = ::open(QFile::encodeName(folder.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent >= 0) {
+        RemoveEntryAt(parent, QFile::encodeName(folder.fileName()).constData());
+        ::close(parent);
+    }
 }
 
 QString TempDir::path() const

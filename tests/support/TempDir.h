@@ -9,6 +9,10 @@ class TempDir
 {
 public:
     TempDir();
+    // Removes the folder by its names' own bytes: Qt's removal gives up on names that are not UTF-8.
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
 
     QString path() const; // without a trailing "/"
     QString filePath(const QString &relative) const;

@@ -1,0 +1,114 @@
+#include "support/ChildProcess.h"
+
+#include <QFile>
+
+#include <ftw.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uid_t NobodyUser = 65534;
+constexpr gid_t NobodyGroup = 65534;
+
+bool giveToNobody(const QString &tree)
+{
+    static bool failed = false;
+    failed = false;
+    const auto give = [](const char *path, const struct stat *, int, FTW *) {
+        if (::lchown(path, NobodyUser, NobodyGroup) != 0)
+            failed = true;
+        return 0;
+    };
+    return ::nftw(QFile::encodeName(tree).constData(), give, 16, FTW_PHYS) == 0 && !failed;
+}
+
+// Forks; the child runs setUp and, when it succeeds, the part; the parent waits and checks the child's end.
+void runInChild(const std::function<bool()> &setUp, const std::function<void()> &part)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 2;
+        if (setUp()) {
+            part();
+            status = ::testing::Test::HasFailure() ? 1 : 0;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the part in the child process failed (status " << status << "); its output is above";
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t AuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t AuditArch = 0;
+#endif
+
+bool failSystemCalls(const std::vector<long> &calls, int error)
+{
+    std::vector<sock_filter> program{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long call : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & 0xffff)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+        std::perror("cannot install the system call filter");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, const std::function<void()> &part)
+{
+    if (AuditArch == 0)
+        GTEST_SKIP() << "no system call filter for this processor";
+    const std::vector<long> list(calls);
+    runInChild([&] { return failSystemCalls(list, error); }, part);
+}
+
+void runUnprivileged(const QString &tree, const std::function<void()> &part)
+{
+    if (::geteuid() != 0) {
+        part();
+        return;
+    }
+    ASSERT_TRUE(giveToNobody(tree)) << tree.toStdString();
+    runInChild(
+        [] {
+            if (::setgroups(0, nullptr) == 0 && ::setgid(NobodyGroup) == 0 && ::setuid(NobodyUser) == 0)
+                return true;
+            std::perror("cannot become nobody");
+            return false;
+        },
+        part);
+}

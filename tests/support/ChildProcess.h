@@ -1,0 +1,20 @@
+#pragma once
+
+// Runs part of a test in a forked child process, where something about the process must differ from the
+// test's own: the user it runs as, or system calls that fail. The child reports its own failed checks;
+// the calling test fails when the child did not end cleanly. Nothing the part changes in memory reaches
+// the caller: check files afterwards, results inside the part. The test must have no thread of its own
+// running, so the child may go on without exec.
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+// Where file permissions bite, also when the suite runs as root: there the part runs in a child that gives
+// up root for the user nobody, after the test's tree was given to that user; otherwise it simply runs here.
+void runUnprivileged(const QString &tree, const std::function<void()> &part);
+
+// In a child in which every listed system call (SYS_ numbers) fails with error, as on a file system or a
+// machine that refuses them. The part is skipped with a message where the filter cannot be installed.
+void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, const std::function<void()> &part);
