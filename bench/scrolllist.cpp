@@ -8,7 +8,7 @@
 // every line also drops the oldest. On a machine shared with other work the CPU time is the steadier
 // figure.
 
-#include "components/Kel_ScrollList.h"
+#include "widgets/Kel_ScrollList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 
 #include "app/DataFolder.h"
 #include "app/RunnerOptions.h"
-#include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
 #include "components/Clock.h"
 #include "components/Kel_processlimit.h"
+#include "components/ProcessSignals.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"

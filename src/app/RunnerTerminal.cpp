@@ -1,6 +1,6 @@
 #include "app/RunnerTerminal.h"
 
-#include "app/RunnerSignals.h"
+#include "components/ProcessSignals.h"
 #include "engine/RunState.h"
 
 #include <QCoreApplication>

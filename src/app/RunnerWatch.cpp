@@ -1,11 +1,11 @@
 #include "app/RunnerWatch.h"
 
 #include "app/Runner.h"
-#include "app/RunnerSignals.h"
 #include "app/RunnerTerminal.h"
 #include "app/SchedulerTick.h"
 #include "archive/BackupArchiver.h"
 #include "components/Clock.h"
+#include "components/ProcessSignals.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"

@@ -7,8 +7,6 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/StartupState.h
     ${CMAKE_CURRENT_LIST_DIR}/StartupState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.h
-    ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.h
-    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.cpp)
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.cpp TARGET_DIRECTORY quillstow_core APPEND PROPERTY
     COMPILE_DEFINITIONS "QUILLSTOW_WEB_SITE=\"${QUILLSTOW_WEB_SITE}\"")

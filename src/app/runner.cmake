@@ -5,8 +5,6 @@ add_executable(quillstow-run
     ${CMAKE_CURRENT_LIST_DIR}/Runner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.h
-    ${CMAKE_CURRENT_LIST_DIR}/RunnerSignals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.h

@@ -5,4 +5,8 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_registry.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_processlimit.h
-    ${CMAKE_CURRENT_LIST_DIR}/Kel_processlimit.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_processlimit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.h
+    ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp)

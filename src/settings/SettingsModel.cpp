@@ -1,7 +1,7 @@
 #include "settings/SettingsModel.h"
 
-#include "app/u_fast_copy.h"
 #include "components/Kel_registry.h"
+#include "components/u_fast_copy.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>

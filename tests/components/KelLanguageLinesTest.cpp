@@ -1,4 +1,4 @@
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include "components/Kel_LanguageLines.h"
 #include "components/Kel_files.h"

@@ -1,0 +1,87 @@
+#include "windows/WindowLooks.h"
+
+#include "widgets/Kel_checkbox.h"
+#include "widgets/Kel_gradient.h"
+#include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_label.h"
+#include "widgets/Kel_progressbar.h"
+
+namespace WindowLooks {
+
+QString fontFamily()
+{
+    return QStringLiteral("Tahoma");
+}
+
+TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize, bool bold)
+{
+    auto *label = new TKel_label(parent);
+    label->setShadow(false);
+    label->setColorMouse(clBlue);
+    label->setFontShadow(makeKelFont(QStringLiteral("MS Sans Serif"), TahomaPixels, clGray));
+    label->setFont(makeKelFont(fontFamily(), pixelSize, clBlack, bold));
+    label->setText(text);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color)
+{
+    auto *button = new TKel_grbutton(parent);
+    button->setGeometry(geometry);
+    button->setCaption(caption);
+    button->setWordWrap(false);
+    button->setFont(makeKelFont(fontFamily(), TahomaPixels, clBlack));
+    button->setFontMouseOver(makeKelFont(fontFamily(), TahomaPixels, clRed, true));
+    button->setColorOver(clSilver);
+    button->setColorDown(clGray);
+    button->setColorDisabled(clGray);
+    button->setGradientEnd(clWhite);
+    button->setGradientStyle(TGradientStyle::gsVertical);
+    button->setColorBorder(clWhite);
+    button->setColorFocused(clHighlight);
+    button->setCornerRadius(5);
+    button->setElliptic(false);
+    button->setColor(color);
+    return button;
+}
+
+TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked)
+{
+    auto *box = new TKel_checkbox(parent);
+    box->setGeometry(geometry);
+    box->setFont(makeKelFont(fontFamily(), TahomaPixels, clBlack));
+    box->setFontMouseOver(makeKelFont(fontFamily(), TahomaPixels, clBlue));
+    box->setFontDisabled(makeKelFont(fontFamily(), TahomaPixels, clWindowText));
+    box->setCaption(caption);
+    box->setChecked(checked);
+    return box;
+}
+
+TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption)
+{
+    auto *bar = new TKel_progressbar(parent);
+    bar->setGeometry(geometry);
+    bar->setColorBack(clBtnShadow);
+    bar->setColorStart(LightRed);
+    bar->setColorEnd(LightGreen);
+    bar->setColorBorder(clWindowFrame);
+    bar->setSteps(0);
+    bar->setFont(makeKelFont(fontFamily(), 16, clBlack));
+    bar->setPosition(position);
+    bar->setCaption(caption);
+    return bar;
+}
+
+TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style)
+{
+    auto *gradient = new TKel_gradient(parent);
+    gradient->setGeometry(geometry);
+    gradient->setColorStart(start);
+    gradient->setColorEnd(end);
+    gradient->setGradientStyle(style);
+    return gradient;
+}
+
+} // namespace WindowLooks

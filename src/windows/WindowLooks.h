@@ -1,0 +1,34 @@
+#pragma once
+
+// The looks the program's windows give the painted components: one factory per kind of control, so the
+// windows and the widget gallery build them the same way.
+
+#include "widgets/Kel_graphics.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class TKel_checkbox;
+class TKel_gradient;
+class TKel_grbutton;
+class TKel_label;
+class TKel_progressbar;
+
+namespace WindowLooks {
+
+inline constexpr TColor LightGreen = rgbColor(0x80, 0xFF, 0x80); // confirming buttons
+inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and cancelling buttons
+inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
+
+QString fontFamily();
+
+TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize = TahomaPixels, bool bold = false);
+TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color = clBtnFace);
+TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked);
+// One of the main window's run bars in the title strip.
+TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
+TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
+
+} // namespace WindowLooks
