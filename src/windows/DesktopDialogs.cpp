@@ -1,0 +1,20 @@
+#include "widgets/Kel_files_gui.h"
+#include "windows/DesktopOpener.h"
+#include "windows/FolderChooser.h"
+
+#include <QDesktopServices>
+
+QString QtFolderChooser::chooseFolder(const QString &title, const QString &initialFolder, bool allowNewFolder)
+{
+    return BrowseFolder(title, initialFolder, allowNewFolder);
+}
+
+bool QtDesktopOpener::openUrl(const QUrl &url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool QtDesktopOpener::exploreFolder(const QString &folder)
+{
+    return ExploreFolder(folder);
+}
