@@ -1,5 +1,5 @@
 # quillstow_gui sources of this group: the list box, the edit field, the scrolling line list and the
-# language files.
+# language files, and the tray icon.
 target_sources(quillstow_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/KelFontSync.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_listbox.h
@@ -14,4 +14,6 @@ target_sources(quillstow_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListRows.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_ScrollListRows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.h
-    ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.h
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.cpp)

@@ -7,5 +7,6 @@ quillstow_add_test(test_listwidgets
         ${CMAKE_CURRENT_LIST_DIR}/KelEditTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelScrollListTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelLanguageTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KelTrayiconTest.cpp
     GUI
     LIBS Qt6::Test)
