@@ -6,11 +6,28 @@
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace WindowLooks {
 
 QString fontFamily()
 {
     return QStringLiteral("Tahoma");
+}
+
+QSize clientSizeFor(QSize windowSize)
+{
+    constexpr QSize Frame(16, 38); // borders and caption bar
+    return windowSize - Frame;
+}
+
+QRect centredOnScreen(QSize clientSize)
+{
+    QRect bounds({0, 0}, clientSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        bounds.moveCenter(screen->availableGeometry().center());
+    return bounds;
 }
 
 TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize, bool bold)

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -23,6 +24,12 @@ inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and
 inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
 
 QString fontFamily();
+
+// The client area of a window of the given outer size: the windows' sizes were designed with a frame
+// of about this much around the client area.
+QSize clientSizeFor(QSize windowSize);
+// Designed bounds for a client area centred on the primary screen.
+QRect centredOnScreen(QSize clientSize);
 
 TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize = TahomaPixels, bool bold = false);
 TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color = clBtnFace);

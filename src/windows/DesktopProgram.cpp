@@ -1,0 +1,62 @@
+#include "windows/DesktopProgram.h"
+
+#include "app/StartupState.h"
+#include "windows/TF_Update.h"
+#include "windows/TfQuillstow.h"
+#include "windows/Tf_changes.h"
+#include "windows/Tf_select_backup.h"
+#include "windows/Tf_settings.h"
+#include "windows/Tfabout.h"
+
+DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, WindowServices services,
+                               std::function<void()> quit)
+    : m_location(location), m_settings(location.SettingsFile)
+{
+    // The main window first: the later windows read the settings file it settled.
+    m_main = std::make_unique<TfQuillstow>(m_settings, m_location, clock, services,
+                                           loadStartupState(m_location.SettingsFile, clock));
+    if (quit)
+        m_main->setQuit(std::move(quit));
+    m_about = std::make_unique<Tfabout>(m_settings, services, m_main.get());
+    m_settingsWindow = std::make_unique<Tf_settings>(m_settings, services, m_main.get());
+    // What the settings window's creation does once its controls exist: every option, item and mask.
+    m_settings.loadsettings();
+    m_update = std::make_unique<TF_Update>(m_settings, m_location.DataFolder, services, m_main.get());
+    m_changes = std::make_unique<Tf_changes>(m_settings, m_main.get());
+    m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);
+    m_main->setWindows(m_about.get(), m_settingsWindow.get(), m_update.get(), m_changes.get(), m_selectBackup.get());
+
+    // A run writes the Last Backup times: the select-backup window shows them fresh.
+    m_settings.onBackupTimesSaved = [this] {
+        if (m_selectBackup->isVisible())
+            m_selectBackup->UpdateContents();
+    };
+}
+
+DesktopProgram::~DesktopProgram()
+{
+    m_settings.onBackupTimesSaved = nullptr;
+    // The last created first, each writing its keys as it goes.
+    m_selectBackup->FormDestroy();
+    m_selectBackup.reset();
+    m_changes->FormDestroy();
+    m_changes.reset();
+    m_update->FormDestroy();
+    m_update.reset();
+    m_settingsWindow->FormDestroy();
+    m_settingsWindow.reset();
+    m_about->FormDestroy();
+    m_about.reset();
+    m_main->FormDestroy();
+    m_main.reset();
+}
+
+void DesktopProgram::start()
+{
+    m_main->show();
+}
+
+void DesktopProgram::sessionEnding()
+{
+    m_main->sessionEnding();
+}

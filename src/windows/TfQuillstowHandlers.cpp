@@ -1,0 +1,292 @@
+// The main window's handlers: buttons and menus, the scheduler's tick, activation and the close sequence.
+
+#include "app/SchedulerTick.h"
+#include "app/WelcomeText.h"
+#include "components/Clock.h"
+#include "components/u_fast_copy.h"
+#include "settings/SettingsModel.h"
+#include "widgets/Kel_ScrollList.h"
+#include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_progressbar.h"
+#include "widgets/Kel_trayicon.h"
+#include "windows/DesktopNotices.h"
+#include "windows/TF_Update.h"
+#include "windows/TfQuillstow.h"
+#include "windows/Tf_select_backup.h"
+#include "windows/Tf_settings.h"
+#include "windows/Tfabout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
+
+bool TfQuillstow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
+{
+    const bool result = m_engine.Backup(backupname, Asource, Atarget);
+    afterRun();
+    return result;
+}
+
+bool TfQuillstow::BackupAll()
+{
+    const bool result = m_engine.BackupAll();
+    afterRun();
+    return result;
+}
+
+void TfQuillstow::afterRun()
+{
+    // A close accepted while the run went on takes effect now.
+    if (m_quitAfterRun && !run.running) {
+        m_quitAfterRun = false;
+        requestQuit();
+    }
+}
+
+void TfQuillstow::AboutButtonClick()
+{
+    if (m_about)
+        m_about->ShowModal();
+}
+
+void TfQuillstow::SettingsButtonClick()
+{
+    if (m_settingsWindow)
+        m_settingsWindow->ShowModal();
+}
+
+void TfQuillstow::Button3Click()
+{
+    if (run.running) {
+        addtolog(QStringLiteral("Cannot start backup while backup is active."));
+        return;
+    }
+    run.abort = false;
+    BackupAll();
+}
+
+void TfQuillstow::button_selectClick()
+{
+    if (!m_selectBackup)
+        return;
+    m_selectBackup->show();
+    m_selectBackup->raise();
+    m_selectBackup->activateWindow();
+}
+
+void TfQuillstow::ClearVisibleLog1Click()
+{
+    Kel_ScrollList1->Clear();
+}
+
+void TfQuillstow::PauseButtonClick()
+{
+    run.paused = !run.paused;
+}
+
+void TfQuillstow::AbortButtonClick()
+{
+    // The archive step reads the same flag and stops the archive it is writing.
+    if (run.abort)
+        return;
+    run.abort = true;
+}
+
+void TfQuillstow::Restore1Click()
+{
+    RestoreToFront();
+}
+
+void TfQuillstow::Exit1Click()
+{
+    close();
+}
+
+void TfQuillstow::RestoreToFront()
+{
+    Kel_trayicon1->Restore();
+    if (isMinimized() || isHidden())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TfQuillstow::minimizeApplication()
+{
+    if (Kel_trayicon1->trayAvailable())
+        Kel_trayicon1->Minimize();
+    else
+        showMinimized();
+}
+
+bool TfQuillstow::FormCloseQuery()
+{
+    if (startup.shuttingdown) {
+        AbortButtonClick();
+        run.abort = true;
+        return true;
+    }
+    if (!m_services.messages.confirm(QStringLiteral("Are you sure to close Quillstow?"))) {
+        minimizeApplication();
+        return false;
+    }
+    // With ignoreclosebackup on, a running backup goes on to its end and the program ends after it.
+    if (!m_settings.options.ignoreclosebackup)
+        AbortButtonClick();
+    return true;
+}
+
+void TfQuillstow::closeEvent(QCloseEvent *event)
+{
+    // The window stays until the program ends: a run that goes on keeps showing its progress.
+    event->ignore();
+    if (m_quitting || (m_quitAfterRun && !startup.shuttingdown))
+        return;
+    if (FormCloseQuery())
+        requestQuit();
+}
+
+void TfQuillstow::requestQuit()
+{
+    if (run.running) {
+        m_quitAfterRun = true;
+        return;
+    }
+    m_quitting = true;
+    Timer1->stop();
+    m_quit();
+}
+
+void TfQuillstow::sessionEnding()
+{
+    startup.shuttingdown = true;
+    // A box or window waiting for an answer would hold the run and the exit: the session does not wait.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+    }
+    close();
+}
+
+void TfQuillstow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // After the first paint, and whether or not the window manager ever activates the window.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TfQuillstow::focusWindowChanged(QWindow *focus)
+{
+    if (!focus)
+        return;
+    const QWindow *previous = m_lastFocus;
+    m_lastFocus = focus;
+    // Coming back from the select-backup window is an activation; closing a box or switching back from
+    // another program is not.
+    if (m_shownOnce && !startup.firsttime && focus == windowHandle() && m_selectBackup && previous &&
+        previous == m_selectBackup->windowHandle())
+        FormActivate();
+}
+
+void TfQuillstow::FormActivate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    if (startup.FirstStartup)
+        m_services.messages.showMessage(MessageHost::Kind::Information, welcomeText());
+    if (startup.firsttime) {
+        startup.firsttime = false;
+        addtolog(QStringLiteral("Quillstow Started."));
+        if (!SetPrivilege(QStringLiteral("SeSecurityPrivilege"), true))
+            addtolog(QStringLiteral("- Failed to set security privileges."));
+        if (!SetPrivilege(QStringLiteral("SeBackupPrivilege"), true))
+            addtolog(QStringLiteral("- Failed to set backup privileges."));
+        if (!m_settings.options.disableupdatecheck && m_update && m_update->UpdateAvailable() &&
+            m_services.messages.confirm(QStringLiteral("Update available. Download it now?")))
+            m_update->ShowModal();
+        if (!m_quitting)
+            Timer1->start();
+    }
+    m_activating = false;
+}
+
+void TfQuillstow::Timer1Timer()
+{
+    TickInput input;
+    input.items = &m_settings.items;
+    input.run = &run;
+    input.now = m_clock.nowDays();
+    input.firstTimeInTimerEvent = startup.firstTimeInTimerEvent;
+    input.startMinimized = m_settings.startWithSystem;
+    input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->Showing();
+    input.pauseButtonVisible = PauseButton->isVisible();
+    input.overallProgress = Kel_progressbar1->Position();
+    applyTick(Timer1Tick(input));
+}
+
+void TfQuillstow::applyTick(const TickDecision &decision)
+{
+    if (decision.clearFirstTimeInTimerEvent) {
+        startup.firstTimeInTimerEvent = false;
+        if (decision.minimize)
+            minimizeApplication();
+    }
+    if (decision.suspended)
+        return;
+
+    AbortButton->setVisible(decision.abortButtonVisible);
+    for (QWidget *idleOnly : std::initializer_list<QWidget *>{SettingsButton, BackupButton, button_select, LogoPicture})
+        idleOnly->setVisible(decision.mainButtonsVisible);
+    if (decision.caption)
+        setCaption(*decision.caption);
+    if (decision.pauseGradientEnd)
+        PauseButton->setGradientEnd(TColor(*decision.pauseGradientEnd));
+    if (decision.abortGradientEnd)
+        AbortButton->setGradientEnd(TColor(*decision.abortGradientEnd));
+    if (decision.showPauseButton)
+        PauseButton->show();
+    if (decision.hidePauseButtonAndClearPaused) {
+        run.paused = false;
+        PauseButton->hide();
+    }
+    if (decision.clearAbort)
+        run.abort = false;
+
+    if (decision.startRow >= 0) {
+        queueScheduledStart(decision.startSource, decision.startTarget);
+        return;
+    }
+    setStatus(decision.status, decision.statusColor);
+    Kel_trayicon1->setHint(decision.trayTip);
+}
+
+void TfQuillstow::queueScheduledStart(const QString &source, const QString &target)
+{
+    // Started from the event loop, not from inside the timer's slot: the timer then goes on ticking
+    // during the run (Abort, Pause, the progress caption). One start waits at most.
+    if (m_startPending)
+        return;
+    m_startPending = true;
+    QTimer::singleShot(0, this, [this, source, target] {
+        m_startPending = false;
+        if (run.running || m_quitting || m_quitAfterRun)
+            return;
+        runScheduled(source, target);
+    });
+}
+
+void TfQuillstow::runScheduled(const QString &source, const QString &target)
+{
+    Backup(source, source, target);
+    if (m_engine.lastRunFailed() && !m_quitting && !m_quitAfterRun && !startup.shuttingdown)
+        m_notices->showNotice(QStringLiteral("The scheduled backup of ") + source +
+                              QStringLiteral(" did not complete; see the log."));
+}

@@ -1,0 +1,171 @@
+#include "DesktopFixture.h"
+
+#include "settings/IniFile.h"
+#include "windows/TfQuillstow.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString CloseQuestion = QStringLiteral("Are you sure to close Quillstow?");
+
+class CloseSequence : public DesktopFixture
+{
+protected:
+    void start(bool ignoreclosebackup)
+    {
+        addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5,
+                {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        seed.options.promptbefore = true;
+        seed.options.ignoreclosebackup = ignoreclosebackup;
+        saveSettings();
+        startProgram();
+    }
+
+    bool copied() const { return QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("b.txt"))); }
+    int closeQuestions() const { return int(desktop.messages.questions.count(CloseQuestion)); }
+};
+
+TEST_F(CloseSequence, NoKeepsTheProgramMinimised)
+{
+    start(true);
+    desktop.messages.answer = false;
+    main().Exit1Click();
+    EXPECT_EQ(closeQuestions(), 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(main().isMinimized());
+    EXPECT_TRUE(main().Timer1->isActive());
+}
+
+TEST_F(CloseSequence, YesWhenIdleEndsTheProgram)
+{
+    start(true);
+    main().close();
+    EXPECT_EQ(closeQuestions(), 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(CloseSequence, YesDuringARunAbortsItThenEndsWhenAbortOnCloseIsChosen)
+{
+    start(false);
+    int quitsDuringRun = -1;
+    runPaused([&] {
+        main().close();
+        quitsDuringRun = quits;
+    });
+    EXPECT_EQ(closeQuestions(), 1);
+    EXPECT_EQ(quitsDuringRun, 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")));
+    EXPECT_FALSE(copied());
+}
+
+TEST_F(CloseSequence, YesDuringARunLetsItFinishThenEndsByDefault)
+{
+    start(true);
+    int quitsDuringRun = -1;
+    runPaused([&] {
+        main().close();
+        quitsDuringRun = quits;
+        main().PauseButtonClick(); // the user lets it go on
+    });
+    EXPECT_EQ(quitsDuringRun, 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(main().run.abort);
+    EXPECT_TRUE(copied());
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 1);
+}
+
+TEST_F(CloseSequence, SessionEndAsksNothingAndAbortsARun)
+{
+    start(true);
+    runPaused([&] { program->sessionEnding(); });
+    EXPECT_EQ(closeQuestions(), 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(main().startup.shuttingdown);
+    EXPECT_FALSE(copied());
+}
+
+TEST_F(CloseSequence, SessionEndWhenIdleEndsAtOnce)
+{
+    start(true);
+    program->sessionEnding();
+    EXPECT_EQ(closeQuestions(), 0);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(CloseSequence, BackupWhileRunningStartsNothing)
+{
+    start(true);
+    runPaused([&] {
+        main().Button3Click();
+        main().AbortButtonClick();
+    });
+    EXPECT_EQ(logTexts().count(QStringLiteral("Cannot start backup while backup is active.")), 1);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("BACKUP STARTED")).size(), 1);
+}
+
+TEST_F(CloseSequence, AbortTwiceIsOneRequest)
+{
+    start(true);
+    main().AbortButtonClick();
+    main().AbortButtonClick();
+    EXPECT_TRUE(main().run.abort);
+    // "Backup" clears an old request first, so every item runs.
+    main().Button3Click();
+    EXPECT_TRUE(copied());
+}
+
+class ExitWrites : public CloseSequence
+{
+protected:
+    QString key(const QString &name) const
+    {
+        return IniFile(location().SettingsFile).read().readString(QStringLiteral("settings"), name, QString());
+    }
+    void seedGeometry()
+    {
+        start(true);
+        program.reset();
+        ASSERT_TRUE(seed.writeGeometry(WindowGeometry::MainWindow, {100, 80, 700, 400}));
+        ASSERT_TRUE(seed.writeLastBackupTime(clock.nowDays() - 3));
+    }
+    void startAgainAndClose(bool maximised)
+    {
+        program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
+        program->start();
+        if (maximised)
+            main().showMaximized();
+        ASSERT_TRUE(waitFor([this] { return main().Timer1->isActive(); }));
+        main().close();
+        program.reset();
+    }
+};
+
+TEST_F(ExitWrites, StartAndExitLeaveTheGeometryKeysAsTheyWere)
+{
+    seedGeometry();
+    const QString lastBackup = key(QStringLiteral("lastbackuptime"));
+    startAgainAndClose(false);
+    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("100"));
+    EXPECT_EQ(key(QStringLiteral("top")), QStringLiteral("80"));
+    EXPECT_EQ(key(QStringLiteral("width")), QStringLiteral("700"));
+    EXPECT_EQ(key(QStringLiteral("height")), QStringLiteral("400"));
+    EXPECT_EQ(key(QStringLiteral("lastbackuptime")), lastBackup);
+}
+
+TEST_F(ExitWrites, AMaximisedCloseKeepsTheOldGeometryKeysButWritesLastBackupTime)
+{
+    seedGeometry();
+    const QString lastBackup = key(QStringLiteral("lastbackuptime"));
+    ASSERT_TRUE(IniFile(location().SettingsFile)
+                    .writeString(QStringLiteral("settings"), QStringLiteral("lastbackuptime"), QString()));
+    startAgainAndClose(true);
+    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("100"));
+    EXPECT_EQ(key(QStringLiteral("width")), QStringLiteral("700"));
+    EXPECT_EQ(key(QStringLiteral("height")), QStringLiteral("400"));
+    EXPECT_FALSE(key(QStringLiteral("lastbackuptime")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "DesktopFixture.h"
+
+#include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_label.h"
+#include "widgets/Kel_progressbar.h"
+#include "windows/DesktopNotices.h"
+#include "windows/TfQuillstow.h"
+#include "windows/WindowLooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+class RecordingNotices final : public DesktopNotices
+{
+public:
+    void showNotice(const QString &text) override { shown.append(text); }
+    QStringList shown;
+};
+
+class ScheduledRun : public DesktopFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Due in twelve hours: the test decides when the run starts by moving the clock.
+        addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5,
+                {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("sub/c.txt")});
+        seed.options.promptbefore = true;
+        saveSettings();
+        startProgram();
+    }
+};
+
+TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
+{
+    const QString docs = source(QStringLiteral("docs"));
+    QString caption;
+    QString status;
+    TColor pauseEnd = clNone;
+    bool abortShown = false;
+    bool copiedWhilePaused = false;
+    runPaused([&] {
+        TfQuillstow &w = main();
+        caption = w.windowTitle();
+        status = w.Label2->text();
+        pauseEnd = w.PauseButton->GradientEnd();
+        abortShown = w.AbortButton->isVisible();
+        // A paused run copies nothing, however many ticks go by.
+        const int ticks = 20;
+        int seenTicks = 0;
+        QObject::connect(w.Timer1, &QTimer::timeout, w.Timer1, [&] { ++seenTicks; });
+        waitFor([&] { return seenTicks >= ticks; });
+        copiedWhilePaused = QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("a.txt")));
+        w.AbortButtonClick();
+    });
+
+    EXPECT_EQ(desktop.messages.questions, QStringList{QStringLiteral("Ready to start backup now?\n") + docs});
+    EXPECT_TRUE(abortShown);
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("% ") + docs)) << caption.toStdString();
+    EXPECT_EQ(status, QStringLiteral("Backing up ") + docs + QStringLiteral(" PAUSED"));
+    EXPECT_EQ(pauseEnd, WindowLooks::LightRed);
+    EXPECT_FALSE(copiedWhilePaused);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
+        << logTexts().join(u'\n').toStdString();
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow"));
+
+    // The next idle tick clears what the run left: the abort request, the pause and its button.
+    ASSERT_TRUE(main().run.abort);
+    ASSERT_TRUE(waitFor([&] { return !main().run.abort; }));
+    EXPECT_FALSE(main().run.paused);
+    EXPECT_FALSE(main().PauseButton->isVisible());
+    EXPECT_FALSE(main().AbortButton->isVisible());
+    EXPECT_TRUE(main().BackupButton->isVisible());
+    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" to backup of ") + docs + u'.'));
+}
+
+TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
+{
+    const QString before = program->settings().items.GetColValue(0, 4);
+    makeDue();
+    ASSERT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
+    EXPECT_NE(program->settings().items.GetColValue(0, 4), before);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("Quillstow Started.")));
+}
+
+class FailedScheduledRun : public DesktopFixture
+{
+};
+
+TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
+{
+    addItem(QStringLiteral("gone"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    saveSettings();
+    QDir(source(QStringLiteral("gone"))).removeRecursively();
+    program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
+    RecordingNotices notices;
+    main().setNotices(&notices);
+    main().Timer1->setInterval(10);
+    program->start();
+
+    ASSERT_TRUE(waitFor([&] { return !notices.shown.isEmpty(); }));
+    EXPECT_EQ(notices.shown, QStringList{QStringLiteral("The scheduled backup of ") + source(QStringLiteral("gone")) +
+                                         QStringLiteral(" did not complete; see the log.")});
+    main().showMinimized();
+    ASSERT_TRUE(notices.clicked);
+    notices.clicked();
+    EXPECT_FALSE(main().isMinimized());
+    EXPECT_TRUE(main().isVisible());
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Pictures of the windows as a user sees them, for the README: saved when QUILLSTOW_SCREENSHOTS names a
+// folder (scripts/screenshots), checked for their size either way.
+
+#include "DesktopFixture.h"
+
+#include "widgets/Kel_ScrollList.h"
+#include "widgets/Kel_label.h"
+#include "widgets/Kel_listbox.h"
+#include "widgets/Kel_progressbar.h"
+#include "windows/TfQuillstow.h"
+#include "windows/Tf_changes.h"
+#include "windows/Tf_select_backup.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+class WindowPictures : public DesktopFixture
+{
+protected:
+    // Grabs the window's client area and keeps the picture when asked to.
+    void picture(QWidget &window, const QString &name)
+    {
+        const QPixmap pixmap = window.grab();
+        EXPECT_EQ(pixmap.size(), window.size()) << name.toStdString();
+        const QString folder = qEnvironmentVariable("QUILLSTOW_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(pixmap.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    }
+};
+
+TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
+{
+    addItem(QStringLiteral("Documents"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5,
+            {QStringLiteral("letter.odt"), QStringLiteral("notes.txt"), QStringLiteral("taxes/2025.pdf")});
+    addItem(QStringLiteral("Photos"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 3,
+            {QStringLiteral("beach.jpg")});
+    seed.options.promptbefore = true;
+    saveSettings();
+    startProgram();
+    main().Timer1->setInterval(20);
+    // A finished run of the photos first, so the log has something to show.
+    main().Backup(source(QStringLiteral("Photos")), source(QStringLiteral("Photos")), targetRoot());
+    ASSERT_TRUE(waitFor([&] { return main().Label2->text().contains(QStringLiteral(" to backup of ")); }));
+    picture(main(), QStringLiteral("main-window-idle"));
+
+    runPaused([&] {
+        // Going on for a moment shows the run as it looks while copying.
+        main().PauseButtonClick();
+        waitFor([&] { return main().Label2->text().endsWith(QStringLiteral("..")); });
+        main().Kel_progressbar2->setPosition(35);
+        picture(main(), QStringLiteral("main-window-running"));
+        main().AbortButtonClick();
+    });
+}
+
+TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
+{
+    addItem(QStringLiteral("Documents"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    addItem(QStringLiteral("Photos"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), 1);
+    saveSettings();
+    startProgram();
+
+    main().button_selectClick();
+    program->selectBackupWindow().Kel_listbox1->Items().setSelectedRow(1);
+    waitFor([] { return false; }, 50);
+    picture(program->selectBackupWindow(), QStringLiteral("select-backup-window"));
+
+    Tf_changes &changes = program->changesWindow();
+    Poller shot([&] {
+        if (!changes.isVisible())
+            return false;
+        picture(changes, QStringLiteral("changes-window"));
+        changes.close();
+        return true;
+    });
+    const QString docs = source(QStringLiteral("Documents"));
+    changes.ShowModal(
+        {QStringLiteral("File ") + docs +
+             QStringLiteral("/letter.odt does not exist on target (read "
+                            "time or size failed)"),
+         QStringLiteral("Directory ") + docs + QStringLiteral("/taxes missing from target"),
+         QStringLiteral("File ") + targetRoot() + QStringLiteral("/old-draft.odt does not exist on source")});
+    EXPECT_TRUE(shot.done());
+}
+
+} // namespace
