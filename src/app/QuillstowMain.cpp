@@ -1,0 +1,77 @@
+// quillstow: the resident desktop program.
+
+#include "app/DataFolder.h"
+#include "app/DisplayProbe.h"
+#include "components/Clock.h"
+#include "components/Kel_processlimit.h"
+#include "components/ProcessSignals.h"
+#include "widgets/Kel_base.h"
+#include "windows/DesktopProgram.h"
+#include "windows/WindowServices.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString programFile()
+{
+    // The program's own file, before the application object that would otherwise say.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quillstow/quillstow-%1.png").arg(size));
+    return icon;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A second start ends here, before it reads or writes anything of the first one's.
+    const DataLocation location = chooseDataFolder(programFile(), env);
+    TKel_processlimit instance;
+    if (!lockDataFolder(instance, location))
+        return 0;
+
+    const QString noDisplay = missingDisplayReason(env);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "quillstow: %s; on a machine without a desktop, use quillstow-run.\n",
+                     noDisplay.toLocal8Bit().constData());
+        return 1;
+    }
+
+    // SIGTERM and SIGHUP are how many sessions end their programs: the same as the session's end.
+    installInterruptHandlers({SIGINT, SIGTERM, SIGHUP});
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillstow"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLSTOW_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillstow"));
+    QApplication::setWindowIcon(programIcon());
+    // The program lives on in the tray when its window is closed or hidden; it ends by its own close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installShutDownNotice(app);
+
+    QtWindowServices services;
+    DesktopProgram program(location, SystemClock::instance(), services.services());
+    InterruptNotifier interrupts;
+    QObject::connect(&interrupts, &InterruptNotifier::interrupted, &app, [&program] { program.sessionEnding(); });
+    // Acted on after the request returns: the session manager does not wait inside it.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&program, &app](QSessionManager &) {
+        QTimer::singleShot(0, &app, [&program] { program.sessionEnding(); });
+    });
+    program.start();
+    if (interruptRequested())
+        QTimer::singleShot(0, &app, [&program] { program.sessionEnding(); });
+    return app.exec();
+}

@@ -1,0 +1,21 @@
+# quillstow: the resident desktop program, with its desktop entry and icons for the XDG places.
+include(GNUInstallDirs)
+
+add_executable(quillstow
+    ${CMAKE_CURRENT_LIST_DIR}/QuillstowMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayProbe.h
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayProbe.cpp)
+target_link_libraries(quillstow PRIVATE quillstow_gui)
+install(TARGETS quillstow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Exec is written as the program writes its own autostart entry: the absolute path, quoted.
+set(QUILLSTOW_EXEC_PATH "${CMAKE_INSTALL_FULL_BINDIR}/quillstow")
+configure_file(${CMAKE_SOURCE_DIR}/data/quillstow.desktop.in ${CMAKE_BINARY_DIR}/quillstow.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quillstow.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/icons/quillstow.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS QUILLSTOW_ICON_SIZES)
+    install(FILES ${CMAKE_SOURCE_DIR}/data/icons/quillstow-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME quillstow.png)
+endforeach()

@@ -1,0 +1,9 @@
+# quillstow as a real process under xvfb-run; one at a time, since each starts an X server.
+include(GNUInstallDirs)
+quillstow_add_test(test_desktop_process LOCK xvfb SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopProcessTest.cpp)
+target_compile_definitions(test_desktop_process PRIVATE
+    QUILLSTOW_DESKTOP_PATH="$<TARGET_FILE:quillstow>"
+    QUILLSTOW_RUN_PATH="$<TARGET_FILE:quillstow-run>"
+    QUILLSTOW_DESKTOP_ENTRY="${CMAKE_BINARY_DIR}/quillstow.desktop"
+    QUILLSTOW_INSTALLED_PATH="${CMAKE_INSTALL_FULL_BINDIR}/quillstow")
+add_dependencies(test_desktop_process quillstow quillstow-run)
