@@ -1,10 +1,10 @@
 // quillstow: the resident desktop program.
 
-#include "app/DataFolder.h"
 #include "app/DisplayProbe.h"
 #include "components/Clock.h"
 #include "components/Kel_processlimit.h"
 #include "components/ProcessSignals.h"
+#include "settings/DataFolder.h"
 #include "widgets/Kel_base.h"
 #include "windows/DesktopProgram.h"
 #include "windows/WindowServices.h"

@@ -1,6 +1,5 @@
 #include "app/Runner.h"
 
-#include "app/DataFolder.h"
 #include "app/RunnerOptions.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
@@ -11,6 +10,7 @@
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
+#include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 
 #include <QFileInfo>

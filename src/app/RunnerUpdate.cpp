@@ -1,7 +1,7 @@
 #include "app/RunnerUpdate.h"
 
-#include "app/DataFolder.h"
 #include "components/Kel_processlimit.h"
+#include "settings/DataFolder.h"
 #include "update/UpdateFlow.h"
 #include "update/UpdateHost.h"
 

@@ -2,12 +2,12 @@
 
 #include "app/Runner.h"
 #include "app/RunnerTerminal.h"
-#include "app/SchedulerTick.h"
 #include "archive/BackupArchiver.h"
 #include "components/Clock.h"
 #include "components/ProcessSignals.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunState.h"
+#include "engine/SchedulerTick.h"
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
 

@@ -1,6 +1,6 @@
 #include "windows/DesktopProgram.h"
 
-#include "app/StartupState.h"
+#include "settings/StartupState.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"

@@ -3,7 +3,7 @@
 // The desktop program's owner: the settings, the start-up state and the six windows, created once in
 // their fixed order and destroyed in the reverse order at exit, each writing its geometry keys then.
 
-#include "app/DataFolder.h"
+#include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 #include "windows/WindowServices.h"
 

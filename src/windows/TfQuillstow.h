@@ -4,13 +4,13 @@
 // strip, the status line and the tray icon. It hosts the backup runs (the engine reports to it), runs the
 // once-a-second scheduler and the close sequence.
 
-#include "app/DataFolder.h"
-#include "app/StartupState.h"
 #include "archive/BackupArchiver.h"
 #include "engine/BackupEngine.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
+#include "settings/DataFolder.h"
+#include "settings/StartupState.h"
 #include "windows/WindowServices.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The main window's handlers: buttons and menus, the scheduler's tick, activation and the close sequence.
 
-#include "app/SchedulerTick.h"
-#include "app/WelcomeText.h"
 #include "components/Clock.h"
 #include "components/u_fast_copy.h"
+#include "engine/SchedulerTick.h"
 #include "settings/SettingsModel.h"
+#include "settings/WelcomeText.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_progressbar.h"

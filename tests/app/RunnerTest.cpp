@@ -2,8 +2,8 @@
 
 #include "RunnerFixture.h"
 
-#include "app/DataFolder.h"
 #include "components/Kel_processlimit.h"
+#include "settings/DataFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // The desktop program in-process on the offscreen platform: a real data folder, source and target trees,
 // a clock that stands still, recording desktop services, and a quit that is only counted.
 
-#include "app/DataFolder.h"
 #include "components/Clock.h"
+#include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 #include "support/FakeWindowServices.h"
 #include "support/QStringPrinter.h"

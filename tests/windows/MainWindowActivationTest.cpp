@@ -1,6 +1,6 @@
 #include "DesktopFixture.h"
 
-#include "app/WelcomeText.h"
+#include "settings/WelcomeText.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_select_backup.h"
 

@@ -1,4 +1,4 @@
-# quillstow_core sources of the start-up group
+# quillstow_core sources of the start-up group: where the data lives, the state at start, the welcome
 set(QUILLSTOW_WEB_SITE "" CACHE STRING "Web site address at the end of the first-start welcome text")
 
 target_sources(quillstow_core PRIVATE

@@ -1,4 +1,4 @@
-#include "app/DataFolder.h"
+#include "settings/DataFolder.h"
 
 #include "components/Kel_files.h"
 #include "components/Kel_processlimit.h"

@@ -1,4 +1,4 @@
-#include "app/SchedulerTick.h"
+#include "engine/SchedulerTick.h"
 
 #include "components/Conventions.h"
 #include "components/ListBoxLines.h"

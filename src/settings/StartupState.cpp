@@ -1,4 +1,4 @@
-#include "app/StartupState.h"
+#include "settings/StartupState.h"
 
 #include "components/Clock.h"
 #include "settings/IniFile.h"

@@ -1,8 +1,8 @@
-#include "app/StartupState.h"
-#include "app/WelcomeText.h"
+#include "settings/StartupState.h"
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/u_fast_copy.h"
+#include "settings/WelcomeText.h"
 #include "support/TempDir.h"
 
 #include <QStringList>

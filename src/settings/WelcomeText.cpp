@@ -1,4 +1,4 @@
-#include "app/WelcomeText.h"
+#include "settings/WelcomeText.h"
 
 #include <QStringList>
 
