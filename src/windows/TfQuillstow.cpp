@@ -43,12 +43,11 @@ const QString ProgramTitle = QStringLiteral("Quillstow");
 
 TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
                          const StartupState &startupState)
-    : startup(startupState), m_settings(settings), m_location(location), m_clock(clock), m_services(services),
+    : startup(startupState), m_settings(settings), m_clock(clock), m_services(services),
       m_log(settings.options, location.DataFolder, clock, this), m_archiver(settings.options, m_log, *this, run, clock),
       m_engine(settings, run, *this, m_log, clock, &m_archiver), m_quit([] { QCoreApplication::quit(); })
 {
     setWindowTitle(ProgramTitle);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
     QPalette look = palette();
     look.setColor(QPalette::Window, Qt::white);

@@ -155,7 +155,6 @@ private:
     TKel_progressbar *bar(Bar which) const;
 
     SettingsModel &m_settings;
-    DataLocation m_location;
     Clock &m_clock;
     WindowServices m_services;
     ActivityLog m_log;
