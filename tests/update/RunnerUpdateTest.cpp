@@ -1,7 +1,7 @@
 #include "app/RunnerUpdate.h"
 
-#include "app/DataFolder.h"
 #include "components/Kel_processlimit.h"
+#include "settings/DataFolder.h"
 
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
