@@ -58,7 +58,7 @@ void TrayOrBusNotices::notifyOverBus(const QString &text)
 
 void TrayOrBusNotices::actionInvoked(uint id, const QString &action)
 {
-    if (!m_sent.remove(id) || action != DefaultAction)
+    if (action != DefaultAction || !m_sent.remove(id))
         return;
     if (clicked)
         clicked();

@@ -134,11 +134,11 @@ protected:
         return true;
     }
 
-    void terminateDesktop()
+    void terminateDesktop(int signal = SIGTERM)
     {
         const qint64 pid = desktopPid();
         ASSERT_GT(pid, 0);
-        ::kill(pid_t(pid), SIGTERM);
+        ::kill(pid_t(pid), signal);
         ASSERT_TRUE(desktop.waitForFinished(StartMs));
         EXPECT_EQ(desktop.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(desktop.exitCode(), 0);
@@ -190,6 +190,16 @@ TEST_F(DesktopProcess, RunsADueItemAndEndsCleanlyOnSigterm)
     terminateDesktop();
     for (const char *name : {"left", "top", "width", "height", "lastbackuptime"})
         EXPECT_FALSE(key(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+TEST_F(DesktopProcess, SighupEndsItAsTheSessionsEndDoes)
+{
+    seedItem(QStringLiteral("Manual"), 2);
+    startUnderXvfb();
+    ASSERT_TRUE(waitForLog("Quillstow Started.", desktop));
+    terminateDesktop(SIGHUP);
+    EXPECT_FALSE(key(QStringLiteral("width")).isEmpty());
+    EXPECT_FALSE(key(QStringLiteral("lastbackuptime")).isEmpty());
 }
 
 TEST_F(DesktopProcess, ASecondStartEndsAtOnceAndTouchesNothing)
