@@ -70,8 +70,7 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&program, &app](QSessionManager &) {
         QTimer::singleShot(0, &app, [&program] { program.sessionEnding(); });
     });
+    // A signal that came before this point waits in the notifier's pipe and is acted on in the loop.
     program.start();
-    if (interruptRequested())
-        QTimer::singleShot(0, &app, [&program] { program.sessionEnding(); });
     return app.exec();
 }
