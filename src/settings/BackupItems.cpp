@@ -4,6 +4,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/MessageHost.h"
+#include "engine/ItemFolders.h"
 
 namespace {
 
@@ -11,6 +12,17 @@ QString itemLine(const BackupItemFields &fields, const QString &lastBackup, cons
 {
     return fields.source + separator + fields.target + separator + fields.type + separator + fields.interval +
            separator + lastBackup + separator;
+}
+
+// Shows the reason when the item's backup folder clashes with its own source or another item's folder.
+bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir, int ownRow,
+                    MessageHost &messages)
+{
+    const QString conflict = ItemFolderConflict(fields.source, fields.target, dontcreatedir, items, ownRow);
+    if (conflict.isEmpty())
+        return false;
+    messages.showMessage(MessageHost::Kind::Error, conflict);
+    return true;
 }
 
 } // namespace
@@ -27,8 +39,8 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
     return true;
 }
 
-ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages,
-                             const Clock &clock, const QLocale &locale)
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+                             MessageHost &messages, const Clock &clock, const QLocale &locale)
 {
     if (fields.source.isEmpty())
         return ItemEditResult::Ignored;
@@ -42,6 +54,8 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval or time setting."));
         return ItemEditResult::InvalidInterval;
     }
+    if (folderConflict(items, fields, dontcreatedir, -1, messages))
+        return ItemEditResult::FolderConflict;
     if (!FolderExists(fields.target) &&
         !messages.confirm(QStringLiteral("Target folder doesn't exist,\rContinue anyway?")))
         return ItemEditResult::Declined;
@@ -51,7 +65,8 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
     return ItemEditResult::Done;
 }
 
-ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages)
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+                                MessageHost &messages)
 {
     const int row = items.selectedRow();
     if (row < 0 || fields.source.isEmpty())
@@ -61,6 +76,8 @@ ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fie
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval setting."));
         return ItemEditResult::InvalidInterval;
     }
+    if (folderConflict(items, fields, dontcreatedir, row, messages))
+        return ItemEditResult::FolderConflict;
     items.setLine(row, itemLine(fields, items.GetColValue(row, ItemColumn::LastBackup), items.ColumnSeparator));
     return ItemEditResult::Done;
 }

@@ -43,6 +43,7 @@ enum class ItemEditResult
     Done,
     Ignored,         // nothing selected or no source: nothing happens, nothing is said
     InvalidInterval, // refused with an error message
+    FolderConflict,  // refused with an error message: the backup folder would be shared or nested
     Declined,        // the user did not want a missing target folder
 };
 
@@ -51,10 +52,14 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
 
 // Appends an item stamped with the current time as its Last Backup and selects it. Texts are kept as
 // typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
-// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval.
-ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages,
-                             const Clock &clock, const QLocale &locale = QLocale::system());
-// Replaces the selected item's first four fields, keeping its Last Backup.
-ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, MessageHost &messages);
+// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval. An item whose backup folder
+// would be another item's, lie inside its own source or hold it is refused (ItemFolderConflict; the
+// option dontcreatedir decides where the backup folder is).
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+                             MessageHost &messages, const Clock &clock, const QLocale &locale = QLocale::system());
+// Replaces the selected item's first four fields, keeping its Last Backup; refuses a bad interval text and
+// a backup folder that would clash with another item's or with its own source.
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+                                MessageHost &messages);
 // Deletes the selected item, if any, and returns the fields the editor resets to.
 BackupItemFields removeBackupItem(ListBoxLines &items);

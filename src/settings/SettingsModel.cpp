@@ -3,17 +3,16 @@
 #include "components/Kel_registry.h"
 #include "components/u_fast_copy.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsOptionKeys.h"
 
 #include <algorithm>
 #include <limits>
-#include <variant>
 
 namespace {
 
-const QString Section = QStringLiteral("settings");
+const QString &Section = SettingsSection;
 const QString SourceCountKey = QStringLiteral("source_count");
 const QString SourceKey = QStringLiteral("source");
-const QString EnableFilterKey = QStringLiteral("enable_filter");
 const QString MaskCountKey = QStringLiteral("mask_count");
 const QString MaskKey = QStringLiteral("mask");
 const QString LastBackupTimeKey = QStringLiteral("lastbackuptime");
@@ -28,72 +27,21 @@ const QStringList &defaultMasks()
 
 constexpr int DefaultColumnWidths[] = {170, 170, 125, 75, 125};
 
-struct OptionKey
-{
-    const char16_t *key;
-    std::variant<bool SettingsOptions::*, QString SettingsOptions::*, std::int64_t SettingsOptions::*> field;
-};
-
-// The options in the order the file is written and read; enable_filter follows the items.
-const OptionKey Options[] = {
-    {u"promptbefore", &SettingsOptions::promptbefore},
-    {u"promptspace", &SettingsOptions::promptspace},
-    {u"spacelimit", &SettingsOptions::spacelimit},
-    {u"synchronize", &SettingsOptions::synchronize},
-    {u"showactions", &SettingsOptions::showactions},
-    {u"savelog", &SettingsOptions::savelog},
-    {u"logfile_size_limit", &SettingsOptions::logfile_size_limit},
-    {u"logfile_size_limkb", &SettingsOptions::logfile_size_limkb},
-    {u"ignoreclosebackup", &SettingsOptions::ignoreclosebackup},
-    {u"dontcreatedir", &SettingsOptions::dontcreatedir},
-    {u"skipexceptions", &SettingsOptions::skipexceptions},
-    {u"showchanged", &SettingsOptions::showchanged},
-    {u"disableupdatecheck", &SettingsOptions::disableupdatecheck},
-    {u"prioritydrop", &SettingsOptions::prioritydrop},
-    {u"autoarchivefolder", &SettingsOptions::autoarchivefolder},
-    {u"adddtmtoarchive", &SettingsOptions::adddtmtoarchive},
-    {u"dateformatting", &SettingsOptions::dateformatting},
-    {u"autoarchive", &SettingsOptions::autoarchive},
-    {u"addtimestamp", &SettingsOptions::addtimestamp},
-    {u"removeold", &SettingsOptions::removeold},
-    {u"remove_older_than", &SettingsOptions::remove_older_than},
-    {u"maxdeletepercent", &SettingsOptions::maxdeletepercent},
-};
-
-template <class... Ts> struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-
 void readOptions(const IniDocument &ini, SettingsOptions &options)
 {
     // These two start from false whatever the model holds.
     options.promptbefore = false;
     options.promptspace = false;
-    for (const OptionKey &option : Options) {
-        const QString key = QString::fromUtf16(option.key);
-        std::visit(
-            Overloaded{
-                [&](bool SettingsOptions::*field) { options.*field = ini.readBool(Section, key, options.*field); },
-                [&](QString SettingsOptions::*field) { options.*field = ini.readString(Section, key, options.*field); },
-                [&](std::int64_t SettingsOptions::*field) {
-                    options.*field = ini.readInteger(Section, key, options.*field);
-                },
-            },
-            option.field);
-    }
+    for (const OptionKey &option : settingsOptionKeys())
+        readOption(ini, options, option);
 }
 
-void writeOptions(IniDocument &ini, const SettingsOptions &options)
+// The options written before the items, or (afterItems) the one written after them.
+void writeOptions(IniDocument &ini, const SettingsOptions &options, bool afterItems)
 {
-    for (const OptionKey &option : Options) {
-        const QString key = QString::fromUtf16(option.key);
-        std::visit(Overloaded{
-                       [&](bool SettingsOptions::*field) { ini.writeBool(Section, key, options.*field); },
-                       [&](QString SettingsOptions::*field) { ini.writeString(Section, key, options.*field); },
-                       [&](std::int64_t SettingsOptions::*field) { ini.writeInteger(Section, key, options.*field); },
-                   },
-                   option.field);
+    for (const OptionKey &option : settingsOptionKeys()) {
+        if (option.afterItems == afterItems)
+            writeOption(ini, options, option);
     }
 }
 
@@ -145,7 +93,6 @@ void SettingsModel::loadsettings()
     const IniDocument ini = IniFile(settingsFile).read();
     readOptions(ini, options);
     items.setLines(readNumbered(ini, SourceCountKey, SourceKey));
-    options.enable_filter = ini.readBool(Section, EnableFilterKey, options.enable_filter);
     const QStringList maskLines = readNumbered(ini, MaskCountKey, MaskKey);
     masks.setLines(maskLines.isEmpty() ? defaultMasks() : maskLines);
 
@@ -157,18 +104,28 @@ void SettingsModel::loadsettings()
 bool SettingsModel::savesettings()
 {
     return IniFile(settingsFile).update([this](IniDocument &ini) {
-        writeOptions(ini, options);
+        writeOptions(ini, options, false);
         writeNumbered(ini, SourceCountKey, SourceKey, items.lines());
-        ini.writeBool(Section, EnableFilterKey, options.enable_filter);
+        writeOptions(ini, options, true);
         writeNumbered(ini, MaskCountKey, MaskKey, masks.lines());
     });
 }
 
-bool SettingsModel::SaveBackupTimes()
+bool SettingsModel::saveItems() const
 {
-    const bool saved = IniFile(settingsFile).update([this](IniDocument &ini) {
+    return IniFile(settingsFile).update([this](IniDocument &ini) {
         writeNumbered(ini, SourceCountKey, SourceKey, items.lines());
     });
+}
+
+bool SettingsModel::saveOption(const OptionKey &option) const
+{
+    return IniFile(settingsFile).update([&](IniDocument &ini) { writeOption(ini, options, option); });
+}
+
+bool SettingsModel::SaveBackupTimes()
+{
+    const bool saved = saveItems();
     // The stamped item is in the model either way, so the select-backup list shows it.
     if (onBackupTimesSaved)
         onBackupTimesSaved();

@@ -45,6 +45,8 @@ struct SettingsOptions
     bool operator==(const SettingsOptions &) const = default;
 };
 
+struct OptionKey;
+
 // The windows whose bounds the settings file keeps.
 enum class WindowGeometry
 {
@@ -80,6 +82,10 @@ public:
     bool savesettings();
     // Writes source_count and the items only, then calls onBackupTimesSaved.
     bool SaveBackupTimes();
+    // Writes source_count and the items only: an item edit from the command line.
+    bool saveItems() const;
+    // Writes that one option only.
+    bool saveOption(const OptionKey &option) const;
 
     // Window geometry and the main window's lastbackuptime, as plain values; the windows read them when
     // they are created and write them when they are destroyed.

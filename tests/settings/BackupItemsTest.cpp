@@ -2,6 +2,7 @@
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/MessageHost.h"
+#include "engine/ItemFolders.h"
 
 #include "support/TempDir.h"
 
@@ -40,7 +41,7 @@ struct EditorFixture
 
     ItemEditResult add(const QString &type, const QString &interval, const QString &source = QStringLiteral("/src"))
     {
-        return addBackupItem(items, {source, target, type, interval}, messages, clock, locale);
+        return addBackupItem(items, {source, target, type, interval}, false, messages, clock, locale);
     }
 };
 
@@ -100,7 +101,7 @@ TEST(BackupItems, AddAppendsTheTextAsTypedStampedWithNow)
     f.items.append(QStringLiteral("first||"));
     ASSERT_EQ(addBackupItem(f.items,
                             {QStringLiteral(" /home/me/Docs "), f.target, ItemType::Manual, QStringLiteral("1:30:00")},
-                            f.messages, f.clock, f.locale),
+                            false, f.messages, f.clock, f.locale),
               ItemEditResult::Done);
     EXPECT_EQ(f.items.line(1), " /home/me/Docs ||" + f.target + "||Manual||1:30:00||03.02.2026 04:05:06||");
     EXPECT_EQ(f.items.selectedRow(), 1);
@@ -138,17 +139,18 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     const BackupItemFields changed{QStringLiteral("/a2"), f.dir.filePath(QStringLiteral("missing")),
                                    ItemType::TimeOfTheDay, QStringLiteral("18:00:00")};
 
-    EXPECT_EQ(modifyBackupItem(f.items, changed, f.messages), ItemEditResult::Ignored); // nothing selected
+    EXPECT_EQ(modifyBackupItem(f.items, changed, false, f.messages), ItemEditResult::Ignored); // nothing selected
     f.items.setSelectedRow(0);
-    EXPECT_EQ(modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, f.messages),
-              ItemEditResult::Ignored);
+    EXPECT_EQ(
+        modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, false, f.messages),
+        ItemEditResult::Ignored);
 
     BackupItemFields bad = changed;
     bad.interval = QStringLiteral("1:30");
-    EXPECT_EQ(modifyBackupItem(f.items, bad, f.messages), ItemEditResult::InvalidInterval);
+    EXPECT_EQ(modifyBackupItem(f.items, bad, false, f.messages), ItemEditResult::InvalidInterval);
     EXPECT_EQ(f.messages.errors, QStringList{"Invalid interval setting."});
 
-    EXPECT_EQ(modifyBackupItem(f.items, changed, f.messages), ItemEditResult::Done);
+    EXPECT_EQ(modifyBackupItem(f.items, changed, false, f.messages), ItemEditResult::Done);
     EXPECT_EQ(f.items.line(0), "/a2||" + changed.target + "||Time of the Day||18:00:00||01.01.2026 10:00:00||");
     EXPECT_EQ(f.items.line(1), QStringLiteral("/c||/d||Manual||0:0:0||||"));
     EXPECT_EQ(f.items.selectedRow(), 0);
@@ -157,6 +159,77 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     BackupItemFields loaded;
     ASSERT_TRUE(selectedItemFields(f.items, loaded));
     EXPECT_EQ(loaded, changed);
+}
+
+TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
+{
+    EditorFixture f;
+    const QString home = f.dir.makeDir(QStringLiteral("home"));
+    const QString docs = f.dir.makeDir(QStringLiteral("home/docs"));
+    const QString photos = f.dir.makeDir(QStringLiteral("home/photos"));
+    TempDir elsewhere;
+    const QString music = elsewhere.makeDir(QStringLiteral("music"));
+    f.items.setLines(
+        {docs + QStringLiteral("||") + f.target + QStringLiteral("||Manual||0:0:0||01.01.2026 10:00:00||")});
+    const struct
+    {
+        const char *name;
+        BackupItemFields fields;
+        bool dontcreatedir;
+        QString conflict; // empty: added
+    } cases[] = {
+        {"another source, same target", {photos, f.target, ItemType::Manual, "0:0:0"}, false, {}},
+        {"the same source again", {docs, f.target, ItemType::Manual, "0:0:0"}, false, {}},
+        {"another source, one folder for both",
+         {photos, f.target, ItemType::Manual, "0:0:0"},
+         true,
+         "The backup folder " + f.target + " is also the backup folder of " + docs + "."},
+        {"inside its own source",
+         {home, docs, ItemType::Manual, "0:0:0"},
+         false,
+         "The backup folder " + ItemFolder(home, docs, false) + " and the source folder " + home +
+             " lie inside one another."},
+        {"holding another item's folder",
+         {music, f.dir.path(), ItemType::Manual, "0:0:0"},
+         true,
+         "The backup folder " + f.dir.path() + " and the backup folder of " + docs + " lie inside one another."},
+        {"no name for the folder",
+         {"/", music, ItemType::Manual, "0:0:0"},
+         false,
+         "The source folder / has no letter or digit to name its backup folder after."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListBoxLines items = f.items;
+        f.messages.errors.clear();
+        const ItemEditResult added = addBackupItem(items, c.fields, c.dontcreatedir, f.messages, f.clock, f.locale);
+        if (c.conflict.isEmpty()) {
+            EXPECT_EQ(added, ItemEditResult::Done);
+            EXPECT_EQ(items.count(), 2);
+            EXPECT_TRUE(f.messages.errors.isEmpty()) << f.messages.errors.join(u' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(added, ItemEditResult::FolderConflict);
+        EXPECT_EQ(items.lines(), f.items.lines());
+        EXPECT_EQ(f.messages.errors.join(u'|').toStdString(), c.conflict.toStdString());
+
+        // Modify gives the same answer for another row, and leaves the list as it was.
+        items.append(QStringLiteral("/elsewhere||/other||Manual||0:0:0||||"));
+        items.setSelectedRow(1);
+        const QStringList before = items.lines();
+        f.messages.errors.clear();
+        EXPECT_EQ(modifyBackupItem(items, c.fields, c.dontcreatedir, f.messages), ItemEditResult::FolderConflict);
+        EXPECT_EQ(items.lines(), before);
+        EXPECT_EQ(f.messages.errors.join(u'|').toStdString(), c.conflict.toStdString());
+    }
+    EXPECT_TRUE(f.messages.questions.isEmpty()); // refused before the target folder is asked about
+
+    // An item is never in its own way: modifying the only item keeps its folder.
+    ListBoxLines items = f.items;
+    items.setSelectedRow(0);
+    EXPECT_EQ(modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, true, f.messages),
+              ItemEditResult::Done);
+    EXPECT_EQ(items.GetColValue(0, ItemColumn::LastBackup), QStringLiteral("01.01.2026 10:00:00"));
 }
 
 TEST(BackupItems, RemoveResetsTheFieldsWithOrWithoutASelection)

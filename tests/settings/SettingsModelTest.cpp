@@ -2,6 +2,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_registry.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingsOptionKeys.h"
 
 #include "support/TempDir.h"
 
@@ -320,4 +321,92 @@ TEST(SettingsModel, GeometryKeysArePlainValues)
     EXPECT_EQ(f.model.readGeometry(WindowGeometry::ChangesWindow, designed), QRect(13, 14, 15, 16));
     EXPECT_EQ(f.model.readColumnWidths(), QList<int>({200, 150, 100, 80, 90}));
     EXPECT_EQ(f.model.readLastBackupTime(-1, locale), 0);
+}
+
+TEST(SettingsOptionKeys, EveryOptionOfTheFileIsOneKeyOfTheTable)
+{
+    // The saved file's option keys, in the table's order: nothing is written that the table does not name.
+    ModelFixture f;
+    ASSERT_TRUE(f.model.savesettings());
+    const QStringList lines = QString::fromUtf8(f.settingsBytes()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList written;
+    for (const QString &line : lines) {
+        const QString key = line.section(u'=', 0, 0);
+        if (line.contains(u'=') && key != u"source_count" && key != u"mask_count" && !key.startsWith(u"mask"))
+            written.append(key);
+    }
+    EXPECT_EQ(written, settingsOptionNames());
+
+    ASSERT_NE(findOptionKey(QStringLiteral(" LogFile_Size_LimKB")), nullptr);
+    EXPECT_EQ(findOptionKey(QStringLiteral("LogFile_Size_LimKB"))->name(), QStringLiteral("logfile_size_limkb"));
+    for (const char *notAnOption : {"source_count", "source0", "mask_count", "lastbackuptime", "left", "hc1s0", ""})
+        EXPECT_EQ(findOptionKey(QString::fromUtf8(notAnOption)), nullptr) << notAnOption;
+}
+
+TEST(SettingsOptionKeys, ValuesAreTakenAsTheirControlsTakeThem)
+{
+    const struct
+    {
+        const char *key;
+        const char *text;
+        bool accepted;
+        const char *stored; // the value as the file then holds it
+    } cases[] = {
+        {"savelog", "1", true, "1"},
+        {"synchronize", "0", true, "0"},
+        {"savelog", "yes", false, ""},
+        {"savelog", "2", false, ""},
+        {"savelog", "", false, ""},
+        {"savelog", " 1", false, ""},
+        {"logfile_size_limkb", "2048", true, "2048"},
+        {"logfile_size_limkb", "-5", true, "-5"},
+        {"logfile_size_limkb", "0x400", false, ""},
+        {"logfile_size_limkb", "$1F", false, ""},
+        {"logfile_size_limkb", "12abc", false, ""},
+        {"logfile_size_limkb", "1-2", false, ""},
+        {"logfile_size_limkb", "99999999999999999999", false, ""},
+        {"logfile_size_limkb", "", false, ""},
+        {"maxdeletepercent", "0", true, "0"},
+        {"maxdeletepercent", "25.5", false, ""},
+        {"spacelimit", "+500", true, "+500"}, // a number field's text is kept as typed
+        {"spacelimit", "500 ", false, ""},
+        {"remove_older_than", "7 days", false, ""},
+        {"remove_older_than", "7", true, "7"},
+        {"autoarchivefolder", "/srv/archive folder", true, "/srv/archive folder"},
+        {"autoarchivefolder", "", true, ""},
+    };
+    for (const auto &c : cases) {
+        const OptionKey *key = findOptionKey(QString::fromUtf8(c.key));
+        ASSERT_NE(key, nullptr) << c.key;
+        SettingsOptions options;
+        QString reason;
+        const bool accepted = setOptionFromText(options, *key, QString::fromUtf8(c.text), reason);
+        EXPECT_EQ(accepted, c.accepted) << c.key << "=" << c.text;
+        if (accepted) {
+            EXPECT_EQ(optionValueText(options, *key), QString::fromUtf8(c.stored)) << c.key << "=" << c.text;
+        } else {
+            EXPECT_EQ(options, SettingsOptions{}) << c.key << "=" << c.text;
+            EXPECT_TRUE(reason.startsWith(key->name() + u' ')) << reason.toStdString();
+        }
+    }
+}
+
+TEST(SettingsModel, SaveOptionAndSaveItemsWriteOnlyTheirKeys)
+{
+    ModelFixture f;
+    const QByteArray original = "; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=old||\r\n"
+                                "LogFile_Size_LimKB=0x400\r\n[changes]\r\ntop=3\r\n";
+    f.writeSettings(original);
+    f.model.loadsettings();
+    f.model.options.maxdeletepercent = 10;
+    f.model.options.logfile_size_limkb = 77;
+    ASSERT_TRUE(f.model.saveOption(*findOptionKey(QStringLiteral("logfile_size_limkb"))));
+    EXPECT_EQ(f.settingsBytes(), QByteArray("; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=old||\r\n"
+                                            "LogFile_Size_LimKB=77\r\n[changes]\r\ntop=3\r\n"));
+
+    f.model.items.setLines({QStringLiteral("a||b||"), QStringLiteral("c||d||")});
+    ASSERT_TRUE(f.model.saveItems());
+    EXPECT_EQ(f.settingsBytes(),
+              QByteArray("; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=2\r\nsource0=a||b||\r\n"
+                         "LogFile_Size_LimKB=77\r\nsource1=c||d||\r\n[changes]\r\ntop=3\r\n"));
 }
