@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
@@ -13,6 +14,7 @@
 #include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -22,12 +24,6 @@ namespace {
 
 constexpr int SourceColumn = 0;
 constexpr int TargetColumn = 1;
-constexpr int ColumnCount = 5;
-
-void printError(const QString &text)
-{
-    QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
-}
 
 RunnerTerminal::Answers answersOf(const RunnerOptions &options)
 {
@@ -40,43 +36,31 @@ bool findDataLocation(const RunnerOptions &options, const QString &programFile, 
         location = chooseDataFolder(programFile, QProcessEnvironment::systemEnvironment());
         return true;
     }
-    if (!QFileInfo(options.settingsFile).isFile()) {
-        printError(QStringLiteral("Settings file \"") + options.settingsFile + QStringLiteral("\" does not exist."));
+    // --add and --set may start a settings file, in a folder that is already there.
+    const bool creates =
+        options.command == RunnerOptions::Command::Add || options.command == RunnerOptions::Command::Set;
+    const QFileInfo file(options.settingsFile);
+    if (!file.isFile() && !(creates && !file.exists() && file.absoluteDir().exists())) {
+        printRunnerError(QStringLiteral("Settings file \"") + options.settingsFile +
+                         QStringLiteral("\" does not exist."));
         return false;
     }
     location = dataFolderOfSettingsFile(options.settingsFile);
     return true;
 }
 
-int listItems(const SettingsModel &settings)
-{
-    QTextStream out(stdout);
-    for (int row = 0; row < settings.items.count(); ++row) {
-        out << row + 1;
-        for (int column = 0; column < ColumnCount; ++column)
-            out << '\t' << settings.items.GetColValue(row, column);
-        out << '\n';
-    }
-    out.flush();
-    return RunnerExit::Done;
-}
-
 // The row to run, or -1 with the reason printed.
 int chooseRow(const RunnerOptions &options, const SettingsModel &settings)
 {
     const int count = settings.items.count();
-    if (options.selection == RunnerOptions::Selection::Item) {
-        if (options.item <= count)
-            return options.item - 1;
-        printError(QStringLiteral("There is no item %1: there are %2 (see --list).").arg(options.item).arg(count));
-        return -1;
-    }
+    if (options.selection == RunnerOptions::Selection::Item)
+        return itemRow(options.item, settings.items);
     for (int row = 0; row < count; ++row) {
         if (settings.items.GetColValue(row, SourceColumn) == options.source)
             return row;
     }
-    printError(QStringLiteral("No item has the source folder \"") + options.source +
-               QStringLiteral("\" (see --list)."));
+    printRunnerError(QStringLiteral("No item has the source folder \"") + options.source +
+                     QStringLiteral("\" (see --list)."));
     return -1;
 }
 
@@ -114,22 +98,28 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
 
 } // namespace
 
+void printRunnerError(const QString &text)
+{
+    QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
+}
+
 int runRunner(const RunnerOptions &options, const QString &programFile)
 {
     DataLocation place;
     if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
-    if (options.command == RunnerOptions::Command::List) {
+    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Get) {
         SettingsModel settings(place.SettingsFile);
         settings.loadsettings();
-        return listItems(settings);
+        return options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
+                                                               : getOption(options, settings);
     }
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.
     TKel_processlimit instance;
     if (!lockDataFolder(instance, place)) {
-        printError(QStringLiteral("Another Quillstow is running; try again when it has finished."));
+        printRunnerError(QStringLiteral("Another Quillstow is running; try again when it has finished."));
         return RunnerExit::AlreadyRunning;
     }
 
@@ -139,5 +129,7 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     settings.loadsettings();
     if (options.command == RunnerOptions::Command::Watch)
         return runWatch(settings, place.DataFolder, answersOf(options));
+    if (options.editsSettings())
+        return editSettings(options, settings);
     return runItems(options, settings, place.DataFolder);
 }

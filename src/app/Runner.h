@@ -1,7 +1,8 @@
 #pragma once
 
-// What quillstow-run does once its command line is parsed: list the items, or hold the single-instance
-// lock and run all, one or the chosen item through the backup engine.
+// What quillstow-run does once its command line is parsed: list the items or print a setting, or hold the
+// single-instance lock and change the items or settings, or run all, one or the chosen item through the
+// backup engine.
 
 #include <QString>
 
@@ -14,6 +15,9 @@ inline constexpr int Usage = 2;
 inline constexpr int AlreadyRunning = 3;
 inline constexpr int Interrupted = 130;
 } // namespace RunnerExit
+
+// A line on standard error, after the program's name.
+void printRunnerError(const QString &text);
 
 // programFile locates the data folder when no settings file is given, as the desktop program does.
 int runRunner(const RunnerOptions &options, const QString &programFile);

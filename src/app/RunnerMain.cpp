@@ -30,6 +30,11 @@ int main(int argc, char **argv)
     case RunnerOptions::Command::List:
     case RunnerOptions::Command::Run:
     case RunnerOptions::Command::Watch:
+    case RunnerOptions::Command::Add:
+    case RunnerOptions::Command::Modify:
+    case RunnerOptions::Command::Remove:
+    case RunnerOptions::Command::Get:
+    case RunnerOptions::Command::Set:
         break;
     }
     return runRunner(options, QCoreApplication::applicationFilePath());

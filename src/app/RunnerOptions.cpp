@@ -1,5 +1,8 @@
 #include "app/RunnerOptions.h"
 
+#include "settings/BackupItems.h"
+#include "settings/SettingsOptionKeys.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -9,18 +12,31 @@ const QString AllName = QStringLiteral("all");
 const QString ItemName = QStringLiteral("item");
 const QString SourceName = QStringLiteral("source");
 const QString ListName = QStringLiteral("list");
+const QString JsonName = QStringLiteral("json");
 const QString WatchName = QStringLiteral("watch");
+const QString AddName = QStringLiteral("add");
+const QString ModifyName = QStringLiteral("modify");
+const QString RemoveName = QStringLiteral("remove");
+const QString IntervalName = QStringLiteral("interval");
+const QString TimeOfDayName = QStringLiteral("time-of-day");
+const QString ManualName = QStringLiteral("manual");
+const QString GetName = QStringLiteral("get");
+const QString SetName = QStringLiteral("set");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
 const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
 const QString HelpName = QStringLiteral("help");
 const QString VersionName = QStringLiteral("version");
 
+// What a manual item keeps in its interval column: it is never read.
+const QString ManualInterval = QStringLiteral("0:00:00");
+
 struct OptionText
 {
     QString name;
-    QString valueName;
+    QString valueName; // the option takes a value
     QString description;
+    QString shownArguments = valueName; // what the help shows after the name
 };
 
 const OptionText Options[] = {
@@ -28,13 +44,42 @@ const OptionText Options[] = {
     {AllName, {}, QStringLiteral("back up every item, in list order")},
     {ItemName, QStringLiteral("N"), QStringLiteral("back up item N (numbered as --list numbers them)")},
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
-    {YesName, {}, QStringLiteral("answer every question so that the backup goes on, except a mass deletion")},
+    {YesName, {}, QStringLiteral("answer every question so that the run or --add goes on, except a mass deletion")},
     {AllowMassDeleteName, {}, QStringLiteral("let synchronisation delete much or all of a backup without asking")},
     {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
+    {JsonName, {}, QStringLiteral("with --list: the items as a JSON array, last backups in ISO 8601")},
     {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},
+    {AddName,
+     {},
+     QStringLiteral("add an item backing up SOURCE into TARGET, with one schedule below"),
+     QStringLiteral("SOURCE TARGET")},
+    {ModifyName, QStringLiteral("N"),
+     QStringLiteral("change item N's folders, schedule or both; its last backup stays"),
+     QStringLiteral("N [SOURCE TARGET]")},
+    {RemoveName, QStringLiteral("N"), QStringLiteral("remove item N; the items after it move up one number")},
+    {IntervalName, QStringLiteral("H:MM:SS"),
+     QStringLiteral("schedule \"Defined Interval\": every H:MM:SS (--add: 24:00:00 or more)")},
+    {TimeOfDayName, QStringLiteral("H:MM:SS"), QStringLiteral("schedule \"Time of the Day\": daily at H:MM:SS")},
+    {ManualName, {}, QStringLiteral("schedule \"Manual\": only when started by hand")},
+    {GetName, QStringLiteral("KEY"), QStringLiteral("print the value of a settings option (keys below)")},
+    {SetName, QStringLiteral("KEY=VALUE"),
+     QStringLiteral("change a settings option, checked as the settings window checks it")},
     {HelpName, {}, QStringLiteral("show this help")},
     {VersionName, {}, QStringLiteral("show the version")},
 };
+
+// Parsed by the update commands themselves; shown with the rest.
+const OptionText UpdateOptions[] = {
+    {QStringLiteral("check-update"), {}, QStringLiteral("ask the update server whether a newer build exists")},
+    {QStringLiteral("update"), {}, QStringLiteral("check, download and verify a newer build, and offer to install it")},
+};
+
+QString helpLine(const OptionText &option)
+{
+    const QString name = QStringLiteral("--") + option.name +
+                         (option.shownArguments.isEmpty() ? QString() : u' ' + option.shownArguments);
+    return QStringLiteral("  ") + name.leftJustified(28) + option.description + u'\n';
+}
 
 void addOptions(QCommandLineParser &parser)
 {
@@ -43,25 +88,197 @@ void addOptions(QCommandLineParser &parser)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
 }
 
+// The option names given, out of names.
+QStringList givenOf(const QCommandLineParser &parser, const QStringList &names)
+{
+    QStringList given;
+    for (const QString &name : names) {
+        if (parser.isSet(name))
+            given.append(QStringLiteral("--") + name);
+    }
+    return given;
+}
+
+bool parseItemNumber(const QCommandLineParser &parser, const QString &name, int &number, QString &error)
+{
+    bool ok = false;
+    number = parser.value(name).toInt(&ok);
+    if (ok && number >= 1)
+        return true;
+    error = QStringLiteral("--") + name + QStringLiteral(" needs a whole number of 1 or more, not \"") +
+            parser.value(name) + u'"';
+    return false;
+}
+
+// The schedule options of --add and --modify: at most one; type and interval stay empty without one.
+bool parseSchedule(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    const QStringList given = givenOf(parser, {IntervalName, TimeOfDayName, ManualName});
+    if (given.size() > 1) {
+        error = QStringLiteral("Give one schedule, not ") + given.join(QStringLiteral(" and ")) + u'.';
+        return false;
+    }
+    if (parser.isSet(IntervalName)) {
+        options.itemType = ItemType::DefinedInterval;
+        options.itemInterval = parser.value(IntervalName);
+    } else if (parser.isSet(TimeOfDayName)) {
+        options.itemType = ItemType::TimeOfTheDay;
+        options.itemInterval = parser.value(TimeOfDayName);
+    } else if (parser.isSet(ManualName)) {
+        options.itemType = ItemType::Manual;
+        options.itemInterval = ManualInterval;
+    }
+    return true;
+}
+
+// SOURCE TARGET of --add (required) and --modify (optional).
+bool parseFolders(const QStringList &positional, bool required, RunnerOptions &options, QString &error)
+{
+    if (positional.isEmpty() && !required)
+        return true;
+    if (positional.size() != 2) {
+        error = QStringLiteral("Give the source folder and the target folder, as two arguments.");
+        return false;
+    }
+    if (positional[0].isEmpty() || positional[1].isEmpty()) {
+        error = QStringLiteral("The source and target folders cannot be empty.");
+        return false;
+    }
+    options.itemSource = positional[0];
+    options.itemTarget = positional[1];
+    return true;
+}
+
+bool parseKey(const QString &name, RunnerOptions &options, QString &error)
+{
+    const OptionKey *key = findOptionKey(name);
+    if (!key) {
+        error = QStringLiteral("Unknown settings key \"") + name + QStringLiteral("\"; the keys are: ") +
+                settingsOptionNames().join(QStringLiteral(", ")) + u'.';
+        return false;
+    }
+    options.key = key->name();
+    return true;
+}
+
+// The checks of each command after the one command has been found.
+bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    using Command = RunnerOptions::Command;
+    const QStringList positional = parser.positionalArguments();
+    const bool takesFolders = options.command == Command::Add || options.command == Command::Modify;
+    if (!takesFolders && !positional.isEmpty()) {
+        error = QStringLiteral("Unexpected argument: ") + positional.front();
+        return false;
+    }
+    const bool backs = options.command == Command::Run || options.command == Command::Watch;
+    if (!backs && options.allowMassDelete) {
+        error = QStringLiteral("--allow-mass-delete goes with a backup or --watch.");
+        return false;
+    }
+    if (!backs && options.command != Command::Add && options.yes) {
+        error = QStringLiteral("--yes goes with a backup, --watch or --add, not with --list, --modify, --remove, "
+                               "--get or --set.");
+        return false;
+    }
+    if (options.json && options.command != Command::List) {
+        error = QStringLiteral("--json goes with --list.");
+        return false;
+    }
+    const QStringList schedule = givenOf(parser, {IntervalName, TimeOfDayName, ManualName});
+    if (!takesFolders && !schedule.isEmpty()) {
+        error = schedule.front() + QStringLiteral(" goes with --add or --modify.");
+        return false;
+    }
+
+    switch (options.command) {
+    case Command::Add:
+        if (!parseFolders(positional, true, options, error) || !parseSchedule(parser, options, error))
+            return false;
+        if (options.itemType.isEmpty()) {
+            error = QStringLiteral("Give the item a schedule: --interval H:MM:SS, --time-of-day H:MM:SS or --manual.");
+            return false;
+        }
+        return true;
+    case Command::Modify:
+        if (!parseItemNumber(parser, ModifyName, options.item, error) ||
+            !parseFolders(positional, false, options, error) || !parseSchedule(parser, options, error))
+            return false;
+        if (options.itemSource.isEmpty() && options.itemType.isEmpty()) {
+            error = QStringLiteral("Say what to change: new folders (SOURCE TARGET), a schedule, or both.");
+            return false;
+        }
+        return true;
+    case Command::Remove:
+        return parseItemNumber(parser, RemoveName, options.item, error);
+    case Command::Get:
+        return parseKey(parser.value(GetName), options, error);
+    case Command::Set: {
+        const QString assignment = parser.value(SetName);
+        const qsizetype equals = assignment.indexOf(u'=');
+        if (equals < 0) {
+            error = QStringLiteral("--set needs KEY=VALUE, not \"") + assignment + u'"';
+            return false;
+        }
+        options.value = assignment.mid(equals + 1);
+        return parseKey(assignment.left(equals), options, error);
+    }
+    case Command::Run:
+        if (parser.isSet(AllName)) {
+            options.selection = RunnerOptions::Selection::All;
+        } else if (parser.isSet(ItemName)) {
+            options.selection = RunnerOptions::Selection::Item;
+            return parseItemNumber(parser, ItemName, options.item, error);
+        } else {
+            options.selection = RunnerOptions::Selection::Source;
+            options.source = parser.value(SourceName);
+            if (options.source.isEmpty()) {
+                error = QStringLiteral("--source needs a folder.");
+                return false;
+            }
+        }
+        return true;
+    case Command::List:
+    case Command::Watch:
+    case Command::Help:
+    case Command::Version:
+        return true;
+    }
+    return true;
+}
+
 } // namespace
+
+bool RunnerOptions::editsSettings() const
+{
+    return command == Command::Add || command == Command::Modify || command == Command::Remove ||
+           command == Command::Set;
+}
 
 QString runnerUsage()
 {
-    QString text = QStringLiteral("Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
-                                  "                    [--allow-mass-delete]\n"
-                                  "       quillstow-run --list [--settings FILE]\n"
-                                  "       quillstow-run --watch [--settings FILE] [--yes] [--allow-mass-delete]\n"
-                                  "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
-                                  "       quillstow-run --help | --version\n"
-                                  "\n"
-                                  "Runs Quillstow backup items without a window; log lines go to standard output.\n"
-                                  "\n"
-                                  "Options:\n");
-    for (const OptionText &option : Options) {
-        const QString name =
-            QStringLiteral("--") + option.name + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName);
-        text += QStringLiteral("  ") + name.leftJustified(21) + option.description + u'\n';
-    }
+    QString text = QStringLiteral(
+        "Usage: quillstow-run [--settings FILE] (--all | --item N | --source PATH) [--yes]\n"
+        "                    [--allow-mass-delete]\n"
+        "       quillstow-run --watch [--settings FILE] [--yes] [--allow-mass-delete]\n"
+        "       quillstow-run --list [--json] [--settings FILE]\n"
+        "       quillstow-run --add SOURCE TARGET (--interval H:MM:SS | --time-of-day H:MM:SS | --manual)\n"
+        "                    [--yes] [--settings FILE]\n"
+        "       quillstow-run --modify N [SOURCE TARGET] [--interval H:MM:SS | --time-of-day H:MM:SS |\n"
+        "                    --manual] [--settings FILE]\n"
+        "       quillstow-run --remove N [--settings FILE]\n"
+        "       quillstow-run (--get KEY | --set KEY=VALUE) [--settings FILE]\n"
+        "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
+        "       quillstow-run --help | --version\n"
+        "\n"
+        "Runs Quillstow backup items without a window; log lines go to standard output.\n"
+        "Manages the items and settings of the settings file through the settings window's rules.\n"
+        "\n"
+        "Options:\n");
+    for (const OptionText &option : Options)
+        text += helpLine(option);
+    for (const OptionText &option : UpdateOptions)
+        text += helpLine(option);
     text += QStringLiteral("\n"
                            "Without --yes, questions are asked on a terminal; without one the backup takes the way\n"
                            "that changes nothing. When synchronisation would delete every entry of a backup, or\n"
@@ -71,35 +288,50 @@ QString runnerUsage()
                            "Ctrl-C or SIGTERM stops a running backup; with --watch it then ends the program with\n"
                            "status 0.\n"
                            "\n"
-                           "Exit status: 0 every backup went through; 1 a backup failed or was not done, or a step\n"
-                           "ended with failures (a file not copied or deleted, a folder not read, a question left\n"
-                           "unanswered, an item refused); 2 usage error; 3 another Quillstow is running;\n"
-                           "130 interrupted.\n");
+                           "--add, --modify, --remove and --set change the settings file at once, while no other\n"
+                           "Quillstow runs on it (stop the desktop program or the --watch service first). --add\n"
+                           "asks before it adds an item whose target folder does not exist: --yes answers yes; with\n"
+                           "nobody to ask, nothing is added. Relative folders are taken from the current folder.\n"
+                           "Settings keys for --get and --set (check boxes take 1 or 0, number fields a whole\n"
+                           "number):\n");
+    QString line = QStringLiteral(" ");
+    for (const QString &name : settingsOptionNames()) {
+        if (line.size() + name.size() + 1 > 88) {
+            text += line + u'\n';
+            line = QStringLiteral(" ");
+        }
+        line += u' ' + name;
+    }
+    text += line + u'\n';
+    text += QStringLiteral("\n"
+                           "Exit status: 0 every backup went through, or the change was written; 1 a backup failed\n"
+                           "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
+                           "not read, a question left unanswered, an item refused), or a change was refused by a\n"
+                           "rule (the settings file is left as it was); 2 usage error (also an unknown settings key\n"
+                           "or item number); 3 another Quillstow is running; 130 interrupted.\n");
     return text;
 }
 
 bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QString &error)
 {
+    using Command = RunnerOptions::Command;
     QCommandLineParser parser;
     addOptions(parser);
     if (!parser.parse(QStringList{QStringLiteral("quillstow-run")} + arguments)) {
         error = parser.errorText();
         return false;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().front();
-        return false;
-    }
     options = RunnerOptions{};
     options.settingsFile = parser.value(SettingsName);
     options.yes = parser.isSet(YesName);
     options.allowMassDelete = parser.isSet(AllowMassDeleteName);
+    options.json = parser.isSet(JsonName);
     if (parser.isSet(HelpName)) {
-        options.command = RunnerOptions::Command::Help;
+        options.command = Command::Help;
         return true;
     }
     if (parser.isSet(VersionName)) {
-        options.command = RunnerOptions::Command::Version;
+        options.command = Command::Version;
         return true;
     }
     if (parser.isSet(SettingsName) && options.settingsFile.isEmpty()) {
@@ -107,44 +339,28 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         return false;
     }
 
-    const int selections = int(parser.isSet(AllName)) + int(parser.isSet(ItemName)) + int(parser.isSet(SourceName)) +
-                           int(parser.isSet(ListName)) + int(parser.isSet(WatchName));
-    if (selections != 1) {
-        error = selections == 0 ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list or --watch.")
-                                : QStringLiteral("Use only one of --all, --item, --source, --list and --watch.");
+    const struct
+    {
+        const QString &name;
+        Command command;
+    } commands[] = {
+        {AllName, Command::Run},       {ItemName, Command::Run},      {SourceName, Command::Run},
+        {ListName, Command::List},     {WatchName, Command::Watch},   {AddName, Command::Add},
+        {ModifyName, Command::Modify}, {RemoveName, Command::Remove}, {GetName, Command::Get},
+        {SetName, Command::Set},
+    };
+    QStringList given;
+    for (const auto &command : commands) {
+        if (parser.isSet(command.name)) {
+            given.append(QStringLiteral("--") + command.name);
+            options.command = command.command;
+        }
+    }
+    if (given.size() != 1) {
+        error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --watch, "
+                                                 "--add, --modify, --remove, --get or --set.")
+                                : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }
-    if (parser.isSet(ListName)) {
-        if (options.yes || options.allowMassDelete) {
-            error = QStringLiteral("--yes and --allow-mass-delete go with a backup, not with --list.");
-            return false;
-        }
-        options.command = RunnerOptions::Command::List;
-        return true;
-    }
-
-    if (parser.isSet(WatchName)) {
-        options.command = RunnerOptions::Command::Watch;
-        return true;
-    }
-    options.command = RunnerOptions::Command::Run;
-    if (parser.isSet(AllName)) {
-        options.selection = RunnerOptions::Selection::All;
-    } else if (parser.isSet(ItemName)) {
-        options.selection = RunnerOptions::Selection::Item;
-        bool ok = false;
-        options.item = parser.value(ItemName).toInt(&ok);
-        if (!ok || options.item < 1) {
-            error = QStringLiteral("--item needs a whole number of 1 or more, not \"") + parser.value(ItemName) + u'"';
-            return false;
-        }
-    } else {
-        options.selection = RunnerOptions::Selection::Source;
-        options.source = parser.value(SourceName);
-        if (options.source.isEmpty()) {
-            error = QStringLiteral("--source needs a folder.");
-            return false;
-        }
-    }
-    return true;
+    return parseCommand(parser, options, error);
 }

@@ -12,6 +12,11 @@ struct RunnerOptions
         Run,
         List,
         Watch,
+        Add,
+        Modify,
+        Remove,
+        Get,
+        Set,
         Help,
         Version,
     };
@@ -25,10 +30,25 @@ struct RunnerOptions
     Command command = Command::Help;
     Selection selection = Selection::All;
     QString settingsFile; // empty: the data folder as the desktop program finds it
-    int item = 0;         // 1-based, as --list numbers the items
+    int item = 0;         // 1-based, as --list numbers the items (--item, --modify, --remove)
     QString source;
     bool yes = false;
     bool allowMassDelete = false;
+    bool json = false; // --list as a JSON array
+
+    // --add and --modify: the folders (both or, for --modify, neither) and the schedule (type and interval;
+    // an empty type leaves a modified item's schedule as it is).
+    QString itemSource;
+    QString itemTarget;
+    QString itemType;
+    QString itemInterval;
+
+    // --get KEY, --set KEY=VALUE: the option's name as the settings file spells it.
+    QString key;
+    QString value;
+
+    // Whether the command writes the settings file (and so needs the data folder's lock).
+    bool editsSettings() const;
 };
 
 // False with a message for the user when the arguments (without the program name) are not valid.

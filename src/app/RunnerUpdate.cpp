@@ -1,5 +1,6 @@
 #include "app/RunnerUpdate.h"
 
+#include "app/TerminalMessageHost.h"
 #include "components/Kel_processlimit.h"
 #include "settings/DataFolder.h"
 #include "update/UpdateFlow.h"
@@ -16,47 +17,23 @@ namespace {
 const QString CheckOption = QStringLiteral("--check-update");
 const QString UpdateOption = QStringLiteral("--update");
 
-// The flow's window on a terminal: log lines and message texts are printed, questions are answered
-// by --yes, asked on a terminal, or declined when there is nobody to ask.
+// The flow's window on a terminal: log lines and messages are printed, questions are answered as the
+// terminal's message host answers them.
 class TerminalUpdateHost final : public UpdateHost
 {
 public:
     TerminalUpdateHost(QTextStream &out, QTextStream &in, bool yes, bool terminal)
-        : m_out(out), m_in(in), m_yes(yes), m_terminal(terminal)
+        : m_out(out), m_messages(out, in, yes, terminal)
     {
     }
 
     void addUpdateLogLine(const QString &line, bool) override { m_out << line << Qt::endl; }
-
-    void showMessage(Kind kind, const QString &text) override
-    {
-        if (kind == Kind::Error)
-            m_out << "Error: ";
-        else if (kind == Kind::Warning)
-            m_out << "Warning: ";
-        m_out << text << Qt::endl;
-    }
-
-    bool confirm(const QString &question) override
-    {
-        if (m_yes) {
-            m_out << question << " yes" << Qt::endl;
-            return true;
-        }
-        if (!m_terminal) {
-            m_out << question << " no (nobody to ask; --yes answers yes)" << Qt::endl;
-            return false;
-        }
-        m_out << question << " [y/N] " << Qt::flush;
-        const QString answer = m_in.readLine().trimmed().toLower();
-        return answer == u"y" || answer == u"yes";
-    }
+    void showMessage(Kind kind, const QString &text) override { m_messages.showMessage(kind, text); }
+    bool confirm(const QString &question) override { return m_messages.confirm(question); }
 
 private:
     QTextStream &m_out;
-    QTextStream &m_in;
-    bool m_yes;
-    bool m_terminal;
+    TerminalMessageHost m_messages;
 };
 
 int exitCodeFor(UpdateFlow::Outcome outcome)

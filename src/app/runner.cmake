@@ -3,6 +3,8 @@ add_executable(quillstow-run
     ${CMAKE_CURRENT_LIST_DIR}/RunnerMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Runner.h
     ${CMAKE_CURRENT_LIST_DIR}/Runner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerItems.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.h

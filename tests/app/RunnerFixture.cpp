@@ -55,6 +55,8 @@ void RunnerFixture::start(QProcess &process, const QStringList &arguments) const
 {
     process.setProcessEnvironment(environment());
     process.setStandardInputFile(QProcess::nullDevice());
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(QUILLSTOW_RUN_PATH), arguments);
     ASSERT_TRUE(process.waitForStarted());
 }

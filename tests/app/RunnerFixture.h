@@ -54,6 +54,7 @@ protected:
     static bool readUntil(QProcess &process, QByteArray &out, const QByteArray &text, int timeoutMs = FinishMs);
 
     TempDir temp;
+    QString workingDirectory; // where the program starts; empty: the test's own
     QString m_settingsFile;
     SettingsModel m_settings;
 };

@@ -1,0 +1,165 @@
+#include "app/RunnerItems.h"
+
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
+#include "app/TerminalMessageHost.h"
+#include "components/Clock.h"
+#include "components/Conventions.h"
+#include "settings/BackupItems.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsOptionKeys.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int ColumnCount = 5;
+
+// A last backup as ISO 8601 with the local offset; null when the item has none (or it cannot be read).
+QJsonValue isoLastBackup(const QString &text)
+{
+    double days = 0;
+    if (text.isEmpty() || !textToDateTime(text, days))
+        return QJsonValue::Null;
+    const QDateTime local = fromDays(days);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QByteArray itemsAsJson(const ListBoxLines &items)
+{
+    QJsonArray array;
+    for (int row = 0; row < items.count(); ++row) {
+        array.append(QJsonObject{
+            {QStringLiteral("number"), row + 1},
+            {QStringLiteral("source"), items.GetColValue(row, ItemColumn::Source)},
+            {QStringLiteral("target"), items.GetColValue(row, ItemColumn::Target)},
+            {QStringLiteral("type"), items.GetColValue(row, ItemColumn::Type)},
+            {QStringLiteral("interval"), items.GetColValue(row, ItemColumn::Interval)},
+            {QStringLiteral("last_backup"), isoLastBackup(items.GetColValue(row, ItemColumn::LastBackup))},
+        });
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+// A folder given on the command line: a relative one is taken from the current folder, since the
+// program that later runs the item starts somewhere else. Absolute folders stay as typed.
+QString commandLineFolder(const QString &folder)
+{
+    return QDir::isRelativePath(folder) ? QDir::cleanPath(QDir::current().absoluteFilePath(folder)) : folder;
+}
+
+// The item fields for --add, or those of the item being modified with what the command line changes.
+BackupItemFields itemFields(const RunnerOptions &options, BackupItemFields fields)
+{
+    if (!options.itemSource.isEmpty()) {
+        fields.source = commandLineFolder(options.itemSource);
+        fields.target = commandLineFolder(options.itemTarget);
+    }
+    if (!options.itemType.isEmpty()) {
+        fields.type = options.itemType;
+        fields.interval = options.itemInterval;
+    }
+    return fields;
+}
+
+bool saveSettingsChange(const RunnerOptions &options, const SettingsModel &settings)
+{
+    const bool saved = options.command == RunnerOptions::Command::Set ? settings.saveOption(*findOptionKey(options.key))
+                                                                      : settings.saveItems();
+    if (!saved)
+        printRunnerError(QStringLiteral("The settings file \"") + settings.settingsFile +
+                         QStringLiteral("\" could not be written; it is as it was."));
+    return saved;
+}
+
+// Applies the change to the model; false when a rule refused it (the message has been shown).
+bool applyChange(const RunnerOptions &options, SettingsModel &settings, MessageHost &messages, QString &done)
+{
+    using Command = RunnerOptions::Command;
+    ListBoxLines &items = settings.items;
+    const bool dontcreatedir = settings.options.dontcreatedir;
+    if (options.command == Command::Set) {
+        QString reason;
+        if (!setOptionFromText(settings.options, *findOptionKey(options.key), options.value, reason)) {
+            messages.showMessage(MessageHost::Kind::Error, reason);
+            return false;
+        }
+        done = QStringLiteral("Set ") + options.key + u'=' + options.value + u'.';
+        return true;
+    }
+    if (options.command == Command::Add) {
+        const ItemEditResult result =
+            addBackupItem(items, itemFields(options, {}), dontcreatedir, messages, SystemClock::instance());
+        done = QStringLiteral("Added item %1.").arg(items.count());
+        return result == ItemEditResult::Done;
+    }
+    items.setSelectedRow(options.item - 1);
+    if (options.command == Command::Remove) {
+        removeBackupItem(items);
+        done = QStringLiteral("Removed item %1.").arg(options.item);
+        return true;
+    }
+    BackupItemFields current;
+    selectedItemFields(items, current);
+    done = QStringLiteral("Modified item %1.").arg(options.item);
+    return modifyBackupItem(items, itemFields(options, current), dontcreatedir, messages) == ItemEditResult::Done;
+}
+
+} // namespace
+
+int itemRow(int number, const ListBoxLines &items)
+{
+    if (number >= 1 && number <= items.count())
+        return number - 1;
+    printRunnerError(QStringLiteral("There is no item %1: there are %2 (see --list).").arg(number).arg(items.count()));
+    return -1;
+}
+
+int listItems(const SettingsModel &settings, bool json)
+{
+    QTextStream out(stdout);
+    if (json) {
+        out << itemsAsJson(settings.items);
+        return RunnerExit::Done;
+    }
+    for (int row = 0; row < settings.items.count(); ++row) {
+        out << row + 1;
+        for (int column = 0; column < ColumnCount; ++column)
+            out << '\t' << settings.items.GetColValue(row, column);
+        out << '\n';
+    }
+    return RunnerExit::Done;
+}
+
+int getOption(const RunnerOptions &options, const SettingsModel &settings)
+{
+    QTextStream(stdout) << optionValueText(settings.options, *findOptionKey(options.key)) << '\n';
+    return RunnerExit::Done;
+}
+
+int editSettings(const RunnerOptions &options, SettingsModel &settings)
+{
+    const bool byNumber =
+        options.command == RunnerOptions::Command::Modify || options.command == RunnerOptions::Command::Remove;
+    if (byNumber && itemRow(options.item, settings.items) < 0)
+        return RunnerExit::Usage;
+
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    TerminalMessageHost messages(err, in, options.yes, ::isatty(STDIN_FILENO) == 1);
+    QString done;
+    if (!applyChange(options, settings, messages, done)) {
+        printRunnerError(QStringLiteral("Nothing was changed; the settings file is as it was."));
+        return RunnerExit::Failed;
+    }
+    if (!saveSettingsChange(options, settings))
+        return RunnerExit::Failed;
+    QTextStream(stdout) << done << '\n';
+    return RunnerExit::Done;
+}
