@@ -17,8 +17,20 @@ namespace {
 const QString CheckOption = QStringLiteral("--check-update");
 const QString UpdateOption = QStringLiteral("--update");
 
+// A shell word that stands for the text whatever it holds: in single quotes, each quote written as '\''.
+QString shellQuoted(const QString &text)
+{
+    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
+}
+
+// A package is installed by apt, with the administrator's rights that quillstow-run does not ask for.
+void printInstallCommand(QTextStream &out, const QString &packageFile)
+{
+    out << "Install the update with: sudo apt install " << shellQuoted(packageFile) << Qt::endl;
+}
+
 // The flow's window on a terminal: log lines and messages are printed, questions are answered as the
-// terminal's message host answers them.
+// terminal's message host answers them, and a package is "opened" by printing the command that installs it.
 class TerminalUpdateHost final : public UpdateHost
 {
 public:
@@ -30,6 +42,11 @@ public:
     void addUpdateLogLine(const QString &line, bool) override { m_out << line << Qt::endl; }
     void showMessage(Kind kind, const QString &text) override { m_messages.showMessage(kind, text); }
     bool confirm(const QString &question) override { return m_messages.confirm(question); }
+    bool openPackage(const QString &packageFile) override
+    {
+        printInstallCommand(m_out, packageFile);
+        return true;
+    }
 
 private:
     QTextStream &m_out;
@@ -42,6 +59,7 @@ int exitCodeFor(UpdateFlow::Outcome outcome)
     case UpdateFlow::Outcome::UpdateAvailable:
     case UpdateFlow::Outcome::InstallerStarted:
     case UpdateFlow::Outcome::InstallerSaved:
+    case UpdateFlow::Outcome::PackageOpened:
         return UpdateCommandExit::UpdateAvailable;
     case UpdateFlow::Outcome::NoUpdate:
         return UpdateCommandExit::NoUpdate;
@@ -95,6 +113,9 @@ int runUpdateCommand(const UpdateCommandOptions &options, QTextStream &out, QTex
         flow.UpdateAvailable();
     else
         flow.checkAndInstall();
+    // Saved rather than run: apt installs a package whenever the user likes, so say how.
+    if (flow.outcome() == UpdateFlow::Outcome::InstallerSaved && UpdateFlow::isInstallerPackage(flow.installerFile()))
+        printInstallCommand(out, flow.installerFile());
     return exitCodeFor(flow.outcome());
 }
 

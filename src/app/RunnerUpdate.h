@@ -5,6 +5,8 @@
 //                   none does, 2 when the check failed.
 //   --update        the whole flow: check, change notes, download, signature check, and the question
 //                   "Run ... now?", answered by --yes, asked on a terminal, and declined without one.
+//                   A package installer (.deb) is never run: the command that installs it with apt is
+//                   printed instead, whether the question was answered yes or not.
 //                   Exit 0 when the installer was started or saved, 1 when there is no update, 2 on
 //                   failure (also when the installer's signature was not accepted).
 // Both read InternetUpdate.ini from the data folder and print the flow's log lines. They write into the

@@ -77,6 +77,7 @@ void UpdateFlow::RunUpdateCheck()
     fupdating = true;
     fupdateavailable = false;
     m_outcome = Outcome::NotRun;
+    m_installerFile.clear();
     m_host.setUpdateProgressPosition(0);
     m_host.clearUpdateLog();
     log(QStringLiteral("Checking updates on %1:%2..").arg(m_client.updateHost()).arg(m_client.updatePort()));
@@ -154,6 +155,7 @@ bool UpdateFlow::installUpdate(int build)
         m_outcome = Outcome::DownloadAborted;
         return false;
     }
+    m_installerFile = installerFile;
     offerInstaller(installerFile);
     return true;
 }
@@ -201,7 +203,10 @@ void UpdateFlow::offerInstaller(const QString &installerFile)
     const QString name = UpdateClient::fileNamePart(installerFile);
     if (fruninstaller &&
         (!frunconfirmation || m_host.confirm(QStringLiteral("Run ") + name + QStringLiteral(" now?")))) {
-        if (startInstaller(installerFile)) {
+        if (isInstallerPackage(installerFile)) {
+            if (openPackage(installerFile))
+                return;
+        } else if (startInstaller(installerFile)) {
             m_outcome = Outcome::InstallerStarted;
             m_host.quitApplication();
             return;
@@ -232,6 +237,22 @@ bool UpdateFlow::signatureAccepted(const QString &downloadedFile, const QString 
     // The signed text names the installer as it is stored here and the build the server announced.
     return verifyInstallerSignature(downloadedFile, UpdateClient::fileNamePart(installerFile), build, signatureFile,
                                     parseTrustedKeys(m_settings.TrustedKeys), reason);
+}
+
+bool UpdateFlow::isInstallerPackage(const QString &installerFile)
+{
+    return installerFile.endsWith(QStringLiteral(".deb"), Qt::CaseInsensitive);
+}
+
+bool UpdateFlow::openPackage(const QString &installerFile)
+{
+    // Installing needs the system's consent, which the package installer asks for; the file stays a plain
+    // file, and the program keeps running: the package replaces it on disk, not in memory.
+    if (!m_host.openPackage(installerFile))
+        return false;
+    log(QStringLiteral("Update handed to the package installer: ") + installerFile);
+    m_outcome = Outcome::PackageOpened;
+    return true;
 }
 
 bool UpdateFlow::startInstaller(const QString &installerFile)

@@ -26,6 +26,7 @@ public:
         InstallerSaved,    // downloaded and verified; the user chose not to run it
         InstallerRejected, // downloaded; refused and deleted (its signature did not verify), or it did not start
         InstallerStarted,  // downloaded, verified and started; the program ends
+        PackageOpened,     // downloaded, verified and handed to the package installer; the program goes on
     };
 
     // Reads InternetUpdate.ini from dataFolder once; build is the program's own build number.
@@ -56,6 +57,10 @@ public:
     bool CheckingUpdates() const { return fupdating; }
     bool Downloading() const { return m_client.Downloading(); }
     Outcome outcome() const { return m_outcome; }
+    // The installer the last flow downloaded and verified, in the data folder; empty when none was.
+    const QString &installerFile() const { return m_installerFile; }
+    // An installer package (.deb) is installed by the system's package installer, never executed.
+    static bool isInstallerPackage(const QString &installerFile);
 
     // Downloads AIndividualFile into ATargetFolder when the server's copy has a later day.
     bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
@@ -72,6 +77,8 @@ private:
     bool signatureAccepted(const QString &downloadedFile, const QString &installerFile, int build,
                            QString &signatureFile, QString &reason);
     bool startInstaller(const QString &installerFile);
+    // Hands a package installer over; false when nobody took it.
+    bool openPackage(const QString &installerFile);
 
     static constexpr QLatin1StringView SignatureSuffix{".sig"};
     // A signature is 64 bytes; anything much larger is not one.
@@ -81,6 +88,7 @@ private:
     UpdateClient m_client;
     InternetUpdateSettings m_settings;
     Outcome m_outcome = Outcome::NotRun;
+    QString m_installerFile;
 
     QString finstallerfile;
     QString fappnotesfile;

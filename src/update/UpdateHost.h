@@ -24,4 +24,11 @@ public:
     virtual void exploreFolder(const QString &folder) { Q_UNUSED(folder); }
     // The installer was started: the program ends.
     virtual void quitApplication() {}
+    // Hands a verified installer package (a .deb) to the desktop's package installer, which asks for the
+    // system's consent before it installs anything. True when it was taken; the default has no installer.
+    virtual bool openPackage(const QString &packageFile)
+    {
+        Q_UNUSED(packageFile);
+        return false;
+    }
 };

@@ -17,6 +17,8 @@ public:
     QStringList questions;
     bool answer = false;
     QStringList explored;
+    QStringList packages;     // handed to the package installer
+    bool packageTaken = true; // what the package installer says
     int quits = 0;
     int progressEvents = 0;
     qint64 maximum = -1;
@@ -43,6 +45,11 @@ public:
     }
     void exploreFolder(const QString &folder) override { explored.append(folder); }
     void quitApplication() override { ++quits; }
+    bool openPackage(const QString &packageFile) override
+    {
+        packages.append(packageFile);
+        return packageTaken;
+    }
     void showMessage(Kind kind, const QString &text) override { messages.emplace_back(kind, text); }
     bool confirm(const QString &question) override
     {

@@ -156,6 +156,52 @@ TEST_F(RunnerUpdateTest, AnInstallerThatIsNotRunFails)
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("installer-ran"))));
 }
 
+// quillstow-run cannot ask for the system's consent: for a package it prints the apt command instead,
+// quoted so that a shell reads the path back whatever it holds.
+TEST_F(RunnerUpdateTest, APackageIsNeverRunButItsInstallCommandIsPrinted)
+{
+    const QString folder = data.makeDir(QStringLiteral("it's $HOME"));
+    const QString name = QStringLiteral("quillstow_1.0.0.5_amd64.deb");
+    data.writeFile(QStringLiteral("it's $HOME/InternetUpdate.ini"),
+                   QStringLiteral("[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=%1\r\nTrustedKeys=%2\r\nInstaller=%3\r\n")
+                       .arg(server.port())
+                       .arg(key.publicKeyBase64(), name)
+                       .toUtf8());
+    server.setReply("GETFILE", name.toUtf8(), UpdateServer::Reply::file(InstallerScript));
+    server.setReply("GETFILE", name.toUtf8() + ".sig",
+                    UpdateServer::Reply::file(key.signRelease(name, 5, InstallerScript)));
+    const QString package = folder + u'/' + name;
+
+    for (const bool yes : {true, false}) {
+        UpdateCommandOptions options;
+        options.checkOnly = false;
+        options.yes = yes;
+        options.dataFolder = folder;
+        options.build = 1;
+        output.clear();
+        QString input;
+        QTextStream out(&output);
+        QTextStream in(&input);
+        EXPECT_EQ(runUpdateCommand(options, out, in), UpdateCommandExit::UpdateAvailable) << qPrintable(output);
+        const QString prefix = QStringLiteral("Install the update with: sudo apt install ");
+        const qsizetype at = output.indexOf(prefix);
+        ASSERT_GE(at, 0) << qPrintable(output);
+        const QString word = output.mid(at + prefix.size()).section(u'\n', 0, 0);
+        EXPECT_EQ(word, QStringLiteral("'") + folder.section(u'\'', 0, 0) + QStringLiteral("'\\''s $HOME/") + name +
+                            QStringLiteral("'"));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + word});
+        ASSERT_TRUE(shell.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), package);
+        EXPECT_EQ(output.contains(QStringLiteral("> Update handed to the package installer: ")), yes)
+            << qPrintable(output);
+        EXPECT_EQ(output.contains(QStringLiteral("> Update saved to ")), !yes) << qPrintable(output);
+    }
+    QThread::msleep(300); // a wrongly started installer would have left its marker in its folder by now
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/installer-ran")));
+    EXPECT_FALSE(QFileInfo(package).isExecutable());
+}
+
 // The real program, as a script or cron would start it.
 TEST_F(RunnerUpdateTest, RealProcess)
 {

@@ -440,6 +440,71 @@ TEST_F(UpdateFlowTest, InstallerFolderPartIsAskedForButNotUsedLocally)
     EXPECT_TRUE(waitForFile(marker(), 10000));
 }
 
+// A package is installed by the system's package installer: handed over once verified, never executed.
+TEST_F(UpdateFlowTest, ASignedPackageIsHandedToThePackageInstaller)
+{
+    // Content that would leave its marker if anything ran it.
+    const QByteArray package = InstallerScript;
+    const QString name = QStringLiteral("quillstow_1.0.0.5_amd64.deb");
+    const QByteArray served = name.toUtf8();
+    server.setReply("GETFILE", served, UpdateServer::Reply::file(package));
+    server.setReply("GETFILE", served + ".sig", UpdateServer::Reply::file(key.signRelease(name, 5, package)));
+    server.setReply("GETFILE", "QuillstowInstall.txt", UpdateServer::Reply::file("one line\r\n"));
+    server.setReply("GETBUILD", served, UpdateServer::Reply::lines({"YES", "5"}));
+    writeIni({QStringLiteral("TrustedKeys=") + key.publicKeyBase64(), QStringLiteral("Installer=") + name});
+    const QString saved = data.filePath(name);
+
+    struct Case
+    {
+        const char *what;
+        bool answer;
+        bool taken;
+        UpdateFlow::Outcome outcome;
+        QString lastLine;
+    };
+    const Case cases[] = {
+        {"yes, taken", true, true, UpdateFlow::Outcome::PackageOpened,
+         QStringLiteral("Update handed to the package installer: ") + saved},
+        {"yes, no package installer", true, false, UpdateFlow::Outcome::InstallerRejected,
+         QStringLiteral("Failed to execute installer. Update saved to ") + data.path()},
+        {"no", false, true, UpdateFlow::Outcome::InstallerSaved, QStringLiteral("Update saved to ") + data.path()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host = RecordingHost{};
+        host.answer = c.answer;
+        host.packageTaken = c.taken;
+        auto flow = makeFlow();
+        flow->checkAndInstall();
+        EXPECT_EQ(flow->outcome(), c.outcome);
+        EXPECT_EQ(host.questions, QStringList{QStringLiteral("Run ") + name + QStringLiteral(" now?")});
+        EXPECT_EQ(host.packages, c.answer ? QStringList{saved} : QStringList{});
+        ASSERT_FALSE(host.texts().isEmpty());
+        EXPECT_EQ(host.texts().back(), c.lastLine);
+        EXPECT_EQ(flow->installerFile(), saved);
+        // The program goes on: only an executable installer that was started ends it.
+        EXPECT_EQ(host.quits, 0);
+        EXPECT_EQ(readWholeFile(saved), package);
+        EXPECT_EQ(modeOf(saved), 0600u); // never made executable
+        EXPECT_EQ(readWholeFile(saved + QStringLiteral(".sig")), key.signRelease(name, 5, package));
+    }
+    QThread::msleep(200); // a wrongly started installer would have written its marker by now
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+
+    // An unsigned package is refused before anyone is asked, as any installer is.
+    server.setReply("GETFILE", served + ".sig", UpdateServer::Reply::lines({"FNF"}));
+    QFile::remove(saved);
+    host = RecordingHost{};
+    host.answer = true;
+    auto flow = makeFlow();
+    flow->checkAndInstall();
+    EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerRejected);
+    EXPECT_TRUE(host.packages.isEmpty());
+    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_TRUE(flow->installerFile().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(saved));
+}
+
 TEST_F(UpdateFlowTest, TheFlowCannotBeReentered)
 {
     serveInstaller(InstallerScript, release(InstallerScript), "notes\r\n");
