@@ -19,7 +19,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "\n"
     "The command quillstow-run runs and manages the same backups without a\n"
     "window, for servers, scripts, cron and the systemd user unit it ships.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed with DESTDIR into the staging folder and the prefix /usr, so that files configured at install
+# time (the desktop entry's Exec) name /usr, not the staging folder or the build's own prefix.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -37,6 +37,8 @@ QMap<QString, QString> expectedFiles()
         files.insert(QStringLiteral("./usr/share/applications/quillstow.desktop"), QStringLiteral("-rw-r--r--"));
         files.insert(QStringLiteral("./usr/share/icons/hicolor/scalable/apps/quillstow.svg"),
                      QStringLiteral("-rw-r--r--"));
+        files.insert(QStringLiteral("./usr/share/icons/hicolor/48x48/apps/quillstow.png"),
+                     QStringLiteral("-rw-r--r--"));
     }
     return files;
 }
@@ -180,6 +182,14 @@ TEST(DebianPackage, HoldsEveryInstalledFileAndInstallsIntoAScratchRoot)
         ASSERT_TRUE(command.hasMatch());
         EXPECT_TRUE(command.captured(1) == u"quillstow" || command.captured(1) == u"/usr/bin/quillstow")
             << command.captured(1).toStdString();
+        // The metainfo's launchable is the entry the package installs, and the whole tree validates.
+        const QString appstreamcli = findTool(QStringLiteral("appstreamcli"));
+        if (!appstreamcli.isEmpty()) {
+            const ProcessOutput tree =
+                runProcess(appstreamcli, {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                                          root.filePath(QStringLiteral("usr"))});
+            EXPECT_EQ(tree.exitCode, 0) << tree.describe();
+        }
         const QString validator = findTool(QStringLiteral("desktop-file-validate"));
         if (!validator.isEmpty()) {
             const ProcessOutput valid = runProcess(validator, {entry});
