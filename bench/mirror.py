@@ -4,7 +4,8 @@
 Called by mirror.sh, which builds the programs first. For each tree size it times, several times over,
 the first full mirror into an empty target, a re-run with nothing changed and a re-run after 1% of the
 files changed, with the screen log's detail lines (showactions) off and on, and reports medians, the
-ratios quillstow/rsync and the peak memory. A scaling run on 1,000,000 entries times the no-change case
+ratios quillstow/rsync and the peak memory. Quillstow flushes its backup to disk before it reports it
+ready; rsync does not, so rsync followed by a flush of its target's file system is reported too. A scaling run on 1,000,000 entries times the no-change case
 and reports the memory per entry above the runner's idle footprint.
 """
 
@@ -107,45 +108,54 @@ class Bench:
             else:
                 commands[tool] = self.quillstow(self.settings(tool.replace(" ", "-"), source, target, actions))
         cases = ["first full mirror", "no change", "1% changed"]
-        times = {(case, tool): [] for case in cases for tool in tools}
+        times = {(case, tool): [] for case in cases for tool in list(tools) + ["rsync + sync"]}
         memory = {tool: 0 for tool in tools}
         for rep in range(reps):
             order = list(tools) if rep % 2 == 0 else list(reversed(tools))
             for tool in order:
                 self.fresh(tools[tool][0])
-                seconds, rss = measure(commands[tool])
-                times[("first full mirror", tool)].append(seconds)
-                memory[tool] = max(memory[tool], rss)
+                self.timed("first full mirror", tool, tools, commands, times, memory)
             for tool in order:
-                seconds, rss = measure(commands[tool])
-                times[("no change", tool)].append(seconds)
-                memory[tool] = max(memory[tool], rss)
+                self.timed("no change", tool, tools, commands, times, memory)
             subprocess.run([self.args.gentree, "mutate", source, "--fraction", "0.01", "--seed", str(1000 + rep)],
                            check=True, stdout=subprocess.DEVNULL)
             for tool in order:
-                seconds, rss = measure(commands[tool])
-                times[("1% changed", tool)].append(seconds)
-                memory[tool] = max(memory[tool], rss)
+                self.timed("1% changed", tool, tools, commands, times, memory)
         self.verify_same(source, [target for target, _ in tools.values()])
 
         self.say(f"median of {reps} runs, seconds")
         self.say()
-        self.say("| case | quillstow | rsync | ratio | quillstow showactions | ratio |")
-        self.say("|---|---|---|---|---|---|")
+        self.say("| case | quillstow | rsync | ratio | rsync + sync | ratio | quillstow showactions | ratio |")
+        self.say("|---|---|---|---|---|---|---|---|")
         medians = {}
         for case in cases:
             q = statistics.median(times[(case, "quillstow")])
             r = statistics.median(times[(case, "rsync")])
+            rs = statistics.median(times[(case, "rsync + sync")])
             a = statistics.median(times[(case, "quillstow showactions")])
             medians[case] = q
-            self.say(f"| {case} | {q:.3f} | {r:.3f} | {q / r:.2f} | {a:.3f} | {a / r:.2f} |")
+            self.say(f"| {case} | {q:.3f} | {r:.3f} | {q / r:.2f} | {rs:.3f} | {q / rs:.2f} | {a:.3f} | {a / r:.2f} |")
         self.say(f"| peak memory (MB) | {memory['quillstow'] / 2**20:.1f} | {memory['rsync'] / 2**20:.1f} | "
-                 f"{memory['quillstow'] / memory['rsync']:.2f} | {memory['quillstow showactions'] / 2**20:.1f} | |")
+                 f"{memory['quillstow'] / memory['rsync']:.2f} | | | "
+                 f"{memory['quillstow showactions'] / 2**20:.1f} | |")
         self.say()
         for target, _ in tools.values():
             shutil.rmtree(target, ignore_errors=True)
         shutil.rmtree(source, ignore_errors=True)
         return medians
+
+    @staticmethod
+    def timed(case, tool, tools, commands, times, memory):
+        """One timed run. Quillstow's run ends with its backup flushed to disk; rsync's copies may still be
+        in the page cache when it exits, so rsync is also timed together with a flush of its target's file
+        system, the same durability."""
+        seconds, rss = measure(commands[tool])
+        times[(case, tool)].append(seconds)
+        memory[tool] = max(memory[tool], rss)
+        if tool == "rsync":
+            start = time.perf_counter()
+            subprocess.run(["sync", "-f", tools[tool][0]], check=True)
+            times[(case, "rsync + sync")].append(seconds + time.perf_counter() - start)
 
     def verify_same(self, source, targets):
         """Both tools must have produced the same tree: same paths, sizes and modification times."""

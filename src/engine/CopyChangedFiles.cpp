@@ -86,15 +86,22 @@ private:
     // Opens (making it when missing) the target folder that receives relative's entries; false when it
     // cannot be had, with the failure reported.
     bool enterFolder(Report &report, std::string_view folder);
-    Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name);
+    Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name, bool targetMayExist);
     void say(Report &report, const QString &line);
     void finish(Report &&report);
     // Reports the copies handed over, oldest first: those finished, or all of them with wait.
     void collect(bool wait);
-    void reportCopy(Report &report, int error);
+    void reportCopy(Report &report, int error, PendingReplacement &&replacement);
+    // Flushes and renames the copies that wait to replace earlier ones; reports those that failed.
+    void placePending();
     void addLines(const Report &report);
 
     static constexpr int HelperThreads = 2;
+    // Copies that replace earlier ones wait for their rename so that their writes reach the disk together;
+    // this many at most (each holds a file descriptor while placed), and at most this much disk space
+    // taken twice.
+    static constexpr std::size_t MaxPendingReplacements = 128;
+    static constexpr std::int64_t MaxPendingBytes = std::int64_t(256) << 20;
     static constexpr std::size_t MaxInFlight = 32;
     // All copies in flight together are at most one chunk of a large copy, so Pause and Abort still act
     // within a chunk's work.
@@ -108,6 +115,9 @@ private:
     const QString m_targetBase;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
+    std::vector<PendingReplacement> m_pending;
+    std::vector<Report> m_pendingReports; // the source path and size of each pending copy
+    std::int64_t m_pendingBytes = 0;
     // Files come folder by folder, so the folder last written into stays open for the next ones.
     std::string m_folderRelative;
     FolderHandle m_folder;
@@ -135,6 +145,7 @@ bool CopyStep::run(int &attempts, int &copied)
             // The copies handed over belong to entries before this one, so they are finished and reported
             // as the one-by-one loop would have: the abort takes effect between entries.
             collect(true);
+            placePending();
             m_context.addtolog(QStringLiteral("..copy interrupted by user."));
             copied = m_copied;
             return false;
@@ -143,6 +154,7 @@ bool CopyStep::run(int &attempts, int &copied)
             break;
     }
     collect(true);
+    placePending();
     attempts = m_started;
     copied = m_copied;
     m_context.setBarCaption(RunHost::Bar::Step, QString());
@@ -201,7 +213,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
                         dateTimeToText(m_target.time(j)) + QStringLiteral(" to ") + dateTimeToText(m_source.time(b)) +
                         u')');
     }
-    return copy(report, std::move(file), nameOf(relative));
+    return copy(report, std::move(file), nameOf(relative), j != FileList::NotFound);
 }
 
 CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
@@ -243,7 +255,8 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
     return true;
 }
 
-CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name)
+CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name,
+                                 bool targetMayExist)
 {
     ++m_started;
     if (m_options.showactions) {
@@ -257,7 +270,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     if (m_pipeline && file->status().st_size <= LargestHandedOver) {
         if (m_pipeline->pending() >= MaxInFlight)
             collect(true);
-        m_pipeline->submit(std::move(file), m_folder, std::string(name));
+        m_pipeline->submit(std::move(file), m_folder, std::string(name), targetMayExist);
         report.copyHandedOver = true;
         finish(std::move(report));
         collect(false);
@@ -268,9 +281,10 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     // is reported first.
     collect(true);
     addLines(report);
-    const bool done = CopyWithProgress(m_context, *file, m_folder, name);
+    PendingReplacement replacement;
+    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist);
     report.lines.clear();
-    reportCopy(report, done ? 0 : -1);
+    reportCopy(report, done ? 0 : -1, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
 }
 
@@ -300,11 +314,12 @@ void CopyStep::collect(bool wait)
         if (report.copyHandedOver) {
             if (!wait && !m_pipeline->oldestFinished())
                 return;
-            const int error = m_pipeline->takeOldest();
+            PendingReplacement replacement;
+            const int error = m_pipeline->takeOldest(replacement);
             addLines(report);
             if (error != 0)
                 m_context.state.lastCopyErrorMsg = qt_error_string(error);
-            reportCopy(report, error);
+            reportCopy(report, error, std::move(replacement));
         } else {
             addLines(report);
         }
@@ -312,16 +327,40 @@ void CopyStep::collect(bool wait)
     }
 }
 
-void CopyStep::reportCopy(Report &report, int error)
+void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replacement)
 {
     if (error == 0) {
         ++m_copied;
         CopyProgress(m_context, report.size, report.size);
+        if (!replacement.temporary.empty()) {
+            m_pending.push_back(std::move(replacement));
+            m_pendingBytes += report.size;
+            m_pendingReports.push_back(Report{{}, false, report.sourcePath, report.size});
+            if (m_pending.size() >= MaxPendingReplacements || m_pendingBytes >= MaxPendingBytes)
+                placePending();
+        }
         return;
     }
     m_result = false;
     m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
                        SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+}
+
+void CopyStep::placePending()
+{
+    const std::vector<int> errors = placeReplacements(m_pending);
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        if (errors[i] == 0)
+            continue;
+        --m_copied;
+        m_result = false;
+        m_context.state.lastCopyErrorMsg = qt_error_string(errors[i]);
+        const Report &report = m_pendingReports[i];
+        m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                           SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+    }
+    m_pendingReports.clear();
+    m_pendingBytes = 0;
 }
 
 } // namespace
@@ -332,13 +371,17 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
     return CopyStep(context, source, target, tree, targetFolder).run(attempts, copied);
 }
 
-bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name)
+bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
+                      PendingReplacement *replacement, bool targetMayExist)
 {
-    const int error = copyFileInto(source, folder, name, [&context](std::int64_t written, std::int64_t total) {
-        CopyProgress(context, written, total);
-        context.waitWhilePaused();
-        return !context.state.abort;
-    });
+    const int error = copyFileInto(
+        source, folder, name,
+        [&context](std::int64_t written, std::int64_t total) {
+            CopyProgress(context, written, total);
+            context.waitWhilePaused();
+            return !context.state.abort;
+        },
+        replacement, targetMayExist);
     if (error == 0)
         return true;
     context.state.lastCopyErrorMsg = qt_error_string(error);

@@ -12,6 +12,7 @@ class CopySource;
 class FileList;
 class FolderHandle;
 class RunContext;
+struct PendingReplacement;
 class TargetTree;
 
 // Copies every source file that the target lacks or holds with another size or a last-write time more
@@ -22,8 +23,10 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
                       int &attempts, int &copied, const QString &targetFolder);
 
 // One file into the entry name of an open folder, with progress and abort; on failure the system's
-// description is in lastCopyErrorMsg.
-bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name);
+// description is in lastCopyErrorMsg. A copy that replaces an earlier one waits in replacement for its
+// rename when one is given (see placeReplacements).
+bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
+                      PendingReplacement *replacement = nullptr, bool targetMayExist = true);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 CopyPipeline::CopyPipeline(int workers)
 {
     // A system short of threads gets fewer helpers, or none, and the step copies by itself.
@@ -28,13 +31,19 @@ CopyPipeline::~CopyPipeline()
     m_jobAdded.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
+    // Copies nobody took back never take an earlier copy's place.
+    for (const Job &job : m_jobs) {
+        if (!job.replacement.temporary.empty())
+            ::unlinkat(job.replacement.folder.fd(), job.replacement.temporary.c_str(), 0);
+    }
 }
 
-void CopyPipeline::submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name)
+void CopyPipeline::submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name,
+                          bool targetMayExist)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{std::move(source), std::move(folder), std::move(name)});
+        m_jobs.push_back(Job{std::move(source), std::move(folder), std::move(name), targetMayExist, {}, 0, false});
     }
     m_jobAdded.notify_one();
 }
@@ -51,11 +60,12 @@ bool CopyPipeline::oldestFinished() const
     return !m_jobs.empty() && m_jobs.front().finished;
 }
 
-int CopyPipeline::takeOldest()
+int CopyPipeline::takeOldest(PendingReplacement &replacement)
 {
     std::unique_lock lock(m_mutex);
     m_jobFinished.wait(lock, [this] { return m_jobs.front().finished; });
     const int error = m_jobs.front().error;
+    replacement = std::move(m_jobs.front().replacement);
     m_jobs.pop_front();
     --m_nextToStart;
     return error;
@@ -73,8 +83,10 @@ void CopyPipeline::work()
             job = &m_jobs[m_nextToStart++];
         }
         const int error = m_cancelled ? ECANCELED
-                                      : copyFileInto(*job->source, job->folder, job->name,
-                                                     [this](std::int64_t, std::int64_t) { return !m_cancelled; });
+                                      : copyFileInto(
+                                            *job->source, job->folder, job->name,
+                                            [this](std::int64_t, std::int64_t) { return !m_cancelled; },
+                                            &job->replacement, job->targetMayExist);
         job->source.reset();
         job->folder = {};
         {

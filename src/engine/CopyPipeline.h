@@ -29,12 +29,13 @@ public:
 
     // The helpers that could be started.
     int workers() const;
-    void submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name);
+    void submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name, bool targetMayExist);
     // Handed over and not yet taken back.
     std::size_t pending() const;
     bool oldestFinished() const;
-    // Waits for the oldest copy; its errno value, 0 when copied.
-    int takeOldest();
+    // Waits for the oldest copy; its errno value, 0 when copied. A copy that replaces an earlier one comes
+    // back in replacement, still to be placed.
+    int takeOldest(PendingReplacement &replacement);
 
 private:
     struct Job
@@ -42,6 +43,8 @@ private:
         std::unique_ptr<CopySource> source;
         FolderHandle folder;
         std::string name;
+        bool targetMayExist = true;
+        PendingReplacement replacement;
         int error = 0;
         bool finished = false;
     };

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,7 @@ public:
     }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
+    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
     int get() const { return m_fd; }
     // Closes now and reports the close's own failure (delayed write errors show up here).
@@ -115,8 +117,9 @@ bool nextData(int fd, std::int64_t offset, std::int64_t total, std::int64_t &sta
 
 // Copies the content, keeping holes; the size the copy ends up with is the source's at the listing, or
 // less when the source shrank meanwhile.
-int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progress)
+int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &progress)
 {
+    std::int64_t total = st.st_size;
     RangeCopier copier(in, out);
     std::int64_t position = 0;
     // A file that reports no size (as some virtual files do) is read to its end.
@@ -135,7 +138,8 @@ int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progr
         }
     }
 
-    bool holesKnown = true;
+    // Only a file with fewer blocks than its size can have holes: the others need no search for them.
+    bool holesKnown = st.st_blocks * 512 < st.st_size;
     std::int64_t start = 0;
     std::int64_t end = 0;
     while (position < total && nextData(in, position, total, start, end, holesKnown)) {
@@ -156,7 +160,7 @@ int copyContent(int in, int out, std::int64_t total, const CopyProgressFn &progr
         }
     }
     // The hole at the end, if any, is the file's size.
-    if (::ftruncate(out, total) != 0)
+    if (position != total && ::ftruncate(out, total) != 0)
         return errno;
     if (position < total && progress && !progress(total, total))
         return ECANCELED;
@@ -247,7 +251,7 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
 }
 
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
-                 const CopyProgressFn &progress)
+                 const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist)
 {
     if (source.error() != 0)
         return source.error();
@@ -259,7 +263,7 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (out.get() < 0)
         return errno;
 
-    int error = copyContent(source.fd(), out.get(), st.st_size, progress);
+    int error = copyContent(source.fd(), out.get(), st, progress);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
     // worse for it.
     if (error == 0)
@@ -271,17 +275,54 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     }
     // Renaming over the previous copy before the data is on disk could leave an empty file after a crash.
     struct stat previous;
-    if (error == 0 && ::fstatat(folder.fd(), target.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fdatasync(out.get()) != 0)
+    const bool replacing = error == 0 && targetMayExist &&
+                           ::fstatat(folder.fd(), target.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(previous.st_mode);
+    if (replacing && !replacement && ::fdatasync(out.get()) != 0)
         error = errno;
     const int closeError = out.close();
     if (error == 0)
         error = closeError;
+    if (error == 0 && replacing && replacement) {
+        *replacement = PendingReplacement{folder, std::move(temporary), target};
+        return 0;
+    }
     if (error == 0 && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), target.c_str()) != 0)
         error = errno;
     if (error != 0)
         ::unlinkat(folder.fd(), temporary.c_str(), 0);
     return error;
+}
+
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
+{
+    std::vector<int> errors(pending.size(), 0);
+    std::vector<FileDescriptor> files;
+    files.reserve(pending.size());
+    // All writes first, then the waits: the disk takes them together.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const PendingReplacement &copy = pending[i];
+        files.emplace_back(::openat(copy.folder.fd(), copy.temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (files[i].get() < 0 || ::sync_file_range(files[i].get(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+            errors[i] = errno;
+    }
+    // The data is on the disk before the rename, and a journal commits the rename only with or after the
+    // copy's block allocation: a crash leaves the old copy or the new one. One flush of the file system
+    // per batch would wait for everything anyone wrote to it.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const PendingReplacement &copy = pending[i];
+        const int fd = copy.folder.fd();
+        if (errors[i] == 0 &&
+            ::sync_file_range(files[i].get(), 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            errors[i] = errno;
+        if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)
+            errors[i] = errno;
+        if (errors[i] != 0)
+            ::unlinkat(fd, copy.temporary.c_str(), 0);
+    }
+    pending.clear();
+    return errors;
 }
 
 bool isCopyLeftoverName(std::string_view name)

@@ -3,8 +3,9 @@
 // Copying one file without ever destroying the previous copy: the content goes into a temporary file in
 // the target's folder, which gets the source's permission bits and times and is then renamed over the
 // target. A cancelled or failed copy removes its temporary file and leaves the old target whole. Holes of
-// a sparse source stay holes; a copy that replaces an earlier one reaches the disk before the rename, so
-// a crash leaves the old copy or the new one, never an empty file.
+// a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename, so a
+// crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs
+// about what flushing one does, so they can wait for their rename in a batch.
 
 #include "engine/TargetTree.h"
 
@@ -14,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Large enough to keep the system calls few, small enough that progress and abort come through often.
 inline constexpr std::int64_t CopyChunkSize = std::int64_t(8) << 20;
@@ -47,11 +50,27 @@ private:
     struct stat m_status = {};
 };
 
+// A finished copy whose temporary file waits to take the place of an earlier copy.
+struct PendingReplacement
+{
+    FolderHandle folder;
+    std::string temporary;
+    std::string name;
+};
+
 // Copies into the entry name of an open folder, never following a link there. 0 on success, else the errno
 // value of the failure (the source's own when it could not be opened). A target file system that keeps no
-// Unix permissions does not fail the copy.
+// Unix permissions does not fail the copy. A new file is renamed into place at once. Where an earlier copy
+// stands, the finished copy is handed out in replacement, for placeReplacements, when replacement is given;
+// without one it is flushed and renamed here. targetMayExist false: the caller knows of no earlier copy,
+// and nothing is looked up.
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
-                 const CopyProgressFn &progress);
+                 const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true);
+
+// Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
+// value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
+// stays. Empties pending.
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
 // The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress);
 

@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int StartMs = 30'000;
-constexpr int PromptMs = 5'000;
+// A hang guard, not a speed target: a second start ends before it shows anything.
+constexpr int PromptMs = 20'000;
 
 class DesktopProcess : public ::testing::Test
 {

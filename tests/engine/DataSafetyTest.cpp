@@ -111,12 +111,14 @@ TEST_F(DataSafetyTest, UnreadableSubFolderKeepsItsBackupWhileTheRestIsMirrored)
                                           sourceFile(QStringLiteral("locked")) + QStringLiteral(": ") +
                                           qt_error_string(EACCES)));
         ASSERT_EQ(host.previews.size(), 1);
-        EXPECT_EQ(host.previews.first(), QStringList{QStringLiteral("File ") + targetFile(QStringLiteral("open/gone.txt")) +
-                                                     QStringLiteral(" does not exist on source")});
+        EXPECT_EQ(host.previews.first(),
+                  QStringList{QStringLiteral("File ") + targetFile(QStringLiteral("open/gone.txt")) +
+                              QStringLiteral(" does not exist on source")});
         setMode(sourceFile(QStringLiteral("locked")), 0755);
     });
-    EXPECT_EQ(filesBelow(itemFolder()), (QStringList{QStringLiteral("locked/deeper/kept2.txt"),
-                                                     QStringLiteral("locked/kept.txt"), QStringLiteral("open/stays.txt")}));
+    EXPECT_EQ(filesBelow(itemFolder()),
+              (QStringList{QStringLiteral("locked/deeper/kept2.txt"), QStringLiteral("locked/kept.txt"),
+                           QStringLiteral("open/stays.txt")}));
 }
 
 TEST_F(DataSafetyTest, EntryThatCannotBeExaminedIsAProblemNotAnAbsence)
@@ -152,7 +154,8 @@ TEST_F(DataSafetyTest, DeletingMostOfABackupIsAskedFirstAndNoDeletesNothingButCo
               QStringList{QStringLiteral("Synchronisation would delete 15 of 20 files from the backup of ") + m_source +
                           QStringLiteral(". Delete them?")});
     EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("..deletions skipped: 15 of 20 files would have gone from the backup.")));
+    EXPECT_TRUE(
+        log.messages.contains(QStringLiteral("..deletions skipped: 15 of 20 files would have gone from the backup.")));
     EXPECT_EQ(filesBelow(itemFolder()).size(), 21); // nothing deleted, the new file copied
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new.txt"))), QByteArray("n"));
 
@@ -222,8 +225,9 @@ TEST_F(DataSafetyTest, BackupFolderNestedWithItsSourceIsRefusedBeforeAnythingIsT
     EXPECT_TRUE(engine.lastRunFailed());
     EXPECT_EQ(readWholeFile(source), QByteArray("precious"));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("Generating")).isEmpty());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("The backup folder ") + holder + QStringLiteral(" and the source folder ") +
-                                      sourceFolder + QStringLiteral(" lie inside one another. Skipping.")))
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("The backup folder ") + holder +
+                                      QStringLiteral(" and the source folder ") + sourceFolder +
+                                      QStringLiteral(" lie inside one another. Skipping.")))
         << log.messages.join(u'\n').toStdString();
 
     // A target inside the source would back the backup up into itself, one level deeper every run.
@@ -248,7 +252,9 @@ TEST_F(DataSafetyTest, ItemFolderConflicts)
         QString conflict;
     } cases[] = {
         {"names that keep only ASCII collide no more",
-         {QStringLiteral("/home/иван/Документы||") + t, QStringLiteral("/home/иван/Музыка||") + t}, false, {}},
+         {QStringLiteral("/home/иван/Документы||") + t, QStringLiteral("/home/иван/Музыка||") + t},
+         false,
+         {}},
         {"two sources with one name",
          {QStringLiteral("/data/ab||") + t, QStringLiteral("/data/a/b||") + t},
          false,
@@ -269,9 +275,13 @@ TEST_F(DataSafetyTest, ItemFolderConflicts)
         {"one backup folder inside another item's",
          {QStringLiteral("/data/x||") + t + QStringLiteral("/datay"), QStringLiteral("/data/y||") + t},
          false,
-         QStringLiteral("The backup folder ") + t + QStringLiteral("/datay/datax and the backup folder of /data/y lie "
-                                                                  "inside one another.")},
-        {"the same source twice may share", {QStringLiteral("/data/x||") + t, QStringLiteral("/data/x||") + t}, false, {}},
+         QStringLiteral("The backup folder ") + t +
+             QStringLiteral("/datay/datax and the backup folder of /data/y lie "
+                            "inside one another.")},
+        {"the same source twice may share",
+         {QStringLiteral("/data/x||") + t, QStringLiteral("/data/x||") + t},
+         false,
+         {}},
         {"different targets", {QStringLiteral("/data/ab||") + t, QStringLiteral("/data/a/b||") + other}, false, {}},
     };
     for (const auto &c : cases) {
@@ -312,7 +322,8 @@ TEST_F(DataSafetyTest, LinkInTheBackupNeverRedirectsACopyOrADeletion)
     settings.options.synchronize = false;
     EXPECT_TRUE(backup());
     EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("d"))))
+    EXPECT_TRUE(
+        log.messages.contains(QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("d"))))
         << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(readWholeFile(temp.filePath(QStringLiteral("outside/f.txt"))), QByteArray("someone else's"));
 
@@ -446,8 +457,9 @@ TEST_F(DataSafetyTest, AnEntryThatCannotBeExaminedIsAFailedDeletionNotAnAbsentOn
         targetFileOnly.reset(itemFolder());
         targetFileOnly.append("closed/stray.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
         int deleted = -1;
-        EXPECT_EQ(SynchronizeBackup(context, source, targetFileOnly, TargetTree(native(itemFolder())), m_source, deleted),
-                  SyncOutcome::Failed);
+        EXPECT_EQ(
+            SynchronizeBackup(context, source, targetFileOnly, TargetTree(native(itemFolder())), m_source, deleted),
+            SyncOutcome::Failed);
         EXPECT_EQ(log.messages, QStringList{QStringLiteral("..failed to delete file ") +
                                             targetFile(QStringLiteral("closed/stray.txt")) + QStringLiteral(" (2)")});
         setMode(targetFile(QStringLiteral("closed")), 0755);
@@ -470,31 +482,42 @@ TEST_F(DataSafetyTest, ATargetThatKeepsNoPermissionsStillGetsItsCopies)
 
 TEST_F(DataSafetyTest, AReplacedCopyReachesTheDiskBeforeItTakesTheOldOnesPlace)
 {
-    // fdatasync fails here: a copy that replaces an earlier one must then fail and keep the earlier one,
-    // while a new copy, which puts nothing at risk, does without it.
+    // The file system cannot be flushed here: a copy that replaces an earlier one must then fail and keep
+    // the earlier one, while a new copy, which puts nothing at risk, is placed all the same; and the run
+    // does not call the backup ready on disk.
     temp.writeFile(QStringLiteral("source/changed.txt"), "new content");
     writeAt(targetFile(QStringLiteral("changed.txt")), "old");
     temp.writeFile(QStringLiteral("source/new.txt"), "n");
-    runWithFailingSystemCalls({SYS_fdatasync}, EIO, [&] {
+    runWithFailingSystemCalls({SYS_syncfs, SYS_sync_file_range, SYS_fdatasync, SYS_fsync, SYS_sync}, EIO, [&] {
         EXPECT_TRUE(backup());
         EXPECT_TRUE(engine.lastRunFailed());
         EXPECT_EQ(messagesStartingWith(QStringLiteral("..failed to copy ")),
                   QStringList{QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("changed.txt")) +
                               QStringLiteral(" (11 Byte(s)): ") + qt_error_string(EIO)});
+        EXPECT_TRUE(log.messages.contains(QStringLiteral("..error(s) while copying, 1/2 files copied")));
+        EXPECT_TRUE(
+            log.messages.contains(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(EIO)));
     });
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("changed.txt"))), QByteArray("old"));
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new.txt"))), QByteArray("n"));
-    EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
 }
 
-TEST_F(DataSafetyTest, ABackupThatCannotBeFlushedIsNoReadyBackup)
+TEST_F(DataSafetyTest, ManyReplacedCopiesAreFlushedInBatchesAndAllPlaced)
 {
-    temp.writeFile(QStringLiteral("source/a.txt"), "a");
-    runWithFailingSystemCalls({SYS_syncfs}, EIO, [&] {
-        EXPECT_TRUE(backup());
-        EXPECT_TRUE(engine.lastRunFailed());
-        EXPECT_TRUE(log.messages.contains(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(EIO)));
-    });
+    // More than one batch, half of them on helper threads.
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        temp.writeFile(QStringLiteral("source/") + name, "new " + QByteArray::number(i));
+        writeAt(targetFile(name), "old");
+    }
+    settings.options.showactions = false;
+    EXPECT_TRUE(backup());
+    EXPECT_FALSE(engine.lastRunFailed()) << log.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..300/300 files copied")));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("f%1.txt").arg(i))), "new " + QByteArray::number(i));
+    EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden).size(), 300);
 }
 
 TEST_F(DataSafetyTest, SparseFilesStaySparse)

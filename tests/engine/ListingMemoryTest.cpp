@@ -60,6 +60,7 @@ TEST_F(EngineTest, OutOfMemoryWhileListingTheBackupEndsTheRunWithItsLine)
     g_refuseListBlocks = false;
     EXPECT_FALSE(done);
     EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("..exception: std::bad_alloc"))) << log.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..exception: std::bad_alloc")))
+        << log.messages.join(u'\n').toStdString();
     EXPECT_FALSE(state.running);
 }
