@@ -10,9 +10,11 @@
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
 #include "windows/Tf_select_backup.h"
+#include "windows/Tf_settings.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -86,6 +88,37 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
          QStringLiteral("Directory ") + docs + QStringLiteral("/taxes missing from target"),
          QStringLiteral("File ") + targetRoot() + QStringLiteral("/old-draft.odt does not exist on source")});
     EXPECT_TRUE(shot.done());
+}
+
+TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
+{
+    addItem(QStringLiteral("Documents"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    addItem(QStringLiteral("Photos"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), 1);
+    addItem(QStringLiteral("Mail"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 3);
+    seed.options.savelog = true;
+    seed.options.autoarchivefolder = targetRoot() + QStringLiteral("/archives");
+    saveSettings();
+    startProgram();
+    main().Backup(source(QStringLiteral("Mail")), source(QStringLiteral("Mail")), targetRoot());
+
+    Tf_settings &settings = program->settingsWindow();
+    const QStringList names{QStringLiteral("settings-general"), QStringLiteral("settings-file-filtering"),
+                            QStringLiteral("settings-after-backup"), QStringLiteral("settings-logging"),
+                            QStringLiteral("settings-miscellaneous")};
+    Poller shots([&] {
+        if (!settings.isVisible())
+            return false;
+        program->settings().items.setSelectedRow(1);
+        for (int tab = 0; tab < names.size(); ++tab) {
+            settings.PageControl1->setCurrentIndex(tab);
+            waitFor([] { return false; }, 30);
+            picture(settings, names.at(tab));
+        }
+        settings.close();
+        return true;
+    });
+    main().SettingsButtonClick();
+    EXPECT_TRUE(shots.done());
 }
 
 } // namespace
