@@ -40,8 +40,7 @@ StartWithLoginResult setStartWithLogin(SettingsModel &settings, bool wanted, con
         RunOnWinStartupDelete(StartupEntryName, settings.autostartFolder);
     // Whatever the calls said, the box shows what is on disk now.
     StartWithLoginResult result;
-    result.exists = RunOnWinStartupExists(StartupEntryName, settings.autostartFolder);
-    settings.startWithSystem = result.exists;
+    result.exists = readStartWithLogin(settings);
     if (result.exists != wanted) {
         const QString entry = RunOnWinStartupFile(StartupEntryName, settings.autostartFolder);
         result.error = (wanted ? QStringLiteral("Failed to write the log-in start entry \"%1\".")
@@ -49,6 +48,12 @@ StartWithLoginResult setStartWithLogin(SettingsModel &settings, bool wanted, con
                            .arg(entry);
     }
     return result;
+}
+
+bool readStartWithLogin(SettingsModel &settings)
+{
+    settings.startWithSystem = RunOnWinStartupExists(StartupEntryName, settings.autostartFolder);
+    return settings.startWithSystem;
 }
 
 QString settingsNotSavedMessage(const QString &settingsFile)

@@ -30,6 +30,8 @@ struct StartWithLoginResult
     QString error;
 };
 StartWithLoginResult setStartWithLogin(SettingsModel &settings, bool wanted, const QString &programFile);
+// Reads whether the entry exists into the model's startWithSystem (it may have changed since the start).
+bool readStartWithLogin(SettingsModel &settings);
 
 // "Apply Settings" could not write the settings file.
 QString settingsNotSavedMessage(const QString &settingsFile);

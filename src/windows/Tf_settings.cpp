@@ -71,7 +71,8 @@ void Tf_settings::loadsettings()
 void Tf_settings::showModel()
 {
     m_bindings.show();
-    Checkbox5->setChecked(m_settings.startWithSystem);
+    // The entry is the desktop's, not ours: it may have come or gone since the last showing.
+    Checkbox5->setChecked(readStartWithLogin(m_settings));
 }
 
 void Tf_settings::ShowModal()

@@ -1,11 +1,22 @@
 #include "SettingsWindowFixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 void PrintTo(const RecordingMessageHost::Shown &shown, std::ostream *os)
 {
     *os << int(shown.kind) << ": " << shown.text.toStdString();
+}
+
+void PrintTo(const SettingsOptions &options, std::ostream *os)
+{
+    // The settings file's own text of the options, without the items and masks.
+    QTemporaryDir dir;
+    SettingsModel model(dir.filePath(QStringLiteral("print.ini")));
+    model.options = options;
+    model.savesettings();
+    *os << '\n' << readWholeFile(model.settingsFile).toStdString();
 }
 
 SettingsWindowFixture::SettingsWindowFixture()

@@ -19,6 +19,8 @@
 #include <memory>
 
 void PrintTo(const RecordingMessageHost::Shown &shown, std::ostream *os);
+// The options as the settings file would hold them.
+void PrintTo(const SettingsOptions &options, std::ostream *os);
 
 class SettingsWindowFixture : public ::testing::Test
 {

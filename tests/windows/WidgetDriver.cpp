@@ -15,13 +15,11 @@ namespace {
 // A user goes to the tab that holds a control before using it.
 void bringTabToFront(QWidget *control)
 {
-    for (QWidget *child = control, *parent = control->parentWidget(); parent;
-         child = parent, parent = parent->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(parent)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (tabs->widget(i) == child || tabs->widget(i)->isAncestorOf(child))
-                    tabs->setCurrentIndex(i);
-            }
+    for (QWidget *parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto *tabs = qobject_cast<QTabWidget *>(parent);
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(control))
+                tabs->setCurrentIndex(i);
         }
     }
 }
