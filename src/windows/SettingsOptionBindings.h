@@ -1,14 +1,15 @@
 #pragma once
 
-// Ties the settings window's option controls to the fields of the settings model: a user's change of a
-// control writes its field at once (the engine and the log read the model live), and show() sets every
-// control from the model without firing a control's handler or writing anything back.
+// Ties the settings window's option controls to the option keys of the settings model (the one table of
+// SettingsOptionKeys.h): a user's change of a control writes the key's field at once (the engine and the
+// log read the model live), and show() sets every control from the model without firing a control's
+// handler or writing anything back.
 
 #include "settings/SettingsModel.h"
 
 #include <QList>
+#include <QString>
 
-#include <cstdint>
 #include <functional>
 
 class TKel_checkbox;
@@ -19,12 +20,11 @@ class SettingsOptionBindings
 public:
     explicit SettingsOptionBindings(SettingsOptions &options) : m_options(options) {}
 
-    // A click sets the field to the box's new state, then runs afterClick with it.
-    void bind(TKel_checkbox *box, bool SettingsOptions::*field, std::function<void(bool)> afterClick = {});
-    // The field holds the text as typed.
-    void bind(TKel_edit *edit, QString SettingsOptions::*field);
-    // The field holds the text read as the field's integer value.
-    void bind(TKel_edit *edit, std::int64_t SettingsOptions::*field);
+    // The box of a check-box key: a click sets the option to the box's new state, then runs afterClick.
+    void bind(TKel_checkbox *box, const QString &key, std::function<void(bool)> afterClick = {});
+    // The field of a number or text key; the field takes the key's kind (a number field lets only a
+    // number be typed). A whole-number option holds the text read as a number, a text option the text.
+    void bind(TKel_edit *edit, const QString &key);
 
     void show();
 

@@ -51,11 +51,11 @@ TKel_checkbox *box(QWidget *page, const char *name, const QString &caption)
     return named(WindowLooks::checkbox(page, caption, {}, false), name);
 }
 
-TKel_edit *edit(QWidget *page, const char *name, tkeleditmode mode = tkeleditmode::mTextEdit)
+// A one-line field; an option's field takes the option key's kind when it is bound.
+TKel_edit *edit(QWidget *page, const char *name)
 {
     auto *field = named(new TKel_edit(page), name);
     field->setFont(makeKelFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));
-    field->setEditMode(mode);
     return field;
 }
 
@@ -188,7 +188,7 @@ void Tf_settings::buildFilterPage()
         Kel_listbox3->SetColWidth(0, Kel_listbox3->viewport()->width());
     });
 
-    m_bindings.bind(Kel_checkbox_enableFiltering, &SettingsOptions::enable_filter);
+    m_bindings.bind(Kel_checkbox_enableFiltering, QStringLiteral("enable_filter"));
     connect(Kel_grbutton27, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton27Click(); });
     connect(Kel_grbutton28, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton28Click(); });
     connect(Kel_listbox3, &QAbstractItemView::clicked, this, [this] { Kel_listbox3Click(); });
@@ -228,13 +228,13 @@ void Tf_settings::buildAfterBackupPage()
         note->setGeometry(Margin, 106 + 5 * Row, w - 2 * Margin, 3 * WindowLooks::TahomaPixels);
     });
 
-    m_bindings.bind(Kel_checkbox4, &SettingsOptions::autoarchive);
-    m_bindings.bind(Edit4, &SettingsOptions::autoarchivefolder);
-    m_bindings.bind(Kel_checkbox2, &SettingsOptions::adddtmtoarchive);
-    m_bindings.bind(Kel_checkbox3, &SettingsOptions::dateformatting);
-    m_bindings.bind(Kel_checkbox5, &SettingsOptions::addtimestamp);
-    m_bindings.bind(Kel_checkbox6, &SettingsOptions::removeold);
-    m_bindings.bind(Edit1, &SettingsOptions::remove_older_than);
+    m_bindings.bind(Kel_checkbox4, QStringLiteral("autoarchive"));
+    m_bindings.bind(Edit4, QStringLiteral("autoarchivefolder"));
+    m_bindings.bind(Kel_checkbox2, QStringLiteral("adddtmtoarchive"));
+    m_bindings.bind(Kel_checkbox3, QStringLiteral("dateformatting"));
+    m_bindings.bind(Kel_checkbox5, QStringLiteral("addtimestamp"));
+    m_bindings.bind(Kel_checkbox6, QStringLiteral("removeold"));
+    m_bindings.bind(Edit1, QStringLiteral("remove_older_than"));
     connect(Kel_grbutton9, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton9Click(); });
 }
 
@@ -243,7 +243,7 @@ void Tf_settings::buildLoggingPage()
     SettingsPage *page = addPage(QStringLiteral("Logging"));
     Checkbox7 = box(page, "Checkbox7", QStringLiteral("Save log messages to File"));
     Kel_checkbox7 = box(page, "Kel_checkbox7", QStringLiteral("New log file if size exceeds"));
-    Kel_edit1 = edit(page, "Kel_edit1", tkeleditmode::mNumEdit);
+    Kel_edit1 = edit(page, "Kel_edit1");
     TKel_label *kBytes = WindowLooks::label(page, QStringLiteral("kBytes"), {});
     Checkbox6 = box(page, "Checkbox6", QStringLiteral("Show all actions in Log book"));
     Checkbox12 = box(page, "Checkbox12", QStringLiteral("Continue even on exception, Log problem file allways"));
@@ -273,11 +273,11 @@ void Tf_settings::buildLoggingPage()
         Memo1->setGeometry(Margin, memoTop, w - 2 * Margin, std::max(0, size.height() - Margin - memoTop));
     });
 
-    m_bindings.bind(Checkbox7, &SettingsOptions::savelog);
-    m_bindings.bind(Kel_checkbox7, &SettingsOptions::logfile_size_limit);
-    m_bindings.bind(Kel_edit1, &SettingsOptions::logfile_size_limkb);
-    m_bindings.bind(Checkbox6, &SettingsOptions::showactions);
-    m_bindings.bind(Checkbox12, &SettingsOptions::skipexceptions);
+    m_bindings.bind(Checkbox7, QStringLiteral("savelog"));
+    m_bindings.bind(Kel_checkbox7, QStringLiteral("logfile_size_limit"));
+    m_bindings.bind(Kel_edit1, QStringLiteral("logfile_size_limkb"));
+    m_bindings.bind(Checkbox6, QStringLiteral("showactions"));
+    m_bindings.bind(Checkbox12, QStringLiteral("skipexceptions"));
 }
 
 void Tf_settings::buildMiscellaneousPage()
@@ -288,12 +288,12 @@ void Tf_settings::buildMiscellaneousPage()
     checkbox3 =
         box(page, "checkbox3", QStringLiteral("Synchronize backup with master (allow deleting files from backup)"));
     TKel_label *askLabel = WindowLooks::label(page, QStringLiteral("Ask before deleting more than"), {});
-    Kel_edit_maxdeletepercent = edit(page, "Kel_edit_maxdeletepercent", tkeleditmode::mNumEdit);
+    Kel_edit_maxdeletepercent = edit(page, "Kel_edit_maxdeletepercent");
     Kel_edit_maxdeletepercent->setValueRange(true);
     Kel_edit_maxdeletepercent->setValueMax(100);
     TKel_label *percent = WindowLooks::label(page, QStringLiteral("% of the backup's files (0: never ask)"), {});
     Checkbox2 = box(page, "Checkbox2", QStringLiteral("Warn me if target drive free space goes below"));
-    Kel_edit3 = edit(page, "Kel_edit3", tkeleditmode::mNumEdit);
+    Kel_edit3 = edit(page, "Kel_edit3");
     TKel_label *mbytes = WindowLooks::label(page, QStringLiteral("Mbytes"), {});
     Checkbox10 = box(page, "Checkbox10",
                      QStringLiteral("Don't create directory from source folder name into the backup folder"));
@@ -327,16 +327,16 @@ void Tf_settings::buildMiscellaneousPage()
         Checkbox5->setGeometry(Margin, std::max(y + Row / 2, size.height() - Margin - BoxHeight), w, BoxHeight);
     });
 
-    m_bindings.bind(Checkbox1, &SettingsOptions::promptbefore);
-    m_bindings.bind(Checkbox13, &SettingsOptions::showchanged);
-    m_bindings.bind(checkbox3, &SettingsOptions::synchronize);
-    m_bindings.bind(Kel_edit_maxdeletepercent, &SettingsOptions::maxdeletepercent);
-    m_bindings.bind(Checkbox2, &SettingsOptions::promptspace);
-    m_bindings.bind(Kel_edit3, &SettingsOptions::spacelimit);
-    m_bindings.bind(Checkbox10, &SettingsOptions::dontcreatedir, [this](bool checked) { Checkbox10Click(checked); });
-    m_bindings.bind(Checkbox9, &SettingsOptions::ignoreclosebackup);
-    m_bindings.bind(Checkbox14, &SettingsOptions::disableupdatecheck);
-    m_bindings.bind(Kel_checkbox1, &SettingsOptions::prioritydrop);
+    m_bindings.bind(Checkbox1, QStringLiteral("promptbefore"));
+    m_bindings.bind(Checkbox13, QStringLiteral("showchanged"));
+    m_bindings.bind(checkbox3, QStringLiteral("synchronize"));
+    m_bindings.bind(Kel_edit_maxdeletepercent, QStringLiteral("maxdeletepercent"));
+    m_bindings.bind(Checkbox2, QStringLiteral("promptspace"));
+    m_bindings.bind(Kel_edit3, QStringLiteral("spacelimit"));
+    m_bindings.bind(Checkbox10, QStringLiteral("dontcreatedir"), [this](bool checked) { Checkbox10Click(checked); });
+    m_bindings.bind(Checkbox9, QStringLiteral("ignoreclosebackup"));
+    m_bindings.bind(Checkbox14, QStringLiteral("disableupdatecheck"));
+    m_bindings.bind(Kel_checkbox1, QStringLiteral("prioritydrop"));
     // Not an option of the settings file: the box acts on the autostart entry at once.
     connect(Checkbox5, &TKel_checkbox::OnClick, this, [this](QObject *, bool checked) { Checkbox5Click(checked); });
 }

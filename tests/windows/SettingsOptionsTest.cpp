@@ -6,6 +6,7 @@
 
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsOptionKeys.h"
 #include "settings/SettingsWindowActions.h"
 #include "widgets/Kel_checkbox.h"
 #include "widgets/Kel_edit.h"
@@ -13,10 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <functional>
-#include <set>
 
 namespace {
 
@@ -66,22 +65,6 @@ const QList<OptionRow> &optionRows()
     return rows;
 }
 
-// The option keys a saved default model writes: everything in [settings] but the items and masks.
-std::set<QString> writtenOptionKeys(const QString &file)
-{
-    SettingsModel defaults(file);
-    EXPECT_TRUE(defaults.savesettings());
-    std::set<QString> keys;
-    static const QRegularExpression option(QStringLiteral("^([a-z_]+)="));
-    static const QRegularExpression listKey(QStringLiteral("^(source|mask)(_count|\\d+)$"));
-    for (const QString &line : QString::fromUtf8(readWholeFile(file)).split(QStringLiteral("\r\n"))) {
-        const QRegularExpressionMatch m = option.match(line);
-        if (m.hasMatch() && !listKey.match(m.captured(1)).hasMatch())
-            keys.insert(m.captured(1));
-    }
-    return keys;
-}
-
 class SettingsOptions_ : public SettingsWindowFixture
 {
 protected:
@@ -105,10 +88,10 @@ protected:
 
 TEST_F(SettingsOptions_, EveryOptionKeyHasARowInTheBindingTable)
 {
-    std::set<QString> rows;
+    QStringList rows;
     for (const OptionRow &row : optionRows())
-        rows.insert(QString::fromLatin1(row.key));
-    EXPECT_EQ(rows, writtenOptionKeys(dir.filePath(QStringLiteral("defaults.ini"))));
+        rows.append(QString::fromLatin1(row.key));
+    EXPECT_EQ(rows, settingsOptionNames());
 }
 
 TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelKeepsItApplyWritesItARestartShowsIt)
