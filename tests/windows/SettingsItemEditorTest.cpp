@@ -4,6 +4,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "components/Conventions.h"
+#include "engine/ItemFolders.h"
 #include "settings/BackupItems.h"
 #include "widgets/Kel_edit.h"
 #include "widgets/Kel_listbox.h"
@@ -203,6 +204,48 @@ TEST_F(ItemEditor, MoveUpAndDownStopAtTheEndsAndTheSelectionFollows)
     drive::click(*window, up);
     drive::click(*window, down);
     EXPECT_EQ(items(), (QStringList{start[1], start[2], start[0]}));
+}
+
+TEST_F(ItemEditor, AnItemWhoseBackupFolderClashesIsRefused)
+{
+    const QString data = folder(QStringLiteral("data"));
+    const QString photos = folder(QStringLiteral("photos"));
+    const QString target = folder(QStringLiteral("target"));
+
+    // Backed up into a folder inside itself.
+    fill(data, data, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    EXPECT_EQ(desktop.messages.shown,
+              (QList<Shown>{{Kind::Error, QStringLiteral("The backup folder ") + ItemFolder(data, data, false) +
+                                              QStringLiteral(" and the source folder ") + data +
+                                              QStringLiteral(" lie inside one another.")}}));
+    EXPECT_TRUE(items().isEmpty());
+
+    // Without a folder per source, two sources with one target would share one backup folder.
+    drive::click(*window, QStringLiteral("Checkbox10"));
+    ASSERT_TRUE(settings->options.dontcreatedir);
+    fill(data, target, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    fill(photos, target, ItemType::Manual, QStringLiteral("0:00:00"));
+    desktop.messages.shown.clear();
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    const QString shared =
+        QStringLiteral("The backup folder ") + target + QStringLiteral(" is also the backup folder of ") + data + u'.';
+    EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, shared}}));
+    ASSERT_EQ(items().size(), 1);
+
+    // Modify refuses the same clash and leaves the row as it was.
+    const QString other = folder(QStringLiteral("other"));
+    fill(photos, other, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    const QStringList before = items();
+    ASSERT_EQ(before.size(), 2);
+    drive::clickRow(*window, QStringLiteral("Kel_listbox1"), 1);
+    drive::type(*window, QStringLiteral("Edit_TargetFolder"), target);
+    desktop.messages.shown.clear();
+    drive::click(*window, QStringLiteral("Kel_grbutton21"));
+    EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, shared}}));
+    EXPECT_EQ(items(), before);
 }
 
 } // namespace
