@@ -163,25 +163,32 @@ TEST_F(SettingsOptions_, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenWithT
               QStringLiteral("1"));
 }
 
-TEST_F(SettingsOptions_, TheDontCreateDirectoryNoteShowsOnlyWithSeveralItems)
+TEST_F(SettingsOptions_, TheDontCreateDirectoryNoteShowsOnlyWithSeveralItemsAndNotWhenLoading)
 {
     const QString note = QStringLiteral("Important note:\rWhen using multiple sources, not using\rwhole source folder "
                                         "as first folder name might cause\rfolders with same name overwritten.");
-    settings->items.setLines({itemLine(QStringLiteral("/a"), QStringLiteral("/t"), QStringLiteral("Manual"),
-                                       QStringLiteral("0:00:00"), {})});
+    const auto item = [](const char *source) {
+        return itemLine(QString::fromLatin1(source), QStringLiteral("/t"), QStringLiteral("Manual"),
+                        QStringLiteral("0:00:00"), {});
+    };
+    // Loading the option on with two items sets the box without its handler: no note.
+    settings->items.setLines({item("/a"), item("/b")});
+    settings->options.dontcreatedir = true;
     ASSERT_TRUE(settings->savesettings());
     openWindow();
+    EXPECT_TRUE(window->Checkbox10->Checked());
+    drive::click(*window, QStringLiteral("Checkbox10")); // off: nothing to say
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
 
+    settings->items.setLines({item("/a")});
     drive::click(*window, QStringLiteral("Checkbox10")); // on, one item
     drive::click(*window, QStringLiteral("Checkbox10")); // off
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
 
-    settings->items.append(
-        itemLine(QStringLiteral("/b"), QStringLiteral("/t"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), {}));
+    settings->items.append(item("/b"));
     drive::click(*window, QStringLiteral("Checkbox10")); // on, two items
-    drive::click(*window, QStringLiteral("Checkbox10")); // off again: nothing to say
     EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Warning, note}}));
-    EXPECT_FALSE(settings->options.dontcreatedir);
+    EXPECT_TRUE(settings->options.dontcreatedir); // the box stays checked
 }
 
 TEST_F(SettingsOptions_, BrowseStartsAtTheFieldOrTheDataFolderAndTakesTheChosenFolder)
