@@ -52,7 +52,7 @@ Tf_settings::Tf_settings(SettingsModel &settings, const DataLocation &location, 
     const QList<int> widths = m_settings.readColumnWidths();
     for (int i = 0; i < widths.size() && i < HeaderControl1->count(); ++i)
         HeaderControl1->resizeSection(i, widths.at(i));
-    layOutButtonRow();
+    layOut();
 }
 
 SettingsPage *Tf_settings::addPage(const QString &caption)
@@ -151,10 +151,10 @@ void Tf_settings::buildButtonRow()
 void Tf_settings::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    layOutButtonRow();
+    layOut();
 }
 
-void Tf_settings::layOutButtonRow()
+void Tf_settings::layOut()
 {
     const int buttonTop = height() - Margin - ButtonHeight;
     PageControl1->setGeometry(0, 0, width(), buttonTop - Margin);

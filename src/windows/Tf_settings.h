@@ -143,7 +143,7 @@ private:
     void buildLoggingPage();
     void buildMiscellaneousPage();
     void buildButtonRow();
-    void layOutButtonRow();
+    void layOut();
 
     // Sets every control from the model, firing no handler.
     void showModel();
