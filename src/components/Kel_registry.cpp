@@ -9,15 +9,6 @@
 
 namespace {
 
-QString startupEntryPath(const QString &displayName, const QString &autostartFolder)
-{
-    // The display name becomes a file name: it must not lead out of the autostart folder.
-    if (displayName.isEmpty() || displayName.contains(u'/') || displayName == u"." || displayName == u"..")
-        return {};
-    const QString folder = autostartFolder.isEmpty() ? xdgConfigHome() + QStringLiteral("/autostart") : autostartFolder;
-    return QDir(folder).filePath(displayName + QStringLiteral(".desktop"));
-}
-
 // The escapes every string value of a desktop entry goes through.
 QString escapeStringValue(const QString &text)
 {
@@ -46,6 +37,15 @@ QString escapeStringValue(const QString &text)
 
 } // namespace
 
+QString RunOnWinStartupFile(const QString &displayName, const QString &autostartFolder)
+{
+    // The display name becomes a file name: it must not lead out of the autostart folder.
+    if (displayName.isEmpty() || displayName.contains(u'/') || displayName == u"." || displayName == u"..")
+        return {};
+    const QString folder = autostartFolder.isEmpty() ? xdgConfigHome() + QStringLiteral("/autostart") : autostartFolder;
+    return QDir(folder).filePath(displayName + QStringLiteral(".desktop"));
+}
+
 QString desktopEntryExecValue(const QString &fileName)
 {
     // One argument, always quoted, so blanks and shell characters in the path stay part of it; inside
@@ -65,7 +65,7 @@ QString desktopEntryExecValue(const QString &fileName)
 bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, const QString &autostartFolder)
 {
     const QFileInfo program(fileName);
-    const QString entryPath = startupEntryPath(displayName, autostartFolder);
+    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
     if (!program.isFile() || entryPath.isEmpty())
         return false;
     if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
@@ -86,12 +86,12 @@ bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, con
 
 bool RunOnWinStartupDelete(const QString &displayName, const QString &autostartFolder)
 {
-    const QString entryPath = startupEntryPath(displayName, autostartFolder);
+    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
     return !entryPath.isEmpty() && QFile::remove(entryPath);
 }
 
 bool RunOnWinStartupExists(const QString &displayName, const QString &autostartFolder)
 {
-    const QString entryPath = startupEntryPath(displayName, autostartFolder);
+    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
     return !entryPath.isEmpty() && QFileInfo(entryPath).isFile();
 }

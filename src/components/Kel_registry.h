@@ -9,6 +9,8 @@
 bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, const QString &autostartFolder = {});
 bool RunOnWinStartupDelete(const QString &displayName, const QString &autostartFolder = {});
 bool RunOnWinStartupExists(const QString &displayName, const QString &autostartFolder = {});
+// The entry's file; empty for a display name that cannot name a file there.
+QString RunOnWinStartupFile(const QString &displayName, const QString &autostartFolder = {});
 
 // The Exec= value that starts exactly this program file, quoted and escaped for a desktop entry.
 QString desktopEntryExecValue(const QString &fileName);

@@ -17,7 +17,6 @@ const QString MaskCountKey = QStringLiteral("mask_count");
 const QString MaskKey = QStringLiteral("mask");
 const QString LastBackupTimeKey = QStringLiteral("lastbackuptime");
 const QString ColumnWidthKey = QStringLiteral("hc1s");
-const QString StartupEntryName = QStringLiteral("Quillstow");
 
 const QStringList &defaultMasks()
 {

@@ -47,6 +47,9 @@ struct SettingsOptions
 
 struct OptionKey;
 
+// The name of the start-up entry (the log-in autostart file Quillstow.desktop).
+inline const QString StartupEntryName = QStringLiteral("Quillstow");
+
 // The windows whose bounds the settings file keeps.
 enum class WindowGeometry
 {

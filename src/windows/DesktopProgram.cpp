@@ -18,9 +18,9 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
     if (quit)
         m_main->setQuit(std::move(quit));
     m_about = std::make_unique<Tfabout>(m_settings, services, m_main.get());
-    m_settingsWindow = std::make_unique<Tf_settings>(m_settings, services, m_main.get());
-    // What the settings window's creation does once its controls exist: every option, item and mask.
-    m_settings.loadsettings();
+    m_settingsWindow = std::make_unique<Tf_settings>(m_settings, m_location, clock, services, m_main.get());
+    // Every option, item and mask, into the model and the window's controls.
+    m_settingsWindow->loadsettings();
     m_update = std::make_unique<TF_Update>(m_settings, m_location.DataFolder, services, m_main.get());
     m_changes = std::make_unique<Tf_changes>(m_settings, m_main.get());
     m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);

@@ -36,6 +36,7 @@ public:
 
     SettingsModel &settings() { return m_settings; }
     TfQuillstow &mainWindow() { return *m_main; }
+    Tf_settings &settingsWindow() { return *m_settingsWindow; }
     Tf_changes &changesWindow() { return *m_changes; }
     Tf_select_backup &selectBackupWindow() { return *m_selectBackup; }
 

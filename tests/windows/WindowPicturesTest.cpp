@@ -3,6 +3,8 @@
 
 #include "DesktopFixture.h"
 
+#include "components/Conventions.h"
+
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_listbox.h"
@@ -10,9 +12,11 @@
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
 #include "windows/Tf_select_backup.h"
+#include "windows/Tf_settings.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -86,6 +90,52 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
          QStringLiteral("Directory ") + docs + QStringLiteral("/taxes missing from target"),
          QStringLiteral("File ") + targetRoot() + QStringLiteral("/old-draft.odt does not exist on source")});
     EXPECT_TRUE(shot.done());
+}
+
+TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
+{
+    // Items as a user's list looks; none of them is due while the pictures are taken.
+    const QString backup = QStringLiteral("/media/anna/Backup");
+    const QString yesterday = dateTimeToText(clock.nowDays() - 1);
+    seed.items.setLines({
+        QStringLiteral("/home/anna/Documents||") + backup + QStringLiteral("||Defined Interval||24:00:00||") +
+            dateTimeToText(clock.nowDays() - 0.5) + QStringLiteral("||"),
+        QStringLiteral("/home/anna/Pictures||") + backup + QStringLiteral("||Time of the Day||18:00:00||") + yesterday +
+            QStringLiteral("||"),
+    });
+    addItem(QStringLiteral("Mail"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1,
+            {QStringLiteral("inbox.mbox")});
+    seed.options.savelog = true;
+    seed.options.autoarchivefolder = QStringLiteral("/media/anna/Backup/archives");
+    saveSettings();
+    startProgram();
+    // A finished run, so the log tab has something to show; then the item as the user's list names it.
+    main().Backup(source(QStringLiteral("Mail")), source(QStringLiteral("Mail")), targetRoot());
+    program->settings().options.autoarchive = true;
+    program->settings().items.setLine(2, QStringLiteral("/home/anna/Mail||") + backup +
+                                             QStringLiteral("||Manual||0:00:00||") + yesterday + QStringLiteral("||"));
+
+    Tf_settings &settings = program->settingsWindow();
+    const QStringList names{QStringLiteral("settings-general"), QStringLiteral("settings-file-filtering"),
+                            QStringLiteral("settings-after-backup"), QStringLiteral("settings-logging"),
+                            QStringLiteral("settings-miscellaneous")};
+    Poller shots([&] {
+        if (!settings.isVisible())
+            return false;
+        program->settings().items.setSelectedRow(1);
+        settings.Kel_listbox1Click();
+        program->settings().masks.setSelectedRow(0);
+        settings.Kel_listbox3Click();
+        for (int tab = 0; tab < names.size(); ++tab) {
+            settings.PageControl1->setCurrentIndex(tab);
+            waitFor([] { return false; }, 30);
+            picture(settings, names.at(tab));
+        }
+        settings.close();
+        return true;
+    });
+    main().SettingsButtonClick();
+    EXPECT_TRUE(shots.done());
 }
 
 } // namespace

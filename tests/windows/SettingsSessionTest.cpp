@@ -1,0 +1,91 @@
+// A user's session in the desktop program: a new item made in the settings window and applied, started
+// from the select-backup window, and started again by the scheduler once due, but never while the
+// settings window is open.
+
+#include "DesktopFixture.h"
+#include "WidgetDriver.h"
+
+#include "components/Conventions.h"
+#include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_listbox.h"
+#include "windows/TfQuillstow.h"
+#include "windows/Tf_select_backup.h"
+#include "windows/Tf_settings.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+class SettingsSession : public DesktopFixture
+{
+protected:
+    int started() const { return logTexts().filter(QStringLiteral("BACKUP STARTED")).size(); }
+    int ready() const { return logTexts().filter(QStringLiteral("Backup ready (")).size(); }
+    // Opens the settings window from the main window and runs the steps while it shows.
+    bool whileSettingsOpen(const std::function<void(Tf_settings &)> &steps)
+    {
+        Tf_settings &window = program->settingsWindow();
+        Poller poller([&] {
+            if (!window.isVisible())
+                return false;
+            steps(window);
+            return true;
+        });
+        main().SettingsButtonClick();
+        return poller.done();
+    }
+};
+
+TEST_F(SettingsSession, AnItemAddedAndAppliedRunsFromSelectAndThenOnScheduleButNotWhileSettingsAreOpen)
+{
+    dir.writeFile(QStringLiteral("source/docs/a.txt"), "a");
+    dir.writeFile(QStringLiteral("source/docs/sub/b.txt"), "b");
+    saveSettings();
+    startProgram();
+    const QString docs = source(QStringLiteral("docs"));
+
+    ASSERT_TRUE(whileSettingsOpen([&](Tf_settings &w) {
+        desktop.folders.folder = docs;
+        drive::click(w, QStringLiteral("browse_source_folder"));
+        desktop.folders.folder = targetRoot();
+        drive::click(w, QStringLiteral("browse_target_folder"));
+        drive::choose(w, QStringLiteral("ComboBox_backup_type"), QStringLiteral("Defined Interval"));
+        drive::type(w, QStringLiteral("Edit_time"), QStringLiteral("24:00:00"));
+        drive::click(w, QStringLiteral("Kel_grbutton20"));
+        drive::click(w, QStringLiteral("button_apply"));
+    }));
+    EXPECT_FALSE(program->settingsWindow().isVisible());
+    const QString line = docs + QStringLiteral("||") + targetRoot() + QStringLiteral("||Defined Interval||24:00:00||") +
+                         dateTimeToText(clock.nowDays()) + QStringLiteral("||");
+    const QString ini = QString::fromUtf8(readWholeFile(location().SettingsFile));
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nsource_count=1\r\n"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nsource0=") + line + QStringLiteral("\r\n"))) << ini.toStdString();
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
+
+    // Start Selected runs it at once.
+    main().button_selectClick();
+    Tf_select_backup &select = program->selectBackupWindow();
+    drive::clickRow(select.Kel_listbox1, 0);
+    select.Kel_grbutton4->click();
+    EXPECT_EQ(started(), 1);
+    EXPECT_EQ(ready(), 1);
+    EXPECT_EQ(readWholeFile(backupOf(QStringLiteral("docs"), QStringLiteral("sub/b.txt"))), QByteArray("b"));
+    select.close();
+
+    // Due a day later: nothing starts while the settings window is open, however many ticks go by.
+    int startedWhileOpen = -1;
+    ASSERT_TRUE(whileSettingsOpen([&](Tf_settings &w) {
+        clock.advanceDays(1.1);
+        int ticks = 0;
+        QObject::connect(main().Timer1, &QTimer::timeout, &w, [&] { ++ticks; });
+        waitFor([&] { return ticks >= 20; });
+        startedWhileOpen = started();
+        drive::click(w, QStringLiteral("button_cancel"));
+    }));
+    EXPECT_EQ(startedWhileOpen, 1);
+    ASSERT_TRUE(waitFor([&] { return ready() == 2; }));
+    EXPECT_EQ(started(), 2);
+}
+
+} // namespace
