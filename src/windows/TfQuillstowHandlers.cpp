@@ -159,6 +159,12 @@ void TfQuillstow::requestQuit()
     m_quit();
 }
 
+void TfQuillstow::endProgram()
+{
+    if (!m_quitting)
+        requestQuit();
+}
+
 void TfQuillstow::sessionEnding()
 {
     startup.shuttingdown = true;
