@@ -244,6 +244,8 @@ TEST_F(UpdateWindows, AStartedInstallerEndsTheProgramWithoutTheCloseQuestion)
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker()); }));
     EXPECT_FALSE(main().Timer1->isActive());
+    // The application's quit closes every window before it ends the program; the main window lets it.
+    EXPECT_TRUE(main().windowHandle()->close());
 
     // The exit writes the settings as every exit does.
     program.reset();
