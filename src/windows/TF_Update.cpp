@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -152,6 +153,12 @@ void TF_Update::quitApplication()
     // The installer replaces the program: it ends the way a confirmed close ends it.
     close();
     m_quit();
+}
+
+bool TF_Update::openPackage(const QString &packageFile)
+{
+    // The desktop's handler for the package is its package installer, which asks for the consent.
+    return m_services.opener.openUrl(QUrl::fromLocalFile(packageFile));
 }
 
 void TF_Update::showMessage(Kind kind, const QString &text)

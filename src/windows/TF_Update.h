@@ -66,6 +66,7 @@ private:
     void processEvents() override;
     void exploreFolder(const QString &folder) override;
     void quitApplication() override;
+    bool openPackage(const QString &packageFile) override;
     void showMessage(Kind kind, const QString &text) override;
     bool confirm(const QString &question) override;
 

@@ -12,23 +12,27 @@
 
 UpdateWindows::UpdateWindows()
 {
-    const QStringList ini{QStringLiteral("[UpdateSettings]"), QStringLiteral("Host=127.0.0.1"),
-                          QStringLiteral("Port=%1").arg(server.port()),
-                          QStringLiteral("TrustedKeys=") + key.publicKeyBase64()};
-    QFile file(location().DataFolder + QStringLiteral("InternetUpdate.ini"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ini.join(QStringLiteral("\r\n")).toUtf8());
-    file.close();
-
+    writeUpdateSettings();
     server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
     serveInstaller(InstallerScript, key.signRelease(QStringLiteral("QuillstowInstall.exe"), 5, InstallerScript));
     server.setReply("GETFILE", "QuillstowInstall.txt", UpdateServer::Reply::file("What is new\r\nand fixed\r\n"));
 }
 
-void UpdateWindows::serveInstaller(const QByteArray &installer, const QByteArray &signature)
+void UpdateWindows::writeUpdateSettings(const QStringList &extra)
 {
-    server.setReply("GETFILE", "QuillstowInstall.exe", UpdateServer::Reply::file(installer));
-    server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::file(signature));
+    const QStringList ini = QStringList{QStringLiteral("[UpdateSettings]"), QStringLiteral("Host=127.0.0.1"),
+                                        QStringLiteral("Port=%1").arg(server.port()),
+                                        QStringLiteral("TrustedKeys=") + key.publicKeyBase64()} +
+                            extra;
+    QFile file(location().DataFolder + QStringLiteral("InternetUpdate.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ini.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+void UpdateWindows::serveInstaller(const QByteArray &installer, const QByteArray &signature, const QByteArray &name)
+{
+    server.setReply("GETFILE", name, UpdateServer::Reply::file(installer));
+    server.setReply("GETFILE", name + ".sig", UpdateServer::Reply::file(signature));
 }
 
 int UpdateWindows::buildRequests() const

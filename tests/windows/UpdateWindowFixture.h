@@ -24,7 +24,10 @@ protected:
     // The settings as seeded (no check at start) are written first.
     void SetUp() override { saveSettings(); }
 
-    void serveInstaller(const QByteArray &installer, const QByteArray &signature);
+    // InternetUpdate.ini: the test's server and key, and the extra lines.
+    void writeUpdateSettings(const QStringList &extra = {});
+    void serveInstaller(const QByteArray &installer, const QByteArray &signature,
+                        const QByteArray &name = "QuillstowInstall.exe");
     int buildRequests() const;
 
     TF_Update &update() const;

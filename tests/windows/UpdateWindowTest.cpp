@@ -254,6 +254,48 @@ TEST_F(UpdateWindows, AStartedInstallerEndsTheProgramWithoutTheCloseQuestion)
     EXPECT_TRUE(settings.readAll().contains("lastbackuptime="));
 }
 
+// A package installer is handed to the desktop's package installer through the opener, never run.
+class PackageInstaller : public UpdateWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PackageInstaller, IsOpenedNotExecuted)
+{
+    const bool taken = GetParam();
+    const QByteArray package = "!<arch>\ndebian-binary   not really a package\n";
+    writeUpdateSettings({QStringLiteral("Installer=quillstow_amd64.deb")});
+    server.setReply("GETBUILD", "quillstow_amd64.deb", UpdateServer::Reply::lines({"YES", "5"}));
+    serveInstaller(package, key.signRelease(QStringLiteral("quillstow_amd64.deb"), 5, package), "quillstow_amd64.deb");
+    desktop.messages.answer = true;
+    desktop.opener.accepted = taken;
+    startProgram();
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() ||
+            !desktop.messages.questions.contains(QStringLiteral("Run quillstow_amd64.deb now?")))
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+
+    const QString file = dataFolder() + QStringLiteral("/quillstow_amd64.deb");
+    EXPECT_EQ(desktop.opener.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(quits, 0); // the package replaces the program on disk; the program goes on
+    EXPECT_TRUE(executablesIn(dataFolder()).isEmpty());
+    if (taken) {
+        EXPECT_EQ(memoTexts().last(), QStringLiteral("Update handed to the package installer: ") + file);
+        EXPECT_EQ(desktop.messages.texts(), QStringList{QStringLiteral("What is new\nand fixed")});
+    } else {
+        EXPECT_EQ(desktop.messages.texts().last(),
+                  QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + dataFolder());
+        EXPECT_EQ(desktop.opener.folders, QStringList{dataFolder()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateWindow, PackageInstaller, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Taken" : "Refused"); });
+
 // The start-up offer: asked before the scheduler may start anything; Yes shows the window, whose own
 // flow asks the server again.
 class StartupOffer : public UpdateWindows, public ::testing::WithParamInterface<bool>
