@@ -49,6 +49,7 @@ struct OpenCase
 {
     const char *name;
     bool accepted;
+    friend void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class AboutOpens : public AboutWindow, public ::testing::WithParamInterface<OpenCase>

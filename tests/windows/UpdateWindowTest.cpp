@@ -185,6 +185,7 @@ struct RefusedSignature
     bool serveSignature;
     bool signWithAnotherKey;
     const char *reason;
+    friend void PrintTo(const RefusedSignature &c, std::ostream *os) { *os << c.name; }
 };
 
 class RefusedSignatures : public UpdateWindows, public ::testing::WithParamInterface<RefusedSignature>
