@@ -71,14 +71,7 @@ void addSettingsWindow(QWidget *window)
 void addUpdateWindow(QWidget *window)
 {
     label(window, QStringLiteral("Update window: download bar, log memo, Close"), {12, 336}, 13, true);
-    auto *bar = new TKel_progressbar(window);
-    bar->setGeometry(12, 358, 430, 18);
-    bar->setColorBack(clBlack);
-    bar->setColorStart(clLime);
-    bar->setColorEnd(clRed);
-    bar->setColorBorder(clGray);
-    bar->setSteps(40);
-    bar->setFont(makeKelFont(WindowLooks::fontFamily(), 16, clWhite, true));
+    auto *bar = WindowLooks::downloadBar(window, {12, 358, 430, 18});
     bar->setValueAsText(true);
     bar->setPosition(62.5);
 

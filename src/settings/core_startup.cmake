@@ -1,5 +1,6 @@
 # quillstow_core sources of the start-up group: where the data lives, the state at start, the welcome
-set(QUILLSTOW_WEB_SITE "" CACHE STRING "Web site address at the end of the first-start welcome text")
+set(QUILLSTOW_WEB_SITE "" CACHE STRING
+    "Web site address: the end of the first-start welcome text and the about window's link")
 
 target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DataFolder.h

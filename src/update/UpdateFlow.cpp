@@ -95,8 +95,11 @@ void UpdateFlow::RunUpdateCheck()
         m_outcome = fupdateavailable ? Outcome::UpdateAvailable : Outcome::NoUpdate;
         finished = fcheckforupdates || !fupdateavailable || installUpdate(build);
     }
-    if (finished)
+    if (finished) {
+        // A download left the bar counting its bytes: the end is a full bar whatever the file's size.
+        m_host.setUpdateProgressMaximum(100);
         m_host.setUpdateProgressPosition(100);
+    }
     m_client.DisConnect();
     fupdating = false;
 }

@@ -33,7 +33,9 @@ public:
     UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock = SystemClock::instance(),
                const QLocale &locale = QLocale::system());
 
-    // The fourth number of the program's version and the version text " [a.b.c.d]".
+    // The program's version numbers (major, minor, release, build), the fourth of them and the version
+    // text " [a.b.c.d]".
+    static std::array<int, 4> programVersion();
     static int programBuild();
     static QString programVersionText();
 
@@ -66,7 +68,6 @@ public:
     bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
 
 private:
-    static std::array<int, 4> programVersion();
     void log(const QString &text);
     // Steps after a found update; false when the flow ends at once (no final progress).
     bool installUpdate(int build);

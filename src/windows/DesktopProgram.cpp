@@ -17,11 +17,14 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
                                            loadStartupState(m_location.SettingsFile, clock));
     if (quit)
         m_main->setQuit(std::move(quit));
-    m_about = std::make_unique<Tfabout>(m_settings, services, m_main.get());
+    m_about = std::make_unique<Tfabout>(services, m_main.get());
     m_settingsWindow = std::make_unique<Tf_settings>(m_settings, m_location, clock, services, m_main.get());
     // Every option, item and mask, into the model and the window's controls.
     m_settingsWindow->loadsettings();
-    m_update = std::make_unique<TF_Update>(m_settings, m_location.DataFolder, services, m_main.get());
+    m_update = std::make_unique<TF_Update>(m_location.DataFolder, services, m_main.get());
+    // A started installer ends the program the way a confirmed close does, without asking.
+    m_update->setQuit([this] { m_main->endProgram(); });
+    m_about->setUpdateWindow(m_update.get());
     m_changes = std::make_unique<Tf_changes>(m_settings, m_main.get());
     m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);
     m_main->setWindows(m_about.get(), m_settingsWindow.get(), m_update.get(), m_changes.get(), m_selectBackup.get());

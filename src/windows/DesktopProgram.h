@@ -37,6 +37,8 @@ public:
     SettingsModel &settings() { return m_settings; }
     TfQuillstow &mainWindow() { return *m_main; }
     Tf_settings &settingsWindow() { return *m_settingsWindow; }
+    Tfabout &aboutWindow() { return *m_about; }
+    TF_Update &updateWindow() { return *m_update; }
     Tf_changes &changesWindow() { return *m_changes; }
     Tf_select_backup &selectBackupWindow() { return *m_selectBackup; }
 

@@ -83,6 +83,8 @@ public:
     bool FormCloseQuery();
     // The desktop session ends (or SIGTERM, SIGHUP): no question, a run is aborted, the program ends.
     void sessionEnding();
+    // Ends the program as a confirmed close does, without the question (an installer took over).
+    void endProgram();
     // The one-time start-up work, and the welcome of a first start (see activation).
     void FormActivate();
     void Timer1Timer();

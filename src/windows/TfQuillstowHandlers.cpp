@@ -140,9 +140,15 @@ bool TfQuillstow::FormCloseQuery()
 
 void TfQuillstow::closeEvent(QCloseEvent *event)
 {
+    // Once the program ends, the application's quit closes every window first and gives up when one
+    // refuses: a quit asked for outside this handler (after a run, by a started installer) must pass.
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
     // The window stays until the program ends: a run that goes on keeps showing its progress.
     event->ignore();
-    if (m_quitting || (m_quitAfterRun && !startup.shuttingdown))
+    if (m_quitAfterRun && !startup.shuttingdown)
         return;
     if (FormCloseQuery())
         requestQuit();
@@ -157,6 +163,12 @@ void TfQuillstow::requestQuit()
     m_quitting = true;
     Timer1->stop();
     m_quit();
+}
+
+void TfQuillstow::endProgram()
+{
+    if (!m_quitting)
+        requestQuit();
 }
 
 void TfQuillstow::sessionEnding()

@@ -91,6 +91,20 @@ TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position
     return bar;
 }
 
+TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry)
+{
+    auto *bar = new TKel_progressbar(parent);
+    bar->setGeometry(geometry);
+    bar->setColorBack(clBlack);
+    bar->setColorStart(clLime);
+    bar->setColorEnd(clRed);
+    bar->setColorBorder(clGray);
+    bar->setSteps(40);
+    bar->setFont(makeKelFont(fontFamily(), 16, clWhite, true));
+    bar->setPosition(0);
+    return bar;
+}
+
 TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style)
 {
     auto *gradient = new TKel_gradient(parent);

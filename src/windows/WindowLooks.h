@@ -36,6 +36,8 @@ TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geom
 TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked);
 // One of the main window's run bars in the title strip.
 TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
+// The update window's download bar: forty green-to-red steps on black, empty.
+TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry);
 TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
 
 } // namespace WindowLooks

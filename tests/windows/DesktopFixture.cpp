@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
 
@@ -104,6 +105,17 @@ QStringList DesktopFixture::logTexts() const
     for (const QString &line : main().Kel_ScrollList1->Lines())
         texts.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
     return texts;
+}
+
+void windowPicture(QWidget &window, const QString &name)
+{
+    const QPixmap pixmap = window.grab();
+    EXPECT_EQ(pixmap.size(), window.size()) << name.toStdString();
+    const QString folder = qEnvironmentVariable("QUILLSTOW_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(pixmap.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 struct Poller::Impl

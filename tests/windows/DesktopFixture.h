@@ -59,6 +59,10 @@ protected:
     std::unique_ptr<DesktopProgram> program;
 };
 
+// Grabs the window as a user sees it and checks the picture's size; keeps it as <name>.png in the folder
+// QUILLSTOW_SCREENSHOTS names, when it names one (scripts/screenshots).
+void windowPicture(QWidget &window, const QString &name);
+
 // Runs a step every few milliseconds from inside whatever event processing is going on (a run's own),
 // until it returns true.
 class Poller

@@ -65,7 +65,8 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(copiedWhilePaused);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
         << logTexts().join(u'\n').toStdString();
-    EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow"));
+    // The caption the run found, with the version the update window added.
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow [" QUILLSTOW_VERSION_TEXT "]"));
 
     // The next idle tick clears what the run left: the abort request, the pause and its button.
     ASSERT_TRUE(main().run.abort);

@@ -25,16 +25,7 @@ class WindowPictures : public DesktopFixture
 {
 protected:
     // Grabs the window's client area and keeps the picture when asked to.
-    void picture(QWidget &window, const QString &name)
-    {
-        const QPixmap pixmap = window.grab();
-        EXPECT_EQ(pixmap.size(), window.size()) << name.toStdString();
-        const QString folder = qEnvironmentVariable("QUILLSTOW_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        EXPECT_TRUE(pixmap.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
-    }
+    void picture(QWidget &window, const QString &name) { windowPicture(window, name); }
 };
 
 TEST_F(WindowPictures, MainWindowIdleAndDuringARun)

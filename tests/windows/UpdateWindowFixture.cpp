@@ -1,0 +1,105 @@
+#include "UpdateWindowFixture.h"
+
+#include "widgets/Kel_memo.h"
+#include "windows/TF_Update.h"
+#include "windows/Tfabout.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+UpdateWindows::UpdateWindows()
+{
+    writeUpdateSettings();
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
+    serveInstaller(InstallerScript, key.signRelease(QStringLiteral("QuillstowInstall.exe"), 5, InstallerScript));
+    server.setReply("GETFILE", "QuillstowInstall.txt", UpdateServer::Reply::file("What is new\r\nand fixed\r\n"));
+}
+
+void UpdateWindows::writeUpdateSettings(const QStringList &extra)
+{
+    const QStringList ini = QStringList{QStringLiteral("[UpdateSettings]"), QStringLiteral("Host=127.0.0.1"),
+                                        QStringLiteral("Port=%1").arg(server.port()),
+                                        QStringLiteral("TrustedKeys=") + key.publicKeyBase64()} +
+                            extra;
+    QFile file(location().DataFolder + QStringLiteral("InternetUpdate.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ini.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+void UpdateWindows::serveInstaller(const QByteArray &installer, const QByteArray &signature, const QByteArray &name)
+{
+    server.setReply("GETFILE", name, UpdateServer::Reply::file(installer));
+    server.setReply("GETFILE", name + ".sig", UpdateServer::Reply::file(signature));
+}
+
+int UpdateWindows::buildRequests() const
+{
+    int count = 0;
+    for (const UpdateServer::Request &request : server.requests())
+        count += request.command == "GETBUILD" ? 1 : 0;
+    return count;
+}
+
+TF_Update &UpdateWindows::update() const
+{
+    return program->updateWindow();
+}
+
+Tfabout &UpdateWindows::about() const
+{
+    return program->aboutWindow();
+}
+
+QString UpdateWindows::dataFolder() const
+{
+    QString folder = location().DataFolder;
+    folder.chop(1);
+    return folder;
+}
+
+QString UpdateWindows::checking() const
+{
+    return QStringLiteral("Checking updates on 127.0.0.1:%1..").arg(server.port());
+}
+
+QStringList UpdateWindows::memoTexts() const
+{
+    QStringList texts;
+    const QStringList lines = update().Kel_memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        texts.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
+    return texts;
+}
+
+void UpdateWindows::showUntilFlows(qsizetype flows)
+{
+    Poller closer([&] {
+        if (!update().isVisible())
+            return false;
+        // Closed once the last box has handed the focus back; at once when a flow too many has run.
+        const qsizetype done = desktop.messages.texts().count(savedText());
+        if (done <= flows &&
+            (update().CheckingUpdates() || done < flows || QGuiApplication::focusWindow() != update().windowHandle()))
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+}
+
+void UpdateWindows::boxTakesTheFocusAndGivesItBack()
+{
+    QWidget *owner = QApplication::activeWindow();
+    QDialog box(owner);
+    box.setModal(true);
+    box.show();
+    EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == box.windowHandle(); }, 2000));
+    box.close();
+    // The window system hands the focus back once the box is gone: after the box's caller has gone on.
+    if (owner)
+        QTimer::singleShot(0, owner, [owner] { owner->activateWindow(); });
+}

@@ -1,0 +1,376 @@
+// The update window over the scripted loopback update server, and the update offer at start-up: the
+// desktop program in-process, its boxes answered by the recording message host.
+
+#include "UpdateWindowFixture.h"
+
+#include "components/Kel_files.h"
+#include "widgets/Kel_memo.h"
+#include "widgets/Kel_progressbar.h"
+#include "windows/TF_Update.h"
+#include "windows/TfQuillstow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+#ifdef QUILLSTOW_HAVE_QPA_INTERFACE
+#include <qpa/qwindowsysteminterface.h>
+#endif
+
+namespace {
+
+using Kind = MessageHost::Kind;
+
+const QString Offer = QStringLiteral("Update available. Download it now?");
+const QString RunQuestion = QStringLiteral("Run QuillstowInstall.exe now?");
+
+// Every file in the folder that anyone may execute.
+QStringList executablesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+            found.append(entry.fileName());
+    return found;
+}
+
+#ifdef QUILLSTOW_HAVE_QPA_INTERFACE
+// Another program takes the focus, then the user comes back to this window: what the window system
+// reports, delivered through Qt's platform interface.
+void switchToAnotherProgramAndBackTo(QWidget &window)
+{
+    QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    QWindowSystemInterface::handleWindowActivated(window.windowHandle(), Qt::ActiveWindowFocusReason);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+}
+#endif
+
+TEST_F(UpdateWindows, TheMainCaptionGetsTheVersionOnceAndTheWindowItsOwn)
+{
+    startProgram();
+    const QString version = QStringLiteral(" [" QUILLSTOW_VERSION_TEXT "]");
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow") + version);
+    EXPECT_EQ(update().windowTitle(), QStringLiteral("Internet Update [24092010]"));
+    EXPECT_EQ(TF_Update::captionWithVersion(main().windowTitle(), version), main().windowTitle());
+    EXPECT_EQ(TF_Update::captionWithVersion(QStringLiteral("42,5% docs"), version),
+              QStringLiteral("42,5% docs") + version);
+}
+
+TEST_F(UpdateWindows, ShowingRunsOneFullFlowAndItsBoxesStartNoOther)
+{
+    startProgram();
+    TF_Update &window = update();
+    ActivationCounter activations(window);
+    window.Kel_progressbar1->setPosition(50); // what an earlier showing left
+    desktop.messages.answer = false;          // No at the run question
+    QStringList memoAtTheNotes;
+    desktop.messages.whileShowing = [&] {
+        if (memoAtTheNotes.isEmpty())
+            memoAtTheNotes = memoTexts();
+        boxTakesTheFocusAndGivesItBack();
+    };
+
+    showUntilFlows(1);
+    EXPECT_EQ(buildRequests(), 1);
+    // Every box handed the focus back to the window, and Qt activated it each time.
+    EXPECT_GE(activations.count, 3);
+
+    const QStringList download{QStringLiteral("Downloading QuillstowInstall.exe.."),
+                               QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(InstallerScript.size()) +
+                                   u')',
+                               QStringLiteral("Update Downloaded.")};
+    const QStringList check{checking(), QStringLiteral("Update available (b5)."),
+                            QStringLiteral("Change notes downloaded.")};
+    EXPECT_EQ(memoTexts(), check + download + QStringList{QStringLiteral("Update saved to ") + dataFolder()});
+    // The lines arrive while the flow runs, not at its end.
+    EXPECT_EQ(memoAtTheNotes.last(), QStringLiteral("Change notes downloaded."));
+    EXPECT_EQ(desktop.messages.texts(), (QStringList{QStringLiteral("What is new\nand fixed"), savedText()}));
+    EXPECT_TRUE(std::all_of(desktop.messages.shown.begin(), desktop.messages.shown.end(),
+                            [](const auto &shown) { return shown.kind == Kind::Information; }));
+    EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
+    EXPECT_EQ(window.Kel_progressbar1->Max(), 100);
+    EXPECT_EQ(window.Kel_progressbar1->Position(), 100);
+    EXPECT_EQ(window.Kel_progressbar1->filledFraction(), 1.0);
+
+    // Saved, not run, and not left executable.
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/QuillstowInstall.exe")));
+    EXPECT_TRUE(executablesIn(dataFolder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+
+    // The next showing checks once more.
+    showUntilFlows(2);
+    EXPECT_EQ(buildRequests(), 2);
+}
+
+TEST_F(UpdateWindows, AFailedCheckLeavesTheBarEmpty)
+{
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"ERR"}));
+    startProgram();
+    update().Kel_progressbar1->setPosition(50);
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || memoTexts().size() < 3)
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+    EXPECT_EQ(memoTexts(), (QStringList{checking(), QStringLiteral("Error occured while checking update"),
+                                        QStringLiteral("Failed to retrieve build number.")}));
+    EXPECT_EQ(update().Kel_progressbar1->Position(), 0);
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
+}
+
+TEST_F(UpdateWindows, OnlyComingBackFromAnotherProgramChecksAgain)
+{
+#ifndef QUILLSTOW_HAVE_QPA_INTERFACE
+    GTEST_SKIP() << "needs Qt's platform interface header (qt6-base-private-dev)";
+#else
+    startProgram();
+    TF_Update &window = update();
+    desktop.messages.answer = false;
+    desktop.messages.whileShowing = [&] { boxTakesTheFocusAndGivesItBack(); };
+
+    int stage = 0;
+    QElapsedTimer sinceTheReturn;
+    Poller driver([&] {
+        if (!window.isVisible() || window.CheckingUpdates())
+            return false;
+        const qsizetype flows = desktop.messages.texts().count(savedText());
+        if (stage == 0 && flows == 1) {
+            EXPECT_EQ(buildRequests(), 1);
+            if (QGuiApplication::focusWindow() != window.windowHandle())
+                return false; // the last box's focus is still on its way back
+            // Focus moving among the program's own windows is not a return.
+            boxTakesTheFocusAndGivesItBack();
+            waitFor([] { return false; }, 50);
+            EXPECT_EQ(buildRequests(), 1);
+            stage = 1;
+            sinceTheReturn.start();
+            switchToAnotherProgramAndBackTo(window);
+            return false;
+        }
+        // Closed after the second flow, or when none came.
+        if (stage == 1 && (flows == 2 || sinceTheReturn.hasExpired(10'000))) {
+            window.close();
+            return true;
+        }
+        return false;
+    });
+    window.ShowModal();
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(buildRequests(), 2);
+
+    // With the window closed, a return to the program checks nothing.
+    main().activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == main().windowHandle(); }));
+    switchToAnotherProgramAndBackTo(main());
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(buildRequests(), 2);
+#endif
+}
+
+struct RefusedSignature
+{
+    const char *name;
+    bool serveSignature;
+    bool signWithAnotherKey;
+    const char *reason;
+    friend void PrintTo(const RefusedSignature &c, std::ostream *os) { *os << c.name; }
+};
+
+class RefusedSignatures : public UpdateWindows, public ::testing::WithParamInterface<RefusedSignature>
+{
+};
+
+TEST_P(RefusedSignatures, TheInstallerIsDeletedAndNeverRun)
+{
+    const RefusedSignature &c = GetParam();
+    if (!c.serveSignature)
+        server.setReply("GETFILE", "QuillstowInstall.exe.sig", UpdateServer::Reply::lines({"FNF"}));
+    if (c.signWithAnotherKey) {
+        SigningKey other;
+        serveInstaller(InstallerScript, other.signRelease(QStringLiteral("QuillstowInstall.exe"), 5, InstallerScript));
+    }
+    desktop.messages.answer = true; // a Yes, had the run been offered
+    startProgram();
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || desktop.messages.shown.size() < 2)
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+
+    ASSERT_EQ(desktop.messages.shown.size(), 2); // the notes, then the refusal
+    EXPECT_EQ(desktop.messages.shown[1],
+              (RecordingMessageHost::Shown{
+                  Kind::Error, QStringLiteral("Download refused.\nThe installer's signature was not "
+                                              "accepted: ") +
+                                   QLatin1String(c.reason) + QStringLiteral(".\nThe downloaded file was deleted.")}));
+    EXPECT_TRUE(desktop.messages.questions.isEmpty());
+    EXPECT_TRUE(
+        memoTexts().contains(QStringLiteral("Installer signature not accepted: ") + QLatin1String(c.reason) + u'.'));
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/QuillstowInstall.exe")));
+    EXPECT_TRUE(executablesIn(dataFolder()).isEmpty());
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateWindow, RefusedSignatures,
+    ::testing::Values(RefusedSignature{"Missing", false, false, "no signature could be downloaded"},
+                      RefusedSignature{"AnotherKey", true, true, "the signature does not match a trusted key"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UpdateWindows, AStartedInstallerEndsTheProgramWithoutTheCloseQuestion)
+{
+    desktop.messages.answer = true;
+    startProgram();
+    update().ShowModal(); // returns: the window closes once the installer has started
+    EXPECT_FALSE(update().isVisible());
+    EXPECT_FALSE(update().CheckingUpdates());
+    EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker()); }));
+    EXPECT_FALSE(main().Timer1->isActive());
+    // The application's quit closes every window before it ends the program; the main window lets it.
+    EXPECT_TRUE(main().windowHandle()->close());
+
+    // The exit writes the settings as every exit does.
+    program.reset();
+    QFile settings(location().SettingsFile);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("lastbackuptime="));
+}
+
+// A package installer is handed to the desktop's package installer through the opener, never run.
+class PackageInstaller : public UpdateWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PackageInstaller, IsOpenedNotExecuted)
+{
+    const bool taken = GetParam();
+    const QByteArray package = "!<arch>\ndebian-binary   not really a package\n";
+    writeUpdateSettings({QStringLiteral("Installer=quillstow_amd64.deb")});
+    server.setReply("GETBUILD", "quillstow_amd64.deb", UpdateServer::Reply::lines({"YES", "5"}));
+    serveInstaller(package, key.signRelease(QStringLiteral("quillstow_amd64.deb"), 5, package), "quillstow_amd64.deb");
+    desktop.messages.answer = true;
+    desktop.opener.accepted = taken;
+    startProgram();
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() ||
+            !desktop.messages.questions.contains(QStringLiteral("Run quillstow_amd64.deb now?")))
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+
+    const QString file = dataFolder() + QStringLiteral("/quillstow_amd64.deb");
+    EXPECT_EQ(desktop.opener.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(quits, 0); // the package replaces the program on disk; the program goes on
+    EXPECT_TRUE(executablesIn(dataFolder()).isEmpty());
+    if (taken) {
+        EXPECT_EQ(memoTexts().last(), QStringLiteral("Update handed to the package installer: ") + file);
+        EXPECT_EQ(desktop.messages.texts(), QStringList{QStringLiteral("What is new\nand fixed")});
+    } else {
+        EXPECT_EQ(desktop.messages.texts().last(),
+                  QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + dataFolder());
+        EXPECT_EQ(desktop.opener.folders, QStringList{dataFolder()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateWindow, PackageInstaller, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Taken" : "Refused"); });
+
+// The start-up offer: asked before the scheduler may start anything; Yes shows the window, whose own
+// flow asks the server again.
+class StartupOffer : public UpdateWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StartupOffer, IsAskedBeforeAnyDueItemRuns)
+{
+    const bool yes = GetParam();
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    seed.options.disableupdatecheck = false;
+    saveSettings();
+
+    bool askedBeforeAnyRun = false;
+    int requestsWhenAsked = 0;
+    qsizetype questionsSeen = 0;
+    desktop.messages.whileShowing = [&] {
+        if (desktop.messages.questions.size() == questionsSeen)
+            return; // a message, not a question
+        questionsSeen = desktop.messages.questions.size();
+        if (desktop.messages.questions.back() == Offer) {
+            askedBeforeAnyRun = !main().Timer1->isActive() && !main().run.running &&
+                                logTexts().filter(QStringLiteral("Backup ready (")).isEmpty();
+            requestsWhenAsked = buildRequests();
+            desktop.messages.answer = yes;
+        } else {
+            desktop.messages.answer = false; // keep the installer
+        }
+    };
+    bool windowShown = false;
+    bool ranBeforeTheWindowClosed = false;
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
+            return false;
+        windowShown = true;
+        ranBeforeTheWindowClosed = !logTexts().filter(QStringLiteral("Backup ready (")).isEmpty();
+        update().close();
+        return true;
+    });
+    startProgram();
+
+    ASSERT_FALSE(desktop.messages.questions.isEmpty());
+    EXPECT_EQ(desktop.messages.questions.first(), Offer);
+    EXPECT_TRUE(askedBeforeAnyRun);
+    EXPECT_EQ(requestsWhenAsked, 1);
+    EXPECT_EQ(windowShown, yes);
+    EXPECT_FALSE(ranBeforeTheWindowClosed);
+    EXPECT_EQ(buildRequests(), yes ? 2 : 1);
+    // Then the scheduler runs the due item.
+    EXPECT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateWindow, StartupOffer, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Yes" : "No"); });
+
+TEST_F(UpdateWindows, NoOfferWhenTheCheckIsOffOrNoServerIsSet)
+{
+    // Off: not even a connection.
+    seed.options.disableupdatecheck = true;
+    saveSettings();
+    startProgram();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(desktop.messages.questions.isEmpty());
+    EXPECT_TRUE(update().Kel_memo1->toPlainText().isEmpty());
+    program.reset();
+
+    // On, but no InternetUpdate.ini: the empty host fails at once, nothing connects anywhere.
+    ASSERT_TRUE(QFile::remove(location().DataFolder + QStringLiteral("InternetUpdate.ini")));
+    seed.options.disableupdatecheck = false;
+    saveSettings();
+    startProgram();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(desktop.messages.questions.isEmpty());
+    EXPECT_TRUE(memoTexts().contains(QStringLiteral("Failed to retrieve build number.")));
+}
+
+} // namespace
