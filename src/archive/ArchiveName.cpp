@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "engine/u_utils.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"

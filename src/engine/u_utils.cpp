@@ -100,26 +100,6 @@ bool DriveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &tot
     return true;
 }
 
-QString FolderNameToken(const QString &path)
-{
-    // Letters and digits of every script: a path of Cyrillic or Greek folder names must not give the same
-    // (or an empty) name as its neighbours. ASCII paths keep the names they always had.
-    QString token;
-    const QStringView view(path);
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        char32_t c = view[i].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(view[i], view[i + 1]);
-            length = 2;
-        }
-        if (QChar::isLetterOrNumber(c))
-            token += view.mid(i, length);
-        i += length - 1;
-    }
-    return token;
-}
-
 QString TimeDigits(double days, const QLocale &locale)
 {
     QString digits;

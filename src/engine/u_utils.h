@@ -29,9 +29,5 @@ QString LongPath(const QString &path);
 // unchanged, when the query fails.
 bool DriveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &total);
 
-// The letters and digits of a path (of any script), in order: the name of an item's sub-folder in the
-// target and of its archive.
-QString FolderNameToken(const QString &path);
-
 // The time of day in the locale's long time format with everything but the digits 0-9 removed.
 QString TimeDigits(double days, const QLocale &locale = QLocale::system());

@@ -4,7 +4,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/MessageHost.h"
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 
 namespace {
 

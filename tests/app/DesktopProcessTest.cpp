@@ -2,8 +2,8 @@
 
 #include "components/Conventions.h"
 #include "components/Kel_registry.h"
-#include "engine/u_utils.h"
 #include "settings/IniFile.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"

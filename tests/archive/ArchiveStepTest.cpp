@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
-#include "support/ChildProcess.h"
 #include "ZipEntries.h"
+#include "support/ChildProcess.h"
 
 #include "archive/BackupArchiver.h"
 #include "components/Kel_files.h"
-#include "engine/u_utils.h"
+#include "settings/ItemFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 #include "engine/SynchronizeBackup.h"
 #include "engine/TargetTree.h"
 #include "support/ChildProcess.h"

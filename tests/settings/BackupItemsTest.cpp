@@ -2,7 +2,7 @@
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/MessageHost.h"
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 
 #include "support/TempDir.h"
 

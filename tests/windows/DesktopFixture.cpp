@@ -1,7 +1,7 @@
 #include "DesktopFixture.h"
 
 #include "components/Conventions.h"
-#include "engine/u_utils.h"
+#include "settings/ItemFolders.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"

@@ -4,7 +4,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "components/Conventions.h"
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 #include "settings/BackupItems.h"
 #include "widgets/Kel_edit.h"
 #include "widgets/Kel_listbox.h"

@@ -1,8 +1,7 @@
-#include "engine/ItemFolders.h"
+#include "settings/ItemFolders.h"
 
 #include "components/Kel_files.h"
 #include "components/ListBoxLines.h"
-#include "engine/u_utils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +25,26 @@ bool overlap(const QString &a, const QString &b)
 }
 
 } // namespace
+
+QString FolderNameToken(const QString &path)
+{
+    // Letters and digits of every script: a path of Cyrillic or Greek folder names must not give the same
+    // (or an empty) name as its neighbours. ASCII paths keep the names they always had.
+    QString token;
+    const QStringView view(path);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        char32_t c = view[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(view[i], view[i + 1]);
+            length = 2;
+        }
+        if (QChar::isLetterOrNumber(c))
+            token += view.mid(i, length);
+        i += length - 1;
+    }
+    return token;
+}
 
 QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir)
 {

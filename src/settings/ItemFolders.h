@@ -8,6 +8,10 @@
 
 class ListBoxLines;
 
+// The letters and digits of a path (of any script), in order: the name of an item's sub-folder in the
+// target and of its archive.
+QString FolderNameToken(const QString &path);
+
 // The folder that receives the source's tree: the target, plus the item's own folder name (the letters
 // and digits of the source path) unless dontcreatedir is on. No trailing "/".
 QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir);
