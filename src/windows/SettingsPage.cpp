@@ -1,11 +1,10 @@
 #include "windows/SettingsPage.h"
 
+#include "windows/WindowLooks.h"
+
 SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    WindowLooks::whiteBackground(this);
 }
 
 void SettingsPage::setLayOut(std::function<void(QSize)> layOut)

@@ -27,10 +27,7 @@ TF_Update::TF_Update(const QString &dataFolder, WindowServices services, QWidget
 {
     setWindowTitle(Caption);
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    WindowLooks::whiteBackground(this);
     setFont(namedFont(WindowLooks::fontFamily(), FontPixels));
     setFixedSize(Client);
 

@@ -48,10 +48,7 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
       m_engine(settings, run, *this, m_log, clock, &m_archiver), m_quit([] { QCoreApplication::quit(); })
 {
     setWindowTitle(ProgramTitle);
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    WindowLooks::whiteBackground(this);
     setFont(namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels));
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 

@@ -19,10 +19,7 @@ Tf_changes::Tf_changes(const SettingsModel &settings, QWidget *parent) : QDialog
 {
     setWindowTitle(QStringLiteral("Change(s)"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    WindowLooks::whiteBackground(this);
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 
     Memo1 = new TKel_memo(this);

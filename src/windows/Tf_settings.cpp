@@ -31,10 +31,7 @@ Tf_settings::Tf_settings(SettingsModel &settings, const DataLocation &location, 
     setObjectName(QStringLiteral("Tf_settings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    WindowLooks::whiteBackground(this);
     setFont(namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels));
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 

@@ -42,10 +42,7 @@ Tfabout::Tfabout(WindowServices services, QWidget *parent, const AboutAddresses 
     using namespace WindowLooks;
     setWindowTitle(QStringLiteral("About Quillstow"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::white);
-    setPalette(look);
+    whiteBackground(this);
     setFont(namedFont(fontFamily(), FontPixels));
     setFixedSize(Client);
 

@@ -16,6 +16,14 @@ QString fontFamily()
     return QStringLiteral("Tahoma");
 }
 
+void whiteBackground(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette look = widget->palette();
+    look.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(look);
+}
+
 QSize clientSizeFor(QSize windowSize)
 {
     constexpr QSize Frame(16, 38); // borders and caption bar

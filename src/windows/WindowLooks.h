@@ -24,6 +24,8 @@ inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and
 inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
 
 QString fontFamily();
+// The windows' white background, painted by the widget itself.
+void whiteBackground(QWidget *widget);
 
 // The client area of a window of the given outer size: the windows' sizes were designed with a frame
 // of about this much around the client area.
