@@ -9,7 +9,6 @@
 #include "windows/WindowLooks.h"
 
 #include <QHeaderView>
-#include <QStandardItemModel>
 
 namespace {
 
@@ -20,15 +19,6 @@ constexpr int Margin = 8;
 constexpr int SourceColumn = 0;
 constexpr int TargetColumn = 1;
 
-struct Section
-{
-    const char *caption;
-    int width;
-};
-constexpr Section Sections[] = {
-    {"Source", 170}, {"Target", 170}, {"Type", 125}, {"Interval", 75}, {"Last Backup", 125},
-};
-
 } // namespace
 
 Tf_select_backup::Tf_select_backup(SettingsModel &settings, TfQuillstow &main, WindowServices services)
@@ -38,17 +28,7 @@ Tf_select_backup::Tf_select_backup(SettingsModel &settings, TfQuillstow &main, W
     QFont font = namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels);
     setFont(font);
 
-    // A header shows sections only with a model behind it.
-    auto *columns = new QStandardItemModel(0, int(std::size(Sections)), this);
-    for (int i = 0; i < int(std::size(Sections)); ++i)
-        columns->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(Sections[i].caption));
-    HeaderControl1 = new QHeaderView(Qt::Horizontal, this);
-    HeaderControl1->setModel(columns);
-    HeaderControl1->setSectionResizeMode(QHeaderView::Interactive);
-    HeaderControl1->setStretchLastSection(false);
-    HeaderControl1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < int(std::size(Sections)); ++i)
-        HeaderControl1->resizeSection(i, Sections[i].width);
+    HeaderControl1 = WindowLooks::itemListHeader(this);
 
     Kel_listbox1 = new TKel_listbox(this);
     Kel_listbox1->setFont(makeKelFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));

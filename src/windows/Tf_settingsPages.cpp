@@ -16,7 +16,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
-#include <QStandardItemModel>
 
 #include <algorithm>
 
@@ -30,15 +29,6 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int Gap = 6;           // between neighbouring controls
 constexpr int HeaderHeight = 20; // the item list's column header
-
-struct Section
-{
-    const char *caption;
-    int width;
-};
-constexpr Section Sections[] = {
-    {"Source", 170}, {"Target", 170}, {"Type", 125}, {"Interval", 75}, {"Last Backup", 125},
-};
 
 template <class W> W *named(W *widget, const char *name)
 {
@@ -118,17 +108,7 @@ void Tf_settings::buildGeneralPage()
     Kel_grbutton1 = button(page, "Kel_grbutton1", QStringLiteral("Move Up"));
     Kel_grbutton2 = button(page, "Kel_grbutton2", QStringLiteral("Move Down"));
 
-    // A header shows sections only with a model behind it.
-    auto *columns = new QStandardItemModel(0, int(std::size(Sections)), page);
-    for (int i = 0; i < int(std::size(Sections)); ++i)
-        columns->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(Sections[i].caption));
-    HeaderControl1 = named(new QHeaderView(Qt::Horizontal, page), "HeaderControl1");
-    HeaderControl1->setModel(columns);
-    HeaderControl1->setSectionResizeMode(QHeaderView::Interactive);
-    HeaderControl1->setStretchLastSection(false);
-    HeaderControl1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < int(std::size(Sections)); ++i)
-        HeaderControl1->resizeSection(i, Sections[i].width);
+    HeaderControl1 = named(WindowLooks::itemListHeader(page), "HeaderControl1");
 
     // The list draws the model's items themselves: there is no second copy to keep in step.
     Kel_listbox1 = list(page, "Kel_listbox1");

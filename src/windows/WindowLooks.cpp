@@ -7,7 +7,9 @@
 #include "widgets/Kel_progressbar.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QStandardItemModel>
 
 namespace WindowLooks {
 
@@ -121,6 +123,30 @@ TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColo
     gradient->setColorEnd(end);
     gradient->setGradientStyle(style);
     return gradient;
+}
+
+QHeaderView *itemListHeader(QWidget *parent)
+{
+    struct Section
+    {
+        const char *caption;
+        int width;
+    };
+    static constexpr Section Sections[] = {
+        {"Source", 170}, {"Target", 170}, {"Type", 125}, {"Interval", 75}, {"Last Backup", 125},
+    };
+    // A header shows sections only with a model behind it.
+    auto *columns = new QStandardItemModel(0, int(std::size(Sections)), parent);
+    for (int i = 0; i < int(std::size(Sections)); ++i)
+        columns->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(Sections[i].caption));
+    auto *header = new QHeaderView(Qt::Horizontal, parent);
+    header->setModel(columns);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < int(std::size(Sections)); ++i)
+        header->resizeSection(i, Sections[i].width);
+    return header;
 }
 
 } // namespace WindowLooks
