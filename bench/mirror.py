@@ -211,8 +211,9 @@ class Bench:
         self.say(f"| peak memory (MB) | {q_rss / 2**20:.1f} | {r_rss / 2**20:.1f} | {q_rss / r_rss:.2f} |")
         self.say()
         per_entry = (max(q_rss, q_first_rss) - idle) / entries
-        self.say(f"- no-change time against the 20k-file tree: {q / reference_seconds:.1f} times "
-                 f"for {entries / 20_400:.1f} times the entries")
+        if reference_seconds:
+            self.say(f"- no-change time against the 20k-file tree: {q / reference_seconds:.1f} times "
+                     f"for {entries / 20_400:.1f} times the entries")
         self.say(f"- peak memory above the idle footprint ({idle / 2**20:.1f} MB): {per_entry:.0f} bytes per entry")
         self.say()
         for folder in (source, q_target, r_target):
@@ -227,6 +228,8 @@ class Bench:
         idle = self.idle_footprint()
         reference = None
         for name, (files, total, reps) in TREES.items():
+            if self.args.million_only:
+                break
             if self.args.quick:
                 files //= 20
                 total //= 20
@@ -250,6 +253,7 @@ def main():
     parser.add_argument("--reps", type=int, default=0, help="repetitions of every case (default: per tree)")
     parser.add_argument("--quick", action="store_true", help="trees a twentieth of the size, no scaling run")
     parser.add_argument("--skip-million", action="store_true")
+    parser.add_argument("--million-only", action="store_true", help="only the 1,000,000-entry scaling run")
     Bench(parser.parse_args()).run()
 
 
