@@ -9,4 +9,6 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.h
     ${CMAKE_CURRENT_LIST_DIR}/u_fast_copy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.h
-    ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.h
+    ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.cpp)
