@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,56 +24,89 @@ std::optional<FileIdentity> identityFrom(int result, const struct stat &st)
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-// The name with every ASCII letter in the other case; empty when it has no such letter.
+// The name with every ASCII letter in the other case.
 QByteArray swappedCase(const QByteArray &name)
 {
     QByteArray swapped = name;
-    bool changed = false;
     for (char &c : swapped) {
-        if (c >= 'a' && c <= 'z') {
+        if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-            changed = true;
-        } else if (c >= 'A' && c <= 'Z') {
+        else if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-            changed = true;
-        }
     }
-    return changed ? swapped : QByteArray();
+    return swapped;
 }
 
-NameCase caseOfFileSystemType(const QByteArray &folder)
+bool equalWithoutCase(const QByteArray &a, const QByteArray &b)
+{
+    return QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<unsigned long> fileSystemType(const QByteArray &folder)
 {
     struct statfs fs = {};
-    if (statfs(folder.constData(), &fs) != 0)
-        return NameCase::Sensitive;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x4d44UL:     // FAT
-    case 0x2011BAB0UL: // exFAT
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x5346544eUL: // NTFS (ntfs3 mounted without case sensitivity)
-        return NameCase::Insensitive;
-    default:
-        return NameCase::Sensitive;
-    }
+    if (::statfs(folder.constData(), &fs) != 0)
+        return std::nullopt;
+    return static_cast<unsigned long>(fs.f_type);
 }
 
-// A probe entry made and looked up in the other case; nothing when the folder cannot be written.
+bool hasCasefoldFlag(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool casefold = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+    ::close(fd);
+    return casefold;
+}
+
+// A probe entry is made, then its name in the other case is made as well: a file system that ignores case
+// finds the probe already there. Both entries are this process's own and are removed again. Nothing when the
+// folder cannot be written. (Comparing the two names' inodes would not do: a FUSE file system without
+// inode numbers of its own gives every spelling a number of its own.)
 std::optional<NameCase> probeWithEntry(const QByteArray &folder)
 {
     const QByteArray name = QByteArrayLiteral(".quillstow-case-probe-") + QByteArray::number(getpid());
     const QByteArray path = folder + '/' + name;
-    const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray other = folder + '/' + swappedCase(name);
+    constexpr int Flags = O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::open(path.constData(), Flags, 0600);
     if (fd < 0)
         return std::nullopt;
     ::close(fd);
-    struct stat made = {};
-    struct stat other = {};
-    const bool sameEntry = ::lstat(path.constData(), &made) == 0 &&
-                           ::lstat((folder + '/' + swappedCase(name)).constData(), &other) == 0 &&
-                           made.st_dev == other.st_dev && made.st_ino == other.st_ino;
+    const int otherFd = ::open(other.constData(), Flags, 0600);
+    const int otherError = errno;
+    if (otherFd >= 0) {
+        ::close(otherFd);
+        ::unlink(other.constData());
+    }
     ::unlink(path.constData());
-    return sameEntry ? NameCase::Insensitive : NameCase::Sensitive;
+    if (otherFd < 0 && otherError != EEXIST)
+        return std::nullopt;
+    return otherFd < 0 ? NameCase::Insensitive : NameCase::Sensitive;
+}
+
+// The name as the folder lists it. A file system that ignores case finds "photos" for an entry listed as
+// "Photos"; where it is a FUSE file system without inode numbers of its own, each spelling would also get a
+// number of its own, so the listed spelling is the one to ask. The name as given when it cannot be listed.
+QByteArray listedSpelling(const QByteArray &folder, const QByteArray &name)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return name;
+    QByteArray found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray listed(entry->d_name);
+        if (listed == name) {
+            found = listed;
+            break;
+        }
+        if (found.isEmpty() && equalWithoutCase(listed, name))
+            found = listed;
+    }
+    ::closedir(dir);
+    return found.isEmpty() ? name : found;
 }
 
 } // namespace
@@ -89,22 +126,21 @@ std::optional<FileIdentity> linkIdentityOf(const QByteArray &path)
 NameCase folderNameCase(const QByteArray &folder)
 {
     const QByteArray clean = QFile::encodeName(QDir::cleanPath(QFile::decodeName(folder)));
-    const qsizetype slash = clean.lastIndexOf('/');
-    if (slash >= 0 && slash + 1 < clean.size()) {
-        const QByteArray other = swappedCase(clean.mid(slash + 1));
-        if (!other.isEmpty()) {
-            const auto own = identityOf(clean);
-            const auto swapped = identityOf(clean.left(slash + 1) + other);
-            // The other spelling may also be a different folder of its own: only "the same folder" tells.
-            if (own && swapped)
-                return *own == *swapped ? NameCase::Insensitive : NameCase::Sensitive;
-            if (own && !swapped)
-                return NameCase::Sensitive;
-        }
-    }
+    if (hasCasefoldFlag(clean))
+        return NameCase::Insensitive;
+    const std::optional<unsigned long> type = fileSystemType(clean);
+    if (type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC)
+        return NameCase::Insensitive;
     if (const auto probed = probeWithEntry(clean))
         return *probed;
-    return caseOfFileSystemType(clean);
+    switch (type.value_or(0)) {
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x5346544eUL: // NTFS (ntfs3 mounted without case sensitivity)
+        return NameCase::Insensitive;
+    default:
+        return NameCase::Sensitive;
+    }
 }
 
 FolderLocation::FolderLocation(const QString &path)
@@ -126,21 +162,43 @@ FolderLocation::FolderLocation(const QString &path)
     QString resolved = QFileInfo(existing).canonicalFilePath();
     if (resolved.isEmpty())
         resolved = existing;
-    for (QString step = resolved;;) {
-        const auto id = identityOf(QFile::encodeName(step));
+    QByteArray step = QByteArrayLiteral("/");
+    const auto root = identityOf(step);
+    if (!root)
+        return;
+    m_chain.push_back(*root);
+    for (const QByteArray &name : QFile::encodeName(resolved).split('/')) {
+        if (name.isEmpty())
+            continue;
+        const QByteArray spelling = fileSystemType(step) == FUSE_SUPER_MAGIC ? listedSpelling(step, name) : name;
+        step = step.endsWith('/') ? step + spelling : step + '/' + spelling;
+        const auto id = identityOf(step);
         if (!id) {
             m_chain.clear();
             return;
         }
-        m_chain.insert(m_chain.begin(), *id);
-        const QString parent = QFileInfo(step).path();
-        if (parent == step)
-            break;
-        step = parent;
+        m_chain.push_back(*id);
     }
     m_missing = std::move(missing);
-    if (!m_missing.empty())
-        m_missingCase = folderNameCase(QFile::encodeName(resolved));
+    m_deepest = step;
+}
+
+NameCase FolderLocation::deepestNameCase() const
+{
+    if (!m_deepestCase)
+        m_deepestCase = folderNameCase(m_deepest);
+    return *m_deepestCase;
+}
+
+bool FolderLocation::sameName(const QByteArray &a, const QByteArray &b) const
+{
+    // The case rule is learnt only for names that differ in case alone: the probe writes into the folder.
+    return a == b || (equalWithoutCase(a, b) && deepestNameCase() == NameCase::Insensitive);
+}
+
+bool FolderLocation::namesCollide(const QString &a, const QString &b) const
+{
+    return !unknown() && sameName(QFile::encodeName(a), QFile::encodeName(b));
 }
 
 bool FolderLocation::missingNamesStartWith(const std::vector<QByteArray> &prefix) const
@@ -148,11 +206,7 @@ bool FolderLocation::missingNamesStartWith(const std::vector<QByteArray> &prefix
     if (prefix.size() > m_missing.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const bool equal = m_missingCase == NameCase::Insensitive
-                               ? QFile::decodeName(prefix[i]).compare(QFile::decodeName(m_missing[i]),
-                                                                     Qt::CaseInsensitive) == 0
-                               : prefix[i] == m_missing[i];
-        if (!equal)
+        if (!sameName(prefix[i], m_missing[i]))
             return false;
     }
     return true;

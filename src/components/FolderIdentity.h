@@ -32,9 +32,10 @@ enum class NameCase
     Insensitive, // one name (FAT, exFAT, SMB, casefolded ext4 folders)
 };
 
-// Whether names in an existing folder differ by letter case. Learnt from the folder's own name where it
-// has a letter (the same name in the other case reaches the same folder or not), else from a probe entry
-// made and removed in the folder, else from the file system's type.
+// Whether names in an existing folder differ by letter case. Learnt from the folder's casefold flag, from
+// a file system that always ignores case (FAT, exFAT), else from a probe entry made and removed in the
+// folder, else from the file system's type. The folder's own name says nothing: it lives in its parent,
+// which may be another file system (a mount point) or another rule (a casefolded folder).
 NameCase folderNameCase(const QByteArray &folder);
 
 // A path resolved as far as it exists: the identities of its existing folders from the root down, and
@@ -52,11 +53,17 @@ public:
     bool overlaps(const FolderLocation &other) const { return holdsOrIs(other) || other.holdsOrIs(*this); }
     // Nothing of the path could be reached (not even the root): no identity to compare.
     bool unknown() const { return m_chain.empty(); }
+    // Whether two entry names in this folder name one entry: the same name, or names that differ only in
+    // letter case where the folder (or, while it is not made, its nearest existing folder) ignores case.
+    bool namesCollide(const QString &a, const QString &b) const;
 
 private:
     bool missingNamesStartWith(const std::vector<QByteArray> &prefix) const;
+    bool sameName(const QByteArray &a, const QByteArray &b) const;
+    NameCase deepestNameCase() const;
 
-    std::vector<FileIdentity> m_chain;   // root first, the deepest existing folder last
-    std::vector<QByteArray> m_missing;   // names below it, not made yet
-    NameCase m_missingCase = NameCase::Sensitive;
+    std::vector<FileIdentity> m_chain;  // root first, the deepest existing folder last
+    std::vector<QByteArray> m_missing;  // names below it, not made yet
+    QByteArray m_deepest;               // the deepest existing folder's path, links resolved
+    mutable std::optional<NameCase> m_deepestCase; // learnt only when two names differ in case alone
 };

@@ -1,5 +1,6 @@
 #include "components/FolderIdentity.h"
 
+#include "support/ExfatImage.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -57,6 +58,43 @@ TEST_F(FolderIdentityTest, LearnsThatThisFileSystemTellsCaseApart)
     EXPECT_EQ(folderNameCase(QFile::encodeName(m_dir.path())), NameCase::Sensitive);
     // The probe entry is gone again.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+}
+
+// exFAT through FUSE: names ignore case, and every spelling of a name gets an inode number of its own.
+TEST(FolderIdentityOnExfat, OneFolderWhateverTheCaseOfItsName)
+{
+    TempDir dir;
+    const ExfatImage exfat(dir.path());
+    if (!exfat.mounted())
+        GTEST_SKIP() << exfat.reason().toStdString();
+    const QString root = exfat.root();
+    ASSERT_TRUE(QDir().mkpath(root + "/Photos/2024"));
+
+    // Its mount point's own name lies in a folder that tells case apart; what counts is the file system's.
+    EXPECT_EQ(folderNameCase(QFile::encodeName(root)), NameCase::Insensitive);
+    EXPECT_EQ(folderNameCase(QFile::encodeName(root + "/Photos")), NameCase::Insensitive);
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"Photos"});
+
+    const FolderLocation photos(root + "/Photos");
+    const struct
+    {
+        const char *path;
+        bool same;
+        bool held;
+    } cases[] = {
+        {"/PHOTOS", true, true},     {"/photos/2024", false, true}, {"/pHoToS/new/deeper", false, true},
+        {"/Photographs", false, false}, {"", false, false},
+    };
+    for (const auto &c : cases) {
+        const FolderLocation other(root + QString::fromUtf8(c.path));
+        EXPECT_EQ(photos.sameAs(other), c.same) << c.path;
+        EXPECT_EQ(photos.holdsOrIs(other), c.held) << c.path;
+    }
+    // Names not made yet compare without case too, and say so for entries to be made there.
+    EXPECT_TRUE(FolderLocation(root + "/New/a").sameAs(FolderLocation(root + "/NEW/A")));
+    EXPECT_TRUE(FolderLocation(root + "/New").namesCollide("Report.txt", "report.TXT"));
+    EXPECT_FALSE(FolderLocation(root + "/New").namesCollide("Report.txt", "Report.doc"));
+    EXPECT_FALSE(FolderLocation(dir.path()).namesCollide("Report.txt", "report.txt"));
 }
 
 } // namespace
