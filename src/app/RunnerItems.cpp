@@ -6,6 +6,7 @@
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "settings/BackupItems.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsOptionKeys.h"
 
@@ -83,19 +84,23 @@ bool applyChange(const RunnerOptions &options, SettingsModel &settings, MessageH
 {
     using Command = RunnerOptions::Command;
     ListBoxLines &items = settings.items;
-    const bool dontcreatedir = settings.options.dontcreatedir;
     if (options.command == Command::Set) {
+        SettingsOptions changed = settings.options;
         QString reason;
-        if (!setOptionFromText(settings.options, *findOptionKey(options.key), options.value, reason)) {
+        // A value the option takes may still break the folder rule for the stored items.
+        if (setOptionFromText(changed, *findOptionKey(options.key), options.value, reason))
+            reason = OptionsChangeConflict(settings.options, changed, items);
+        if (!reason.isEmpty()) {
             messages.showMessage(MessageHost::Kind::Error, reason);
             return false;
         }
+        settings.options = changed;
         done = QStringLiteral("Set ") + options.key + u'=' + options.value + u'.';
         return true;
     }
     if (options.command == Command::Add) {
         const ItemEditResult result =
-            addBackupItem(items, itemFields(options, {}), dontcreatedir, messages, SystemClock::instance());
+            addBackupItem(items, itemFields(options, {}), settings.options, messages, SystemClock::instance());
         done = QStringLiteral("Added item %1.").arg(items.count());
         return result == ItemEditResult::Done;
     }
@@ -108,7 +113,7 @@ bool applyChange(const RunnerOptions &options, SettingsModel &settings, MessageH
     BackupItemFields current;
     selectedItemFields(items, current);
     done = QStringLiteral("Modified item %1.").arg(options.item);
-    return modifyBackupItem(items, itemFields(options, current), dontcreatedir, messages) == ItemEditResult::Done;
+    return modifyBackupItem(items, itemFields(options, current), settings.options, messages) == ItemEditResult::Done;
 }
 
 } // namespace

@@ -190,9 +190,9 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         return false;
     }
 
-    // Before anything is listed: a backup folder shared with another item, or nested with its own source,
-    // would have one tree's synchronisation delete the other.
-    const QString conflict = ItemFolderConflict(Asource, Atarget, options.dontcreatedir, m_settings.items, row);
+    // Before anything is listed: a backup folder shared with another item, or nested with its own source or
+    // the archive folder, would have one tree's synchronisation delete the other.
+    const QString conflict = ItemFolderConflict(Asource, Atarget, options, m_settings.items, row);
     if (!conflict.isEmpty()) {
         m_log.addtolog(conflict + QStringLiteral(" Skipping."));
         return false;

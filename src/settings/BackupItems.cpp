@@ -5,6 +5,7 @@
 #include "components/Kel_files.h"
 #include "components/MessageHost.h"
 #include "settings/ItemFolders.h"
+#include "settings/SettingsModel.h"
 
 namespace {
 
@@ -14,11 +15,11 @@ QString itemLine(const BackupItemFields &fields, const QString &lastBackup, cons
            separator + lastBackup + separator;
 }
 
-// Shows the reason when the item's backup folder clashes with its own source or another item's folder.
-bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir, int ownRow,
-                    MessageHost &messages)
+// Shows the reason when the item breaks the folder rule.
+bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
+                    int ownRow, MessageHost &messages)
 {
-    const QString conflict = ItemFolderConflict(fields.source, fields.target, dontcreatedir, items, ownRow);
+    const QString conflict = ItemFolderConflict(fields.source, fields.target, options, items, ownRow);
     if (conflict.isEmpty())
         return false;
     messages.showMessage(MessageHost::Kind::Error, conflict);
@@ -39,7 +40,7 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
     return true;
 }
 
-ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                              MessageHost &messages, const Clock &clock, const QLocale &locale)
 {
     if (fields.source.isEmpty())
@@ -54,7 +55,7 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval or time setting."));
         return ItemEditResult::InvalidInterval;
     }
-    if (folderConflict(items, fields, dontcreatedir, -1, messages))
+    if (folderConflict(items, fields, options, -1, messages))
         return ItemEditResult::FolderConflict;
     if (!FolderExists(fields.target) &&
         !messages.confirm(QStringLiteral("Target folder doesn't exist,\rContinue anyway?")))
@@ -65,7 +66,7 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
     return ItemEditResult::Done;
 }
 
-ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                                 MessageHost &messages)
 {
     const int row = items.selectedRow();
@@ -76,7 +77,7 @@ ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fie
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval setting."));
         return ItemEditResult::InvalidInterval;
     }
-    if (folderConflict(items, fields, dontcreatedir, row, messages))
+    if (folderConflict(items, fields, options, row, messages))
         return ItemEditResult::FolderConflict;
     items.setLine(row, itemLine(fields, items.GetColValue(row, ItemColumn::LastBackup), items.ColumnSeparator));
     return ItemEditResult::Done;

@@ -12,6 +12,7 @@
 
 class Clock;
 class MessageHost;
+struct SettingsOptions;
 
 namespace ItemColumn {
 inline constexpr int Source = 0;
@@ -52,14 +53,15 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
 
 // Appends an item stamped with the current time as its Last Backup and selects it. Texts are kept as
 // typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
-// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval. An item whose backup folder
-// would be another item's, lie inside its own source or hold it is refused (ItemFolderConflict; the
-// option dontcreatedir decides where the backup folder is).
-ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval. An item that breaks the folder
+// rule is refused (ItemFolderConflict: its backup folder would be another item's, lie inside its own
+// source or hold it, it would back up into the source of an item that backs up into its own, its folders
+// meet the archive folder, or its archive would have another item's name).
+ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                              MessageHost &messages, const Clock &clock, const QLocale &locale = QLocale::system());
 // Replaces the selected item's first four fields, keeping its Last Backup; refuses a bad interval text and
-// a backup folder that would clash with another item's or with its own source.
-ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
+// an item that breaks the folder rule.
+ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                                 MessageHost &messages);
 // Deletes the selected item, if any, and returns the fields the editor resets to.
 BackupItemFields removeBackupItem(ListBoxLines &items);

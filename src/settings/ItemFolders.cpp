@@ -1,27 +1,146 @@
 #include "settings/ItemFolders.h"
 
+#include "components/FolderIdentity.h"
 #include "components/Kel_files.h"
 #include "components/ListBoxLines.h"
+#include "settings/SettingsModel.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int SourceColumn = 0;
 constexpr int TargetColumn = 1;
 
-QString withSlash(const QString &path)
+// One item as the rule sees it: its source, its backup folder and its archive name, each folder resolved
+// to identities once.
+struct PlacedItem
 {
-    return path.endsWith(u'/') ? path : path + u'/';
+    PlacedItem(const QString &itemSource, const QString &target, bool dontcreatedir)
+        : source(itemSource), folder(ItemFolder(itemSource, target, dontcreatedir)), sourceAt(itemSource),
+          folderAt(folder), archiveName(dontcreatedir ? QString() : FolderNameToken(folder))
+    {
+    }
+
+    // One tree: rows with the same source may share a folder.
+    bool sameTree(const PlacedItem &other) const { return sourceAt.sameAs(other.sourceAt); }
+
+    QString source;
+    QString folder;
+    FolderLocation sourceAt;
+    FolderLocation folderAt;
+    QString archiveName; // what ArchiveFileName puts before the date: empty with dontcreatedir
+};
+
+// The item to check first, then every other row that has a source.
+std::vector<PlacedItem> placeItems(const QString &source, const QString &target, bool dontcreatedir,
+                                   const ListBoxLines &items, int ownRow)
+{
+    std::vector<PlacedItem> placed;
+    placed.reserve(static_cast<std::size_t>(items.count()) + 1);
+    placed.emplace_back(source, target, dontcreatedir);
+    for (int row = 0; row < items.count(); ++row) {
+        const QString otherSource = items.GetColValue(row, SourceColumn);
+        if (row != ownRow && !otherSource.isEmpty())
+            placed.emplace_back(otherSource, items.GetColValue(row, TargetColumn), dontcreatedir);
+    }
+    return placed;
 }
 
-// One folder is the other or holds it.
-bool overlap(const QString &a, const QString &b)
+QString ownFolderConflict(const PlacedItem &item, bool dontcreatedir)
 {
-    const QString first = withSlash(a);
-    const QString second = withSlash(b);
-    return first.startsWith(second) || second.startsWith(first);
+    if (!dontcreatedir && FolderNameToken(item.source).isEmpty()) {
+        return QStringLiteral("The source folder ") + item.source +
+               QStringLiteral(" has no letter or digit to name its backup folder after.");
+    }
+    if (item.folderAt.overlaps(item.sourceAt)) {
+        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" and the source folder ") +
+               item.source + QStringLiteral(" lie inside one another.");
+    }
+    return {};
+}
+
+QString sharedFolderConflict(const PlacedItem &item, const PlacedItem &other)
+{
+    if (item.folderAt.sameAs(other.folderAt)) {
+        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" is also the backup folder of ") +
+               other.source + u'.';
+    }
+    if (item.folderAt.overlaps(other.folderAt)) {
+        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" and the backup folder of ") +
+               other.source + QStringLiteral(" lie inside one another.");
+    }
+    return {};
+}
+
+// Archives written into a source would be backed up with it (each run packing the last archive again);
+// archives inside a backup folder would be deleted by its synchronisation.
+QString archivePlaceConflict(const QString &archiveFolder, const FolderLocation &archiveAt, const PlacedItem &item)
+{
+    if (archiveAt.overlaps(item.sourceAt)) {
+        return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the source folder ") +
+               item.source + QStringLiteral(" lie inside one another.");
+    }
+    if (archiveAt.overlaps(item.folderAt)) {
+        return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the backup folder ") +
+               item.folder + QStringLiteral(" lie inside one another.");
+    }
+    return {};
+}
+
+// One archive name for two backup folders: each item would update, and remove, the other's archives.
+QString archiveNameConflict(const FolderLocation &archiveAt, const PlacedItem &item, const PlacedItem &other)
+{
+    if (!archiveAt.namesCollide(item.archiveName, other.archiveName))
+        return {};
+    return QStringLiteral("The backup folder ") + item.folder +
+           QStringLiteral(" would be archived under the same name as the backup folder of ") + other.source + u'.';
+}
+
+// Whether `from` backs up into `into`'s tree: its backup folder is in that source, or holds it.
+bool backsUpInto(const PlacedItem &from, const PlacedItem &into)
+{
+    return !from.sameTree(into) && into.sourceAt.overlaps(from.folderAt);
+}
+
+// Looks for a way from the item at `at` through items that each back up into the next one's source, back
+// into the tree of placed[0]; path then holds the items on it, placed[0] first.
+bool findLoop(const std::vector<PlacedItem> &placed, std::size_t at, std::vector<bool> &visited,
+              std::vector<std::size_t> &path)
+{
+    path.push_back(at);
+    visited[at] = true;
+    for (std::size_t next = 0; next < placed.size(); ++next) {
+        if (!backsUpInto(placed[at], placed[next]))
+            continue;
+        if (placed[next].sameTree(placed[0]) || (!visited[next] && findLoop(placed, next, visited, path)))
+            return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+// Items that back up into one another's sources: each run backs up the others' backups again, and
+// every tree grows without end.
+QString loopConflict(const std::vector<PlacedItem> &placed)
+{
+    std::vector<bool> visited(placed.size(), false);
+    std::vector<std::size_t> path;
+    if (!findLoop(placed, 0, visited, path))
+        return {};
+    QStringList sources;
+    for (const std::size_t index : path)
+        sources.append(placed[index].source);
+    if (sources.size() == 2) {
+        return QStringLiteral("The items ") + sources[0] + QStringLiteral(" and ") + sources[1] +
+               QStringLiteral(" back up into each other's source folders.");
+    }
+    const QString last = sources.takeLast();
+    return QStringLiteral("The items ") + sources.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
+           QStringLiteral(" back up into one another's source folders.");
 }
 
 } // namespace
@@ -53,53 +172,76 @@ QString ItemFolder(const QString &source, const QString &target, bool dontcreate
     return folder.size() > 1 && folder.endsWith(PathDelimiter) ? folder.chopped(1) : folder;
 }
 
-QString CanonicalFolder(const QString &path)
+QString ItemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
+                           const ListBoxLines &items, int ownRow)
 {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    for (;;) {
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return QDir::cleanPath(rest.isEmpty() ? canonical : canonical + u'/' + rest);
-        const QFileInfo info(existing);
-        const QString parent = info.path();
-        if (parent == existing)
-            return QDir::cleanPath(path);
-        rest = rest.isEmpty() ? info.fileName() : info.fileName() + u'/' + rest;
-        existing = parent;
+    const std::vector<PlacedItem> placed = placeItems(source, target, options.dontcreatedir, items, ownRow);
+    const PlacedItem &item = placed.front();
+    QString conflict = ownFolderConflict(item, options.dontcreatedir);
+    if (!conflict.isEmpty())
+        return conflict;
+    const QString &archiveFolder = options.autoarchivefolder;
+    std::optional<FolderLocation> archiveAt;
+    if (!archiveFolder.isEmpty()) {
+        archiveAt.emplace(archiveFolder);
+        conflict = archivePlaceConflict(archiveFolder, *archiveAt, item);
+        if (!conflict.isEmpty())
+            return conflict;
     }
+    for (std::size_t i = 1; i < placed.size(); ++i) {
+        const PlacedItem &other = placed[i];
+        if (item.sameTree(other))
+            continue;
+        conflict = sharedFolderConflict(item, other);
+        if (conflict.isEmpty() && archiveAt)
+            conflict = archiveNameConflict(*archiveAt, item, other);
+        if (!conflict.isEmpty())
+            return conflict;
+    }
+    return loopConflict(placed);
 }
 
-QString ItemFolderConflict(const QString &source, const QString &target, bool dontcreatedir, const ListBoxLines &items,
-                           int ownRow)
+QString ArchiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items)
 {
-    if (!dontcreatedir && FolderNameToken(source).isEmpty()) {
-        return QStringLiteral("The source folder ") + source +
-               QStringLiteral(" has no letter or digit to name its backup folder after.");
-    }
-    const QString folder = ItemFolder(source, target, dontcreatedir);
-    const QString canonicalFolder = CanonicalFolder(folder);
-    const QString canonicalSource = CanonicalFolder(source);
-    if (overlap(canonicalFolder, canonicalSource)) {
-        return QStringLiteral("The backup folder ") + folder + QStringLiteral(" and the source folder ") + source +
-               QStringLiteral(" lie inside one another.");
-    }
+    if (archiveFolder.isEmpty())
+        return {};
+    const FolderLocation archiveAt(archiveFolder);
+    std::vector<PlacedItem> placed;
     for (int row = 0; row < items.count(); ++row) {
-        if (row == ownRow)
+        const QString source = items.GetColValue(row, SourceColumn);
+        if (source.isEmpty())
             continue;
-        const QString otherSource = items.GetColValue(row, SourceColumn);
-        if (otherSource.isEmpty() || CanonicalFolder(otherSource) == canonicalSource)
-            continue;
-        const QString otherFolder =
-            CanonicalFolder(ItemFolder(otherSource, items.GetColValue(row, TargetColumn), dontcreatedir));
-        if (otherFolder == canonicalFolder) {
-            return QStringLiteral("The backup folder ") + folder + QStringLiteral(" is also the backup folder of ") +
-                   otherSource + u'.';
+        placed.emplace_back(source, items.GetColValue(row, TargetColumn), dontcreatedir);
+        QString conflict = archivePlaceConflict(archiveFolder, archiveAt, placed.back());
+        for (std::size_t i = 0; conflict.isEmpty() && i + 1 < placed.size(); ++i) {
+            if (!placed[i].sameTree(placed.back()))
+                conflict = archiveNameConflict(archiveAt, placed.back(), placed[i]);
         }
-        if (overlap(otherFolder, canonicalFolder)) {
-            return QStringLiteral("The backup folder ") + folder + QStringLiteral(" and the backup folder of ") +
-                   otherSource + QStringLiteral(" lie inside one another.");
-        }
+        if (!conflict.isEmpty())
+            return conflict;
     }
+    return {};
+}
+
+QString ItemsConflict(const SettingsOptions &options, const ListBoxLines &items)
+{
+    for (int row = 0; row < items.count(); ++row) {
+        const QString source = items.GetColValue(row, SourceColumn);
+        if (source.isEmpty())
+            continue;
+        const QString conflict =
+            ItemFolderConflict(source, items.GetColValue(row, TargetColumn), options, items, row);
+        if (!conflict.isEmpty())
+            return conflict;
+    }
+    return {};
+}
+
+QString OptionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items)
+{
+    if (after.dontcreatedir != before.dontcreatedir)
+        return ItemsConflict(after, items);
+    if (after.autoarchivefolder != before.autoarchivefolder)
+        return ArchiveFolderConflict(after.autoarchivefolder, after.dontcreatedir, items);
     return {};
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 // Where each backup item's tree lands, and the rule that keeps items apart: an item's backup folder is
-// never another item's, never inside its own source and never holds it. The run refuses an item that
-// breaks the rule; the item editor and the command line refuse to store one.
+// never another item's, never inside its own source and never holds it; no items back up into one
+// another's sources; a set archive folder lies apart from every source and backup folder, and no two
+// items' archives share a name. Folders are compared by identity, so a link, a bind mount or a second
+// mount of one disk cannot make one folder look like two, and names not made yet compare without case
+// where the target ignores it. The run refuses an item that breaks the rule; the item editor, the
+// settings window and the command line refuse to store one.
 
 #include <QString>
 
 class ListBoxLines;
+struct SettingsOptions;
 
 // The letters and digits of a path (of any script), in order: the name of an item's sub-folder in the
 // target and of its archive.
@@ -16,13 +21,22 @@ QString FolderNameToken(const QString &path);
 // and digits of the source path) unless dontcreatedir is on. No trailing "/".
 QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir);
 
-// A path made absolute with every link of its existing part resolved, so that two spellings of one folder
-// compare equal; the part that does not exist yet is appended as written.
-QString CanonicalFolder(const QString &path);
-
 // Why the item (source, target) may not run or be stored, as a sentence for the log or a message box; an
 // empty text when it may. items are the item lines (source in column 0, target in column 1); ownRow is the
 // item's own row, left out of the comparison (-1 for an item not in the list). Rows with the same source
-// are the same tree and may share a folder.
-QString ItemFolderConflict(const QString &source, const QString &target, bool dontcreatedir, const ListBoxLines &items,
-                           int ownRow);
+// are the same tree and may share a folder. options.dontcreatedir decides where backup folders are; the
+// archive folder counts as soon as one is set, so that switching archiving on cannot make stored items
+// unsafe.
+QString ItemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
+                           const ListBoxLines &items, int ownRow);
+
+// Why archiveFolder may not receive the items' archives: it is, holds or lies inside a source or a backup
+// folder of an item, or two items' archives would share a name in it. Empty when it may, and for no folder.
+QString ArchiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items);
+
+// The first reason why an item of the list may not run under these options; empty when every item may.
+QString ItemsConflict(const SettingsOptions &options, const ListBoxLines &items);
+
+// Why a change of the options (from before to after) may not be stored: a new archive folder is checked as
+// ArchiveFolderConflict checks it, a change of dontcreatedir lays out every item anew. Empty when it may.
+QString OptionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items);

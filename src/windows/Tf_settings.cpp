@@ -68,6 +68,7 @@ void Tf_settings::loadsettings()
 void Tf_settings::showModel()
 {
     m_bindings.show();
+    m_acceptedArchiveFolder = m_settings.options.autoarchivefolder;
     // The entry is the desktop's, not ours: it may have come or gone since the last showing.
     Checkbox5->setChecked(readStartWithLogin(m_settings));
 }
@@ -116,6 +117,9 @@ void Tf_settings::button_data_folderClick()
 
 void Tf_settings::button_applyClick()
 {
+    // A refused archive folder has been said and undone (here, or when the field lost the focus to this
+    // button): what is saved is the last accepted one.
+    archiveFolderAccepted();
     // Closing as if saved would lose the whole configuration at the next start.
     if (!m_settings.savesettings()) {
         m_services.messages.showMessage(MessageHost::Kind::Error, settingsNotSavedMessage(m_settings.settingsFile));

@@ -153,6 +153,9 @@ private:
     void setEditorFields(const BackupItemFields &fields);
     // Asks for a folder and puts it into the field.
     void browseInto(TKel_edit *field, const QString &title);
+    // A changed archive folder is checked against the items once it is typed or chosen: refused, the field
+    // (and the option) go back to the last accepted folder, with the reason shown.
+    void archiveFolderAccepted();
 
     SettingsModel &m_settings;
     DataLocation m_location;
@@ -160,4 +163,5 @@ private:
     WindowServices m_services;
     SettingsOptionBindings m_bindings;
     QString m_programFile;
+    QString m_acceptedArchiveFolder;
 };

@@ -6,6 +6,7 @@
 #include "components/Kel_files.h"
 #include "log/LogFileActions.h"
 #include "settings/BackupItems.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsWindowActions.h"
 #include "widgets/Kel_checkbox.h"
 #include "widgets/Kel_edit.h"
@@ -40,12 +41,12 @@ void Tf_settings::Kel_listbox1Click()
 
 void Tf_settings::Kel_grbutton20Click()
 {
-    addBackupItem(m_settings.items, editorFields(), m_settings.options.dontcreatedir, m_services.messages, m_clock);
+    addBackupItem(m_settings.items, editorFields(), m_settings.options, m_services.messages, m_clock);
 }
 
 void Tf_settings::Kel_grbutton21Click()
 {
-    modifyBackupItem(m_settings.items, editorFields(), m_settings.options.dontcreatedir, m_services.messages);
+    modifyBackupItem(m_settings.items, editorFields(), m_settings.options, m_services.messages);
 }
 
 void Tf_settings::Kel_grbutton22Click()
@@ -87,6 +88,20 @@ void Tf_settings::browse_target_folderClick()
 void Tf_settings::Kel_grbutton9Click()
 {
     browseInto(Edit4, QStringLiteral("Select Archive Target Folder"));
+    archiveFolderAccepted();
+}
+
+void Tf_settings::archiveFolderAccepted()
+{
+    SettingsOptions before = m_settings.options;
+    before.autoarchivefolder = m_acceptedArchiveFolder;
+    const QString conflict = OptionsChangeConflict(before, m_settings.options, m_settings.items);
+    if (conflict.isEmpty()) {
+        m_acceptedArchiveFolder = m_settings.options.autoarchivefolder;
+        return;
+    }
+    Edit4->setText(m_acceptedArchiveFolder);
+    m_services.messages.showMessage(MessageHost::Kind::Error, conflict);
 }
 
 void Tf_settings::Kel_grbutton27Click()

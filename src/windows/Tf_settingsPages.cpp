@@ -216,6 +216,7 @@ void Tf_settings::buildAfterBackupPage()
     m_bindings.bind(Kel_checkbox6, QStringLiteral("removeold"));
     m_bindings.bind(Edit1, QStringLiteral("remove_older_than"));
     connect(Kel_grbutton9, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton9Click(); });
+    connect(Edit4, &QLineEdit::editingFinished, this, [this] { archiveFolderAccepted(); });
 }
 
 void Tf_settings::buildLoggingPage()

@@ -239,61 +239,6 @@ TEST_F(DataSafetyTest, BackupFolderNestedWithItsSourceIsRefusedBeforeAnythingIsT
     EXPECT_TRUE(QDir(inside).isEmpty());
 }
 
-TEST_F(DataSafetyTest, ItemFolderConflicts)
-{
-    const QString t = temp.makeDir(QStringLiteral("t"));
-    const QString other = temp.makeDir(QStringLiteral("other"));
-    makeLink(t, temp.filePath(QStringLiteral("t-link")));
-    const struct
-    {
-        const char *name;
-        QStringList items; // source||target of every item; the first is the one checked
-        bool dontcreatedir;
-        QString conflict;
-    } cases[] = {
-        {"names that keep only ASCII collide no more",
-         {QStringLiteral("/home/иван/Документы||") + t, QStringLiteral("/home/иван/Музыка||") + t},
-         false,
-         {}},
-        {"two sources with one name",
-         {QStringLiteral("/data/ab||") + t, QStringLiteral("/data/a/b||") + t},
-         false,
-         QStringLiteral("The backup folder ") + t + QStringLiteral("/dataab is also the backup folder of /data/a/b.")},
-        {"the same folder spelled through a link",
-         {QStringLiteral("/data/ab||") + temp.filePath(QStringLiteral("t-link")), QStringLiteral("/data/a/b||") + t},
-         false,
-         QStringLiteral("The backup folder ") + temp.filePath(QStringLiteral("t-link")) +
-             QStringLiteral("/dataab is also the backup folder of /data/a/b.")},
-        {"a source without a letter or digit",
-         {QStringLiteral("/||") + t},
-         false,
-         QStringLiteral("The source folder / has no letter or digit to name its backup folder after.")},
-        {"shared targets without own folders",
-         {QStringLiteral("/data/x||") + t, QStringLiteral("/data/y||") + t},
-         true,
-         QStringLiteral("The backup folder ") + t + QStringLiteral(" is also the backup folder of /data/y.")},
-        {"one backup folder inside another item's",
-         {QStringLiteral("/data/x||") + t + QStringLiteral("/datay"), QStringLiteral("/data/y||") + t},
-         false,
-         QStringLiteral("The backup folder ") + t +
-             QStringLiteral("/datay/datax and the backup folder of /data/y lie "
-                            "inside one another.")},
-        {"the same source twice may share",
-         {QStringLiteral("/data/x||") + t, QStringLiteral("/data/x||") + t},
-         false,
-         {}},
-        {"different targets", {QStringLiteral("/data/ab||") + t, QStringLiteral("/data/a/b||") + other}, false, {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ListBoxLines items;
-        for (const QString &item : c.items)
-            items.append(item + QStringLiteral("||Manual||0:00:00||||"));
-        EXPECT_EQ(ItemFolderConflict(items.GetColValue(0, 0), items.GetColValue(0, 1), c.dontcreatedir, items, 0),
-                  c.conflict);
-    }
-}
-
 TEST_F(DataSafetyTest, ItemsWhoseFoldersCollideAreBothRefused)
 {
     const QString a = temp.writeFile(QStringLiteral("data/ab/one.txt"), "1");

@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/MessageHost.h"
 #include "settings/ItemFolders.h"
+#include "settings/SettingsModel.h"
 
 #include "support/TempDir.h"
 
@@ -30,6 +31,13 @@ public:
     }
 };
 
+SettingsOptions layout(bool dontcreatedir)
+{
+    SettingsOptions options;
+    options.dontcreatedir = dontcreatedir;
+    return options;
+}
+
 struct EditorFixture
 {
     TempDir dir;
@@ -41,7 +49,7 @@ struct EditorFixture
 
     ItemEditResult add(const QString &type, const QString &interval, const QString &source = QStringLiteral("/src"))
     {
-        return addBackupItem(items, {source, target, type, interval}, false, messages, clock, locale);
+        return addBackupItem(items, {source, target, type, interval}, layout(false), messages, clock, locale);
     }
 };
 
@@ -101,7 +109,7 @@ TEST(BackupItems, AddAppendsTheTextAsTypedStampedWithNow)
     f.items.append(QStringLiteral("first||"));
     ASSERT_EQ(addBackupItem(f.items,
                             {QStringLiteral(" /home/me/Docs "), f.target, ItemType::Manual, QStringLiteral("1:30:00")},
-                            false, f.messages, f.clock, f.locale),
+                            layout(false), f.messages, f.clock, f.locale),
               ItemEditResult::Done);
     EXPECT_EQ(f.items.line(1), " /home/me/Docs ||" + f.target + "||Manual||1:30:00||03.02.2026 04:05:06||");
     EXPECT_EQ(f.items.selectedRow(), 1);
@@ -139,18 +147,18 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     const BackupItemFields changed{QStringLiteral("/a2"), f.dir.filePath(QStringLiteral("missing")),
                                    ItemType::TimeOfTheDay, QStringLiteral("18:00:00")};
 
-    EXPECT_EQ(modifyBackupItem(f.items, changed, false, f.messages), ItemEditResult::Ignored); // nothing selected
+    EXPECT_EQ(modifyBackupItem(f.items, changed, layout(false), f.messages), ItemEditResult::Ignored); // nothing selected
     f.items.setSelectedRow(0);
     EXPECT_EQ(
-        modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, false, f.messages),
+        modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, layout(false), f.messages),
         ItemEditResult::Ignored);
 
     BackupItemFields bad = changed;
     bad.interval = QStringLiteral("1:30");
-    EXPECT_EQ(modifyBackupItem(f.items, bad, false, f.messages), ItemEditResult::InvalidInterval);
+    EXPECT_EQ(modifyBackupItem(f.items, bad, layout(false), f.messages), ItemEditResult::InvalidInterval);
     EXPECT_EQ(f.messages.errors, QStringList{"Invalid interval setting."});
 
-    EXPECT_EQ(modifyBackupItem(f.items, changed, false, f.messages), ItemEditResult::Done);
+    EXPECT_EQ(modifyBackupItem(f.items, changed, layout(false), f.messages), ItemEditResult::Done);
     EXPECT_EQ(f.items.line(0), "/a2||" + changed.target + "||Time of the Day||18:00:00||01.01.2026 10:00:00||");
     EXPECT_EQ(f.items.line(1), QStringLiteral("/c||/d||Manual||0:0:0||||"));
     EXPECT_EQ(f.items.selectedRow(), 0);
@@ -202,7 +210,7 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
         SCOPED_TRACE(c.name);
         ListBoxLines items = f.items;
         f.messages.errors.clear();
-        const ItemEditResult added = addBackupItem(items, c.fields, c.dontcreatedir, f.messages, f.clock, f.locale);
+        const ItemEditResult added = addBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages, f.clock, f.locale);
         if (c.conflict.isEmpty()) {
             EXPECT_EQ(added, ItemEditResult::Done);
             EXPECT_EQ(items.count(), 2);
@@ -218,7 +226,7 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
         items.setSelectedRow(1);
         const QStringList before = items.lines();
         f.messages.errors.clear();
-        EXPECT_EQ(modifyBackupItem(items, c.fields, c.dontcreatedir, f.messages), ItemEditResult::FolderConflict);
+        EXPECT_EQ(modifyBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages), ItemEditResult::FolderConflict);
         EXPECT_EQ(items.lines(), before);
         EXPECT_EQ(f.messages.errors.join(u'|').toStdString(), c.conflict.toStdString());
     }
@@ -227,7 +235,7 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
     // An item is never in its own way: modifying the only item keeps its folder.
     ListBoxLines items = f.items;
     items.setSelectedRow(0);
-    EXPECT_EQ(modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, true, f.messages),
+    EXPECT_EQ(modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, layout(true), f.messages),
               ItemEditResult::Done);
     EXPECT_EQ(items.GetColValue(0, ItemColumn::LastBackup), QStringLiteral("01.01.2026 10:00:00"));
 }

@@ -7,6 +7,8 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,15 +36,20 @@ bool giveToNobody(const QString &tree)
     return ::nftw(QFile::encodeName(tree).constData(), give, 16, FTW_PHYS) == 0 && !failed;
 }
 
+// The child's status when its setting up is impossible on this machine rather than broken.
+constexpr int CannotSetUp = 77;
+
 // Forks; the child runs setUp and, when it succeeds, the part; the parent waits and checks the child's end.
-void runInChild(const std::function<bool()> &setUp, const std::function<void()> &part)
+// With skipWhenSetUpFails, a failed setUp skips the test instead of failing it.
+void runInChild(const std::function<bool()> &setUp, const std::function<void()> &part,
+                bool skipWhenSetUpFails = false)
 {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        int status = 2;
+        int status = skipWhenSetUpFails ? CannotSetUp : 2;
         if (setUp()) {
             part();
             status = ::testing::Test::HasFailure() ? 1 : 0;
@@ -53,6 +60,8 @@ void runInChild(const std::function<bool()> &setUp, const std::function<void()> 
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (skipWhenSetUpFails && WIFEXITED(status) && WEXITSTATUS(status) == CannotSetUp)
+        GTEST_SKIP() << "the child could not be set up here; its reason is above";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the part in the child process failed (status " << status << "); its output is above";
 }
@@ -111,4 +120,20 @@ void runUnprivileged(const QString &tree, const std::function<void()> &part)
             return false;
         },
         part);
+}
+
+void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part)
+{
+    const QByteArray from = QFile::encodeName(folder);
+    const QByteArray to = QFile::encodeName(onto);
+    runInChild(
+        [&] {
+            // Private propagation first, so that the bind mount stays in this namespace.
+            if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) == 0)
+                return true;
+            std::perror("no bind mount here");
+            return false;
+        },
+        part, true);
 }

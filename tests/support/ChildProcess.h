@@ -18,3 +18,8 @@ void runUnprivileged(const QString &tree, const std::function<void()> &part);
 // In a child in which every listed system call (SYS_ numbers) fails with error, as on a file system or a
 // machine that refuses them. The part is skipped with a message where the filter cannot be installed.
 void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, const std::function<void()> &part);
+
+// In a child with a mount namespace of its own, in which `onto` (an existing folder) shows `folder` through
+// a bind mount: one folder under two names, as a second mount of a disk gives it. The mount goes with the
+// child. The test is skipped with a message where no mount can be made (not root, no namespaces).
+void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part);

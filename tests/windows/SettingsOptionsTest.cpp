@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <functional>
 
@@ -270,6 +271,47 @@ TEST_F(SettingsOptions_, DataFolderOpensTheDataFolderOrSaysItFailed)
     drive::click(*window, QStringLiteral("button_data_folder"));
     EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, QStringLiteral("Failed to open datafolder.")}}));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SettingsOptions_, AnArchiveFolderAmongTheItemsTreesIsRefusedAndTheFieldGoesBack)
+{
+    const QString source = dir.makeDir(QStringLiteral("docs"));
+    const QString target = dir.makeDir(QStringLiteral("backup"));
+    const QString zips = dir.makeDir(QStringLiteral("zips"));
+    settings->items.setLines({itemLine(source, target, QStringLiteral("Manual"), QStringLiteral("0:00:00"), {})});
+    ASSERT_TRUE(settings->savesettings());
+    openWindow();
+    auto *field = drive::find<QLineEdit>(*window, QStringLiteral("Edit4"));
+    const QString inSource = QStringLiteral("The archive folder ") + source + QStringLiteral(" and the source folder ") +
+                             source + QStringLiteral(" lie inside one another.");
+
+    // Chosen: refused at once, the field and the option stay empty.
+    desktop.folders.folder = source;
+    drive::click(*window, QStringLiteral("Kel_grbutton9"));
+    EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, inSource}}));
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(settings->options.autoarchivefolder, QString());
+
+    // Typed: refused when the typing ends; a folder of its own is taken.
+    drive::type(*window, QStringLiteral("Edit4"), zips);
+    QTest::keyClick(field, Qt::Key_Return);
+    drive::type(*window, QStringLiteral("Edit4"), source);
+    desktop.messages.shown.clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, inSource}}));
+    EXPECT_EQ(field->text(), zips);
+    EXPECT_EQ(settings->options.autoarchivefolder, zips);
+
+    // Still being typed when "Apply Settings" is pressed: refused all the same, the accepted one is saved.
+    drive::type(*window, QStringLiteral("Edit4"), source + QStringLiteral("/archives"));
+    desktop.messages.shown.clear();
+    drive::click(*window, QStringLiteral("button_apply"));
+    EXPECT_EQ(desktop.messages.shown,
+              (QList<Shown>{{Kind::Error, QStringLiteral("The archive folder ") + source +
+                                              QStringLiteral("/archives and the source folder ") + source +
+                                              QStringLiteral(" lie inside one another.")}}));
+    EXPECT_EQ(settings->options.autoarchivefolder, zips);
+    EXPECT_EQ(IniFile(settingsFile()).readString(QStringLiteral("settings"), QStringLiteral("autoarchivefolder")), zips);
 }
 
 } // namespace
