@@ -62,8 +62,8 @@ private:
     bool sameName(const QByteArray &a, const QByteArray &b) const;
     NameCase deepestNameCase() const;
 
-    std::vector<FileIdentity> m_chain;  // root first, the deepest existing folder last
-    std::vector<QByteArray> m_missing;  // names below it, not made yet
-    QByteArray m_deepest;               // the deepest existing folder's path, links resolved
+    std::vector<FileIdentity> m_chain;             // root first, the deepest existing folder last
+    std::vector<QByteArray> m_missing;             // names below it, not made yet
+    QByteArray m_deepest;                          // the deepest existing folder's path, links resolved
     mutable std::optional<NameCase> m_deepestCase; // learnt only when two names differ in case alone
 };

@@ -100,10 +100,10 @@ QString archiveNameConflict(const FolderLocation &archiveAt, const PlacedItem &i
            QStringLiteral(" would be archived under the same name as the backup folder of ") + other.source + u'.';
 }
 
-// Whether `from` backs up into `into`'s tree: its backup folder is in that source, or holds it.
+// Whether `from` backs up into `into`'s tree: its backup folder lies in that source.
 bool backsUpInto(const PlacedItem &from, const PlacedItem &into)
 {
-    return !from.sameTree(into) && into.sourceAt.overlaps(from.folderAt);
+    return !from.sameTree(into) && into.sourceAt.holdsOrIs(from.folderAt);
 }
 
 // Looks for a way from the item at `at` through items that each back up into the next one's source, back
@@ -229,8 +229,7 @@ QString ItemsConflict(const SettingsOptions &options, const ListBoxLines &items)
         const QString source = items.GetColValue(row, SourceColumn);
         if (source.isEmpty())
             continue;
-        const QString conflict =
-            ItemFolderConflict(source, items.GetColValue(row, TargetColumn), options, items, row);
+        const QString conflict = ItemFolderConflict(source, items.GetColValue(row, TargetColumn), options, items, row);
         if (!conflict.isEmpty())
             return conflict;
     }

@@ -199,7 +199,8 @@ TEST_F(RunnerItemsTest, RefusalsLeaveTheSettingsFileByteForByte)
         {"archive folder in a backup folder",
          {"--set", "autoarchivefolder=" + target + "/zips"},
          1,
-         "Error: The archive folder " + target + "/zips and the backup folder " + target + " lie inside one another.\n"},
+         "Error: The archive folder " + target + "/zips and the backup folder " + target +
+             " lie inside one another.\n"},
         {"missing target, nobody to ask",
          {"--add", two, path("target/new"), "--manual"},
          1,

@@ -82,8 +82,11 @@ TEST(FolderIdentityOnExfat, OneFolderWhateverTheCaseOfItsName)
         bool same;
         bool held;
     } cases[] = {
-        {"/PHOTOS", true, true},     {"/photos/2024", false, true}, {"/pHoToS/new/deeper", false, true},
-        {"/Photographs", false, false}, {"", false, false},
+        {"/PHOTOS", true, true},
+        {"/photos/2024", false, true},
+        {"/pHoToS/new/deeper", false, true},
+        {"/Photographs", false, false},
+        {"", false, false},
     };
     for (const auto &c : cases) {
         const FolderLocation other(root + QString::fromUtf8(c.path));

@@ -42,8 +42,9 @@ TEST_F(FolderRuleRunTest, ATargetThatIsTheSourceThroughABindMountIsNeverSynchron
     settings.items.clear();
     addItem(m_source, mirror);
     runWithBindMount(m_source, mirror, [&] {
-        expectRefused(mirror, QStringLiteral("The backup folder ") + mirror + QStringLiteral(" and the source folder ") +
-                                  m_source + QStringLiteral(" lie inside one another."));
+        expectRefused(mirror, QStringLiteral("The backup folder ") + mirror +
+                                  QStringLiteral(" and the source folder ") + m_source +
+                                  QStringLiteral(" lie inside one another."));
     });
 }
 

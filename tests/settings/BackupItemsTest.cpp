@@ -147,11 +147,12 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     const BackupItemFields changed{QStringLiteral("/a2"), f.dir.filePath(QStringLiteral("missing")),
                                    ItemType::TimeOfTheDay, QStringLiteral("18:00:00")};
 
-    EXPECT_EQ(modifyBackupItem(f.items, changed, layout(false), f.messages), ItemEditResult::Ignored); // nothing selected
+    EXPECT_EQ(modifyBackupItem(f.items, changed, layout(false), f.messages),
+              ItemEditResult::Ignored); // nothing selected
     f.items.setSelectedRow(0);
-    EXPECT_EQ(
-        modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, layout(false), f.messages),
-        ItemEditResult::Ignored);
+    EXPECT_EQ(modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, layout(false),
+                               f.messages),
+              ItemEditResult::Ignored);
 
     BackupItemFields bad = changed;
     bad.interval = QStringLiteral("1:30");
@@ -210,7 +211,8 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
         SCOPED_TRACE(c.name);
         ListBoxLines items = f.items;
         f.messages.errors.clear();
-        const ItemEditResult added = addBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages, f.clock, f.locale);
+        const ItemEditResult added =
+            addBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages, f.clock, f.locale);
         if (c.conflict.isEmpty()) {
             EXPECT_EQ(added, ItemEditResult::Done);
             EXPECT_EQ(items.count(), 2);
@@ -226,7 +228,8 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
         items.setSelectedRow(1);
         const QStringList before = items.lines();
         f.messages.errors.clear();
-        EXPECT_EQ(modifyBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages), ItemEditResult::FolderConflict);
+        EXPECT_EQ(modifyBackupItem(items, c.fields, layout(c.dontcreatedir), f.messages),
+                  ItemEditResult::FolderConflict);
         EXPECT_EQ(items.lines(), before);
         EXPECT_EQ(f.messages.errors.join(u'|').toStdString(), c.conflict.toStdString());
     }
@@ -235,8 +238,9 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
     // An item is never in its own way: modifying the only item keeps its folder.
     ListBoxLines items = f.items;
     items.setSelectedRow(0);
-    EXPECT_EQ(modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, layout(true), f.messages),
-              ItemEditResult::Done);
+    EXPECT_EQ(
+        modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, layout(true), f.messages),
+        ItemEditResult::Done);
     EXPECT_EQ(items.GetColValue(0, ItemColumn::LastBackup), QStringLiteral("01.01.2026 10:00:00"));
 }
 

@@ -21,7 +21,12 @@ namespace {
 
 struct Layout
 {
-    bool dontcreatedir = false;
+    Layout(bool dontCreateDir = false, const QString &archive = {})
+        : dontcreatedir(dontCreateDir), archiveFolder(archive)
+    {
+    }
+
+    bool dontcreatedir;
     QString archiveFolder;
 
     SettingsOptions options() const
@@ -124,6 +129,10 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
          {},
          "The items " + a + " and " + t + "/" + FolderNameToken(a) + " back up into each other's source folders."},
         {"one item backing up into another's source, not back", {item(a, b + "/from-a"), item(b, t)}, {}, {}},
+        {"part of a backup copied back into a folder of its source",
+         {item(a, t), item(t + "/" + FolderNameToken(a) + "/letters", a + "/restored")},
+         {},
+         {}},
 
         {"the archive folder is the source",
          {item(a, t)},
@@ -195,8 +204,8 @@ TEST_F(ItemFoldersTest, ATargetThatIsTheSourceThroughABindMountIsRefused)
             {"a folder inside the source",
              {item(source, mirror + "/backup")},
              false,
-             "The backup folder " + mirror + "/backup/" + FolderNameToken(source) + " and the source folder " +
-                 source + " lie inside one another."},
+             "The backup folder " + mirror + "/backup/" + FolderNameToken(source) + " and the source folder " + source +
+                 " lie inside one another."},
             {"the source reached the other way round",
              {item(mirror, source)},
              true,
@@ -259,14 +268,17 @@ TEST_F(ItemFoldersTest, ANewArchiveFolderOrLayoutIsCheckedAgainstEveryItem)
         Layout after;
         QString conflict;
     } cases[] = {
-        {"the second item's source", {false, b}, "The archive folder " + b + " and the source folder " + b +
-                                                      " lie inside one another."},
+        {"the second item's source",
+         {false, b},
+         "The archive folder " + b + " and the source folder " + b + " lie inside one another."},
         {"inside the second item's backup folder",
          {false, second + "/zips"},
          "The archive folder " + second + "/zips and the backup folder " + second + " lie inside one another."},
         {"a folder of its own", {false, makeDir("zips")}, {}},
         {"no archive folder", {false, {}}, {}},
-        {"one folder for both items", {true, {}}, "The backup folder " + t + " is also the backup folder of " + b + "."},
+        {"one folder for both items",
+         {true, {}},
+         "The backup folder " + t + " is also the backup folder of " + b + "."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

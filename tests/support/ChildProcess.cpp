@@ -41,8 +41,7 @@ constexpr int CannotSetUp = 77;
 
 // Forks; the child runs setUp and, when it succeeds, the part; the parent waits and checks the child's end.
 // With skipWhenSetUpFails, a failed setUp skips the test instead of failing it.
-void runInChild(const std::function<bool()> &setUp, const std::function<void()> &part,
-                bool skipWhenSetUpFails = false)
+void runInChild(const std::function<bool()> &setUp, const std::function<void()> &part, bool skipWhenSetUpFails = false)
 {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -282,8 +282,9 @@ TEST_F(SettingsOptions_, AnArchiveFolderAmongTheItemsTreesIsRefusedAndTheFieldGo
     ASSERT_TRUE(settings->savesettings());
     openWindow();
     auto *field = drive::find<QLineEdit>(*window, QStringLiteral("Edit4"));
-    const QString inSource = QStringLiteral("The archive folder ") + source + QStringLiteral(" and the source folder ") +
-                             source + QStringLiteral(" lie inside one another.");
+    const QString inSource = QStringLiteral("The archive folder ") + source +
+                             QStringLiteral(" and the source folder ") + source +
+                             QStringLiteral(" lie inside one another.");
 
     // Chosen: refused at once, the field and the option stay empty.
     desktop.folders.folder = source;
@@ -311,7 +312,8 @@ TEST_F(SettingsOptions_, AnArchiveFolderAmongTheItemsTreesIsRefusedAndTheFieldGo
                                               QStringLiteral("/archives and the source folder ") + source +
                                               QStringLiteral(" lie inside one another.")}}));
     EXPECT_EQ(settings->options.autoarchivefolder, zips);
-    EXPECT_EQ(IniFile(settingsFile()).readString(QStringLiteral("settings"), QStringLiteral("autoarchivefolder")), zips);
+    EXPECT_EQ(IniFile(settingsFile()).readString(QStringLiteral("settings"), QStringLiteral("autoarchivefolder")),
+              zips);
 }
 
 } // namespace
