@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +133,28 @@ TEST_F(BackupArchiverTest, DontCreateDirPutsTheArchiveBesideTheArchiveFolder)
     m_options.dontcreatedir = true;
     m_options.adddtmtoarchive = true;
     m_options.dateformatting = false;
+    // What a killed run left beside the archive folder goes as well.
+    const QString unfinished = m_dir.writeFile(QStringLiteral("archives_23092010.zip.Ab12Cd"), "part of a zip");
+    setMtime(unfinished, m_clock.now().toSecsSinceEpoch() - 60);
     m_clock.set(QDateTime(QDate(2010, 9, 24), QTime(14, 5, 9)));
     EXPECT_TRUE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("archives_24092010.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
     EXPECT_EQ(archiveFolder(), QStringList());
+}
+
+TEST_F(BackupArchiverTest, ArchiveFolderThatIsAnotherUsersLinkFailsWithALine)
+{
+    // Another user replaced the archive folder by a link to a folder of the user's.
+    const QString documents = m_dir.makeDir(QStringLiteral("documents"));
+    ASSERT_TRUE(QDir(m_options.autoarchivefolder).removeRecursively());
+    ASSERT_TRUE(QFile::link(documents, m_options.autoarchivefolder));
+    if (::lchown(QFile::encodeName(m_options.autoarchivefolder).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs to run as root to give a link to another user";
+
+    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
+    EXPECT_EQ(m_lines.messages.last(), "..error: " + m_options.autoarchivefolder + " is a link owned by another user");
+    EXPECT_TRUE(QDir(documents).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 TEST_F(BackupArchiverTest, EveryTwentiethProgressEventMovesTheStepBar)
