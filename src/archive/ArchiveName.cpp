@@ -6,6 +6,12 @@
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype DateDigits = 8;
@@ -22,6 +28,25 @@ qsizetype digitsAfterUnderscore(QStringView text)
     return digits;
 }
 
+constexpr qsizetype TemporarySuffixLength = 6;
+constexpr char TemporaryLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isAsciiLetterOrDigit(QChar ch)
+{
+    return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9');
+}
+
+// The archive's path up to its date: the archive folder and the token, or with an empty token the
+// archive folder's own path.
+QString archivePathStem(const SettingsOptions &options, const QString &backupFolder)
+{
+    QString name =
+        EnsureTrailingChar(options.autoarchivefolder, PathDelimiter) + ArchiveNameToken(options, backupFolder);
+    if (name.endsWith(u'/') || name.endsWith(u'\\'))
+        name.chop(1);
+    return name;
+}
+
 } // namespace
 
 QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFolder)
@@ -29,13 +54,16 @@ QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFo
     return options.dontcreatedir ? QString() : FolderNameToken(backupFolder);
 }
 
+QString ArchiveNameStem(const SettingsOptions &options, const QString &backupFolder)
+{
+    const QString path = archivePathStem(options, backupFolder);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 QString ArchiveFileName(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
                         const QLocale &locale)
 {
-    QString name =
-        EnsureTrailingChar(options.autoarchivefolder, PathDelimiter) + ArchiveNameToken(options, backupFolder);
-    if (name.endsWith(u'/') || name.endsWith(u'\\'))
-        name.chop(1);
+    QString name = archivePathStem(options, backupFolder);
     if (options.adddtmtoarchive) {
         name += u'_' +
                 now.date().toString(options.dateformatting ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy"));
@@ -62,4 +90,26 @@ bool IsArchiveNameOf(const QString &fileName, const QString &token)
         return true;
     const qsizetype timeDigits = digitsAfterUnderscore(rest);
     return timeDigits >= 0 && rest.size() == 1 + timeDigits;
+}
+
+QByteArray ArchiveTemporaryName(const QByteArray &archiveFileName)
+{
+    QByteArray name = archiveFileName + '.';
+    for (qsizetype i = 0; i < TemporarySuffixLength; ++i)
+        name += TemporaryLetters[QRandomGenerator::global()->bounded(int(sizeof TemporaryLetters - 1))];
+    return name;
+}
+
+bool IsArchiveTemporaryOf(const QString &fileName, const QString &stem)
+{
+    const qsizetype dot = fileName.size() - TemporarySuffixLength - 1;
+    if (dot <= 0 || fileName[dot] != u'.')
+        return false;
+    const QStringView suffix = QStringView(fileName).sliced(dot + 1);
+    return std::all_of(suffix.begin(), suffix.end(), isAsciiLetterOrDigit) && IsArchiveNameOf(fileName.left(dot), stem);
+}
+
+QByteArray ArchiveOwnerComment(const QString &backupFolder)
+{
+    return "Quillstow backup of " + QFile::encodeName(QDir::cleanPath(backupFolder));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -17,8 +18,22 @@ QString ArchiveFileName(const SettingsOptions &options, const QString &backupFol
 // nothing with dontcreatedir.
 QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFolder);
 
+// The start of the archive's file name, before any date: the token, or with dontcreatedir the archive
+// folder's own name.
+QString ArchiveNameStem(const SettingsOptions &options, const QString &backupFolder);
+
 // Whether fileName (without its folder) is a name ArchiveFileName gives a folder with this token
 // inside the archive folder, whatever the date and time settings were: the token, optionally "_" and
 // eight date digits, optionally "_" and the time's digits after that, and ".zip" in any letter case.
 // No name matches an empty token, whose archives lie beside the archive folder, not in it.
 bool IsArchiveNameOf(const QString &fileName, const QString &token);
+
+// The file an archive is written to before it takes its name: the archive's file name, "." and six
+// random letters or digits, as libzip names its own temporary files.
+QByteArray ArchiveTemporaryName(const QByteArray &archiveFileName);
+// Whether fileName is such a temporary file of an archive named as IsArchiveNameOf says for stem.
+bool IsArchiveTemporaryOf(const QString &fileName, const QString &stem);
+
+// The archive comment that tells which backup folder an archive packs, so that archives of two
+// folders whose names give the same token are still told apart.
+QByteArray ArchiveOwnerComment(const QString &backupFolder);

@@ -1,7 +1,8 @@
 #include "archive/BackupArchiver.h"
 
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveName.h"
-#include "archive/OldArchiveRemoval.h"
+#include "archive/UnfinishedArchiveRemoval.h"
 #include "components/Clock.h"
 #include "components/Kel_files.h"
 #include "engine/RunHost.h"
@@ -25,7 +26,8 @@ const QString FileSpec = QStringLiteral("*.*");
 
 BackupArchiver::BackupArchiver(const SettingsOptions &options, ActivityLog &log, RunHost &host, RunState &state,
                                Clock &clock, const QLocale &locale)
-    : m_options(options), m_log(log), m_host(host), m_state(state), m_clock(clock), m_locale(locale)
+    : m_options(options), m_log(log), m_host(host), m_state(state), m_clock(clock), m_locale(locale),
+      m_startedAt(clock.now())
 {
     m_zip.setProgressHandler([this](const ZipProgressDetails &details) { zipProgress(details); });
 }
@@ -38,20 +40,21 @@ bool BackupArchiver::ArchiveBackupFolder(const QString &itemTargetFolder)
 
 bool BackupArchiver::CreateArchives(const QStringList &folders)
 {
-    m_archivedTokens.clear();
+    m_made.clear();
     bool result = true;
     for (const QString &folder : folders) {
         if (folder.isEmpty())
             continue;
-        if (createArchive(folder) == Outcome::Made)
-            m_archivedTokens.append(ArchiveNameToken(m_options, folder));
+        QString fileName;
+        if (createArchive(folder, fileName) == Outcome::Made)
+            m_made.push_back({ArchiveNameToken(m_options, folder), folder, fileName});
         else
             result = false;
     }
     return result;
 }
 
-BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder)
+BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QString &fileName)
 {
     QString archive;
     try {
@@ -62,7 +65,18 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder)
             m_log.addtolog(QStringLiteral("..root: ") + root);
             m_log.addtolog(QStringLiteral("..spec: ") + FileSpec.trimmed());
         }
-        const ZipAddResult added = m_zip.add(archive, root);
+        QString archiveFolderPath;
+        QByteArray archiveName;
+        splitArchivePath(archive, archiveFolderPath, archiveName);
+        fileName = QFile::decodeName(archiveName);
+        ArchiveFolder archiveFolder(archiveFolderPath);
+        if (!archiveFolder.isOpen()) {
+            m_log.addtolog(QStringLiteral("..error: ") + archiveFolder.error());
+            return Outcome::Failed;
+        }
+        removeUnfinishedArchives(archiveFolder, ArchiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
+                                 m_log);
+        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder));
         for (const ZipSkippedEntry &skipped : added.skipped)
             m_log.addtolog(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
                            QStringLiteral(": ") + skipped.reason);
@@ -82,8 +96,8 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder)
 
 void BackupArchiver::RemoveOldArchives()
 {
-    removeOldArchives(m_options, m_log, m_clock, m_archivedTokens);
-    m_archivedTokens.clear();
+    removeOldArchives(m_options, m_log, m_clock, m_made);
+    m_made.clear();
 }
 
 void BackupArchiver::zipProgress(const ZipProgressDetails &details)

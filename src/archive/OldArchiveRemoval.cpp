@@ -1,22 +1,21 @@
 #include "archive/OldArchiveRemoval.h"
 
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveName.h"
+#include "archive/ZipArchiveFile.h"
 #include "components/Clock.h"
 #include "components/Conventions.h"
-#include "components/Kel_files.h"
-#include "engine/u_utils.h"
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
-#include <QStringList>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr QChar EntrySeparator = u';';
 
 // A whole number with optional leading blanks and sign; nothing may follow the digits.
 bool daysLimit(const QString &text, std::int64_t &days)
@@ -27,18 +26,36 @@ bool daysLimit(const QString &text, std::int64_t &days)
     return textToInt64(text.mid(start), days);
 }
 
-// Whether the file is one of those archives; a user's own zip file in the folder never is.
-bool isArchiveOf(const QString &path, const QStringList &archiveTokens)
+bool isNamedForMadeItem(const QString &fileName, const std::vector<MadeArchive> &made)
 {
-    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    return std::any_of(archiveTokens.begin(), archiveTokens.end(),
-                       [&](const QString &token) { return IsArchiveNameOf(fileName, token); });
+    return std::any_of(made.begin(), made.end(),
+                       [&](const MadeArchive &archive) { return IsArchiveNameOf(fileName, archive.token); });
+}
+
+bool isMade(const QString &fileName, const std::vector<MadeArchive> &made)
+{
+    return std::any_of(made.begin(), made.end(),
+                       [&](const MadeArchive &archive) { return archive.fileName == fileName; });
+}
+
+// Whether the archive, named as one of the made archives' items names theirs, is that item's: its
+// comment names the item's backup folder, or it has none.
+bool belongsToMadeItem(ArchiveFolder &folder, const QByteArray &name, const QString &fileName,
+                       const std::vector<MadeArchive> &made)
+{
+    QByteArray comment;
+    if (!readZipArchiveComment(folder, name, comment))
+        return false;
+    return std::any_of(made.begin(), made.end(), [&](const MadeArchive &archive) {
+        return IsArchiveNameOf(fileName, archive.token) &&
+               (comment.isEmpty() || comment == ArchiveOwnerComment(archive.backupFolder));
+    });
 }
 
 } // namespace
 
 void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const Clock &clock,
-                       const QStringList &archiveTokens)
+                       const std::vector<MadeArchive> &made)
 {
     std::int64_t limit = 0;
     if (!daysLimit(options.remove_older_than, limit)) {
@@ -47,31 +64,31 @@ void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const C
     }
     log.addtolog(QStringLiteral("Checking for old files on ") + options.autoarchivefolder + QStringLiteral(".."));
 
-    QStringList archives;
-    ListFiles(archives, options.autoarchivefolder, QStringLiteral("*.zip"), EntrySeparator, false, QString());
+    ArchiveFolder folder(options.autoarchivefolder);
+    std::vector<QByteArray> names;
+    if (!folder.isOpen() || !folder.entryNames(names)) {
+        log.addtolog(QStringLiteral("..error: ") + folder.error());
+        log.addtolog(QStringLiteral("..no files removed."));
+        return;
+    }
     const double now = clock.nowDays();
     qsizetype listed = 0;
     qsizetype removed = 0;
     qsizetype failed = 0;
-    for (const QString &entry : archives) {
-        QString name;
-        QString error;
-        double time = 0;
-        std::int64_t size = 0;
-        std::uint32_t attributes = 0;
-        // The fields are read from the end, so a name that contains ";" is still one name.
-        if (!ParseFileEntry(entry, EntrySeparator, name, time, size, attributes, error)) {
-            log.addtolog(QStringLiteral("..") + error);
-            ++failed;
-            continue;
-        }
-        if (!isArchiveOf(name, archiveTokens))
-            continue;
+    for (const QByteArray &name : names) {
+        const QString fileName = QFile::decodeName(name);
+        struct stat st;
+        if (!isNamedForMadeItem(fileName, made) || folder.status(name, st) != 0 || !S_ISREG(st.st_mode))
+            continue; // links and folders are no archives
         ++listed;
-        const QString path = LongPath(name);
-        if (std::fabs(now - time) <= static_cast<double>(limit))
+        // The archive this run made is the newest backup there is, whatever the limit says.
+        if (isMade(fileName, made))
             continue;
-        if (QFile::remove(path)) {
+        const double time = fileTimeToDays(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        if (std::fabs(now - time) <= static_cast<double>(limit) || !belongsToMadeItem(folder, name, fileName, made))
+            continue;
+        const QString path = folder.pathOf(name);
+        if (folder.removeFile(name) == 0) {
             ++removed;
             if (options.showactions)
                 log.addtolog(QStringLiteral("..file ") + path + QStringLiteral(" removed"));

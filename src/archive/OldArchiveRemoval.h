@@ -1,14 +1,28 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
+
+#include <vector>
 
 class ActivityLog;
 class Clock;
 struct SettingsOptions;
 
-// Deletes the archives of the given name tokens (ArchiveNameToken) directly in the archive folder
-// whose time lies more than remove_older_than days from now, either way: files named as
-// IsArchiveNameOf says, whatever the letter case of ".zip". Other files, other items' archives and
-// sub-folders are never touched. Each step is reported through the log.
+// An archive the archive step has just made whole.
+struct MadeArchive
+{
+    QString token;        // its item's name token (ArchiveNameToken)
+    QString backupFolder; // the folder it packs
+    QString fileName;     // its name in the archive folder
+};
+
+// Deletes the old archives of the items whose archives were just made: files directly in the archive
+// folder, named as IsArchiveNameOf says for one of their tokens (whatever the letter case of ".zip"),
+// whose time lies more than remove_older_than days from now, either way. Only regular files that are
+// readable zip archives go, and only when their comment names that item's backup folder or nothing
+// (as archives made before it was written): two folders whose names give the same token keep each
+// other's archives. The archives just made stay whatever the limit. Links, other files, other items'
+// archives and sub-folders are never touched; the folder is read without following a link another
+// user planted (ArchiveFolder). Each step is reported through the log.
 void removeOldArchives(const SettingsOptions &options, ActivityLog &log, const Clock &clock,
-                       const QStringList &archiveTokens);
+                       const std::vector<MadeArchive> &made);

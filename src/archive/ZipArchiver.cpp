@@ -1,11 +1,12 @@
 #include "archive/ZipArchiver.h"
 
+#include "archive/ArchiveFolder.h"
+#include "archive/ZipArchiveFile.h"
 #include "archive/ZipTreeScan.h"
 
 #include <zip.h>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +82,16 @@ bool ZipArchiver::isStoredSuffix(const QByteArray &fileName)
 
 ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir)
 {
+    QString folderPath;
+    QByteArray fileName;
+    splitArchivePath(zipFileName, folderPath, fileName);
+    const ArchiveFolder folder(folderPath);
+    return add(folder, fileName, rootDir);
+}
+
+ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
+                              const QByteArray &comment)
+{
     m_abortRequested = false;
     m_totalBytes = 0;
     m_doneBytes = 0;
@@ -91,20 +102,21 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     m_pendingReads.clear();
     m_skipped.clear();
 
-    const QByteArray zipPath = QFile::encodeName(zipFileName);
     QByteArray root = QFile::encodeName(rootDir);
     while (root.size() > 1 && root.endsWith('/'))
         root.chop(1);
-    const bool existedBefore = QFileInfo::exists(zipFileName);
-
     const auto failure = [&](int code, const QString &message) {
-        // Only a file this add created is removed; a previous archive is never touched.
-        if (!existedBefore && QFileInfo::exists(zipFileName))
-            QFile::remove(zipFileName);
         return ZipAddResult{code, message, 0, std::move(m_skipped)};
     };
 
-    ZipTreeScan scan = scanZipTree(root, zipPath);
+    if (!folder.isOpen())
+        return failure(ZIP_ER_OPEN, folder.error());
+    // Declared before the archive, so that libzip is done with it before it goes.
+    ZipArchiveFile file(folder, fileName);
+    if (!file.problem().isEmpty())
+        return failure(ZIP_ER_OPEN, file.problem());
+
+    ZipTreeScan scan = scanZipTree(root, QFile::encodeName(folder.pathOf(fileName)));
     if (!scan.error.isEmpty())
         return failure(ZIP_ER_OPEN, scan.error);
     m_skipped = std::move(scan.skipped);
@@ -112,10 +124,9 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     ZipSourceContext sources(*this, CompressionLevel);
     if (!sources.isValid())
         return failure(ZIP_ER_ZLIB, errorText(ZIP_ER_ZLIB));
-    int openError = 0;
-    ArchiveHandle archive(zip_open(zipPath.constData(), ZIP_CREATE, &openError));
+    ArchiveHandle archive(openArchive(file));
     if (!archive)
-        return failure(openError, errorText(openError));
+        return failure(m_openError.first, m_openError.second);
     zip_t *za = archive.get();
     zip_register_cancel_callback_with_state(
         za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested ? 1 : 0; }, nullptr,
@@ -125,6 +136,8 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
         if (const char *name = zip_get_name(za, i, ZIP_FL_ENC_RAW))
             m_existing.insert(QByteArray(name), i);
     }
+    if (!setComment(za, comment))
+        return failure(zip_error_code_zip(zip_get_error(za)), QString::fromLocal8Bit(zip_strerror(za)));
 
     for (const ZipTreeEntry &entry : scan.entries) {
         if (!addEntry(za, sources, root, entry))
@@ -132,23 +145,50 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
     }
 
     const QString nothingToArchive = QStringLiteral("Nothing to archive in %1").arg(rootDir);
-    if (!existedBefore && zip_get_num_entries(za, 0) == 0)
+    if (!file.existed() && zip_get_num_entries(za, 0) == 0)
         return failure(ZIP_ER_NOENT, nothingToArchive);
 
     while (zip_close(za) != 0) {
         if (leaveOutFailedFile(za))
             continue;
         const int code = zip_error_code_zip(zip_get_error(za));
-        QString message = QString::fromLocal8Bit(zip_strerror(za));
+        QString message = file.problem().isEmpty() ? QString::fromLocal8Bit(zip_strerror(za)) : file.problem();
         if (!m_failedPath.isEmpty())
             message += QStringLiteral(" (%1)").arg(QFile::decodeName(m_failedPath));
         return failure(code != 0 ? code : ZIP_ER_INTERNAL, message);
     }
     archive.release();
     // libzip writes no file for an archive without entries: every file was left out.
-    if (!QFileInfo::exists(zipFileName))
+    if (!file.existed() && !file.written())
         return failure(ZIP_ER_NOENT, nothingToArchive);
-    return ZipAddResult{0, QString(), QFileInfo(zipFileName).size(), std::move(m_skipped)};
+    return ZipAddResult{0, QString(), file.size(), std::move(m_skipped)};
+}
+
+zip *ZipArchiver::openArchive(ZipArchiveFile &file)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = file.createSource(&error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_CREATE, &error) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        m_openError = {zip_error_code_zip(&error), QString::fromLocal8Bit(zip_error_strerror(&error))};
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+bool ZipArchiver::setComment(zip *archive, const QByteArray &comment)
+{
+    if (comment.isEmpty())
+        return true;
+    int length = 0;
+    const char *current = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW);
+    // Setting the same comment again would make libzip write an archive that did not change.
+    if (current && QByteArray(current, length) == comment)
+        return true;
+    return zip_set_archive_comment(archive, comment.constData(), static_cast<zip_uint16_t>(comment.size())) == 0;
 }
 
 bool ZipArchiver::leaveOutFailedFile(zip *archive)

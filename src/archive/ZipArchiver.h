@@ -3,11 +3,11 @@
 // The zip component: packs a folder tree into one zip archive with libzip. Paths are stored relative
 // to the root, empty folders as folder entries, hidden files included, each entry with its DOS time
 // and the NTFS and extended time fields. An archive that exists is updated: new files are added,
-// entries older than their file replaced, all other entries kept. libzip writes the result to a
-// temporary file beside the archive and renames it into place only when everything succeeded, so a
-// failed or aborted add leaves a previous archive exactly as it was. A file or folder that cannot be
-// read is left out and named in the result, and the archive is made of the rest; an entry it held
-// before keeps its previous content.
+// entries older than their file replaced, all other entries kept. The result is written to a private
+// temporary file beside the archive and renamed into place only when everything succeeded, so a
+// failed or aborted add leaves a previous archive exactly as it was; the archive is never reached
+// through a link (ZipArchiveFile). A file or folder that cannot be read is left out and named in the
+// result, and the archive is made of the rest; an entry it held before keeps its previous content.
 
 #include "archive/ZipFileSource.h"
 #include "archive/ZipTreeScan.h"
@@ -18,8 +18,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
+class ArchiveFolder;
+class ZipArchiveFile;
 struct zip;
 
 struct ZipProgressDetails
@@ -49,6 +52,11 @@ public:
     // Called many times per file (once when it opens and once per block read); may call abort().
     void setProgressHandler(ProgressHandler handler);
 
+    // Packs rootDir into the archive fileName of the open folder. A comment, when given, becomes the
+    // archive's comment.
+    ZipAddResult add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
+                     const QByteArray &comment = QByteArray());
+    // The same for the archive at a path; its folder is opened for this add.
     ZipAddResult add(const QString &zipFileName, const QString &rootDir);
 
     // Makes a running add stop and fail with libzip's "Operation cancelled".
@@ -65,6 +73,10 @@ private:
         std::int64_t size;
     };
 
+    // Opens the archive for update, or a new one; null with m_openError set on failure.
+    zip *openArchive(ZipArchiveFile &file);
+    // Gives the archive the comment, when one is given and it has another.
+    static bool setComment(zip *archive, const QByteArray &comment);
     // Adds or replaces the entry unless the archive holds it already and it is not older than its
     // file; a file that cannot be opened is left out. False on a libzip error, which the archive then
     // holds.
@@ -87,6 +99,7 @@ private:
     std::int64_t m_doneBytes = 0;
     ZipProgressDetails m_details;
     QByteArray m_failedPath;
+    std::pair<int, QString> m_openError; // libzip's code and text
     // Entries the archive held when opened, by the bytes of their names: libzip's own lookup converts
     // names that are no UTF-8 as if they were CP437, so it never finds them by their bytes on disk.
     QHash<QByteArray, std::uint64_t> m_existing;

@@ -100,11 +100,44 @@ TEST(ArchiveName, OnlyTheRulesOwnNamesBelongToAnItem)
         {"homeuserDocuments.zipx", false},
         {"homeuserDocuments", false},
         {"homeuserDocuments_20100924.txt", false},
+        // Another item's token that starts with this one's.
+        {"homeuserDocumentsOld.zip", false},
+        {"homeuserDocumentsOld_20100924.zip", false},
+        {"homeuserDocuments20100924.zip", false},
     };
     for (const auto &[name, belongs] : cases)
         EXPECT_EQ(IsArchiveNameOf(QString::fromLatin1(name), token), belongs) << name;
     EXPECT_FALSE(IsArchiveNameOf(QStringLiteral(".zip"), QString()));
     EXPECT_FALSE(IsArchiveNameOf(QStringLiteral("_20100924.zip"), QString()));
+}
+
+TEST(ArchiveName, TemporaryFilesAreTheArchivesNamePlusSixLettersOrDigits)
+{
+    const QString stem = QStringLiteral("homeuserDocuments");
+    const std::pair<const char *, bool> cases[] = {
+        {"homeuserDocuments.zip.Ab12Cd", true},  {"homeuserDocuments_20100924_140509.ZIP.zzzzzz", true},
+        {"homeuserDocuments.zip", false},        {"homeuserDocuments.zip.", false},
+        {"homeuserDocuments.zip.Ab12C", false},  {"homeuserDocuments.zip.Ab12Cde", false},
+        {"homeuserDocuments.zip.Ab_2Cd", false}, {"homeuserDocuments.zip.Ab12C\xe9", false},
+        {"homeuserDocuments.zipxAb12Cd", false}, {"homeuserDocumentsOld.zip.Ab12Cd", false},
+        {"homeuserDocuments.txt.Ab12Cd", false}, {".zip.Ab12Cd", false},
+    };
+    for (const auto &[name, belongs] : cases)
+        EXPECT_EQ(IsArchiveTemporaryOf(QString::fromLatin1(name), stem), belongs) << name;
+
+    // The names the archive step gives its own temporary files are of that form, and differ.
+    const QByteArray first = ArchiveTemporaryName("homeuserDocuments_20100924.zip");
+    EXPECT_TRUE(IsArchiveTemporaryOf(QString::fromLatin1(first), stem)) << first.constData();
+    EXPECT_NE(ArchiveTemporaryName("homeuserDocuments_20100924.zip"), first);
+}
+
+TEST(ArchiveName, StemIsTheTokenOrTheArchiveFoldersOwnName)
+{
+    SettingsOptions options;
+    options.autoarchivefolder = QStringLiteral("/D/Archives/");
+    EXPECT_EQ(ArchiveNameStem(options, BackupFolder), "EBackupCUsersPublicDocuments");
+    options.dontcreatedir = true;
+    EXPECT_EQ(ArchiveNameStem(options, BackupFolder), "Archives");
 }
 
 } // namespace

@@ -49,10 +49,8 @@ protected:
     // A file in the archive folder dated 40 days back; returns its name.
     QString oldArchive(const QString &name)
     {
-        const QString path = temp.writeFile(QStringLiteral("archives/") + name, "an archive from long ago");
-        const time_t longAgo = static_cast<time_t>(clock.now().toSecsSinceEpoch() - 40 * 86400);
-        const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
-        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        const QString path = temp.writeFile(QStringLiteral("archives/") + name, emptyZipArchive());
+        setMtime(path, clock.now().toSecsSinceEpoch() - 40 * 86400);
         return name;
     }
 
@@ -162,6 +160,25 @@ TEST_F(ArchiveStepTest, FailedArchiveFailsTheItemAndKeepsOldArchives)
     EXPECT_TRUE(run());
     EXPECT_TRUE(archiving.lastRunFailed());
     EXPECT_EQ(log.messages.last(), "..error: Not a zip archive");
+    EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
+}
+
+TEST_F(ArchiveStepTest, LinkAtTheArchivesNameFailsTheItemAndNothingElsewhereChanges)
+{
+    settings.options.removeold = true;
+    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    // Another user who may write in the archive folder points today's archive name at the user's own zip.
+    const QString users = temp.filePath(QStringLiteral("documents/letters.zip"));
+    writeAt(users, emptyZipArchive("the user's letters"));
+    const QString archive = settings.options.autoarchivefolder + u'/' + todaysArchive();
+    ASSERT_TRUE(QFile::link(users, archive));
+    writeAt(sourceFile(QStringLiteral("a.txt")), "new");
+
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(archiving.lastRunFailed());
+    EXPECT_EQ(log.messages.last(), "..error: " + archive + " is a link, not an archive");
+    EXPECT_EQ(QFileInfo(archive).symLinkTarget(), users);
+    EXPECT_EQ(readWholeFile(users), emptyZipArchive("the user's letters"));
     EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
 }
 

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 #include "NoAccessOverride.h"
-#include "support/ChildProcess.h"
 #include "ZipEntries.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include "archive/BackupArchiver.h"
@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +133,28 @@ TEST_F(BackupArchiverTest, DontCreateDirPutsTheArchiveBesideTheArchiveFolder)
     m_options.dontcreatedir = true;
     m_options.adddtmtoarchive = true;
     m_options.dateformatting = false;
+    // What a killed run left beside the archive folder goes as well.
+    const QString unfinished = m_dir.writeFile(QStringLiteral("archives_23092010.zip.Ab12Cd"), "part of a zip");
+    setMtime(unfinished, m_clock.now().toSecsSinceEpoch() - 60);
     m_clock.set(QDateTime(QDate(2010, 9, 24), QTime(14, 5, 9)));
     EXPECT_TRUE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("archives_24092010.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
     EXPECT_EQ(archiveFolder(), QStringList());
+}
+
+TEST_F(BackupArchiverTest, ArchiveFolderThatIsAnotherUsersLinkFailsWithALine)
+{
+    // Another user replaced the archive folder by a link to a folder of the user's.
+    const QString documents = m_dir.makeDir(QStringLiteral("documents"));
+    ASSERT_TRUE(QDir(m_options.autoarchivefolder).removeRecursively());
+    ASSERT_TRUE(QFile::link(documents, m_options.autoarchivefolder));
+    if (::lchown(QFile::encodeName(m_options.autoarchivefolder).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs to run as root to give a link to another user";
+
+    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
+    EXPECT_EQ(m_lines.messages.last(), "..error: " + m_options.autoarchivefolder + " is a link owned by another user");
+    EXPECT_TRUE(QDir(documents).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 TEST_F(BackupArchiverTest, EveryTwentiethProgressEventMovesTheStepBar)
@@ -201,10 +220,8 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     const QString folder = backupFolder(QStringLiteral("backup"));
     const QString other = backupFolder(QStringLiteral("other"), 1);
     const auto oldFile = [&](const QString &name) {
-        const QString path = m_dir.writeFile(QStringLiteral("archives/") + name, "an old zip");
-        const time_t longAgo = static_cast<time_t>(m_clock.now().toSecsSinceEpoch() - 40 * 86400);
-        const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
-        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        const QString path = m_dir.writeFile(QStringLiteral("archives/") + name, emptyZipArchive());
+        setMtime(path, m_clock.now().toSecsSinceEpoch() - 40 * 86400);
         return name;
     };
     const QString own = oldFile(tokenOf(folder) + QStringLiteral("_20200101.zip"));
@@ -226,6 +243,101 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     m_archiver.RemoveOldArchives();
     EXPECT_EQ(m_lines.messages.last(), "..no files removed.");
     EXPECT_EQ(archiveFolder().size(), 4);
+}
+
+TEST_F(BackupArchiverTest, StaleTemporariesOfTheItemsArchivesGoAtItsNextArchive)
+{
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    const QString token = tokenOf(folder);
+    // The archiver started with the clock as it stands now.
+    const qint64 started = m_clock.now().toSecsSinceEpoch();
+    const auto leftover = [&](const QString &name, qint64 time) {
+        setMtime(m_dir.writeFile(QStringLiteral("archives/") + name, "the first part of a zip"), time);
+        return name;
+    };
+    // What a run killed while packing left: an archive name of the item, "." and six letters or digits.
+    const QStringList stale{leftover(token + QStringLiteral(".zip.Ab12Cd"), started - 3600),
+                            leftover(token + QStringLiteral("_20251231_235959.zip.x9Y8z7"), started - 40 * 86400)};
+    // Possibly being written by another run right now, other names, or not a file of the program's own.
+    QStringList kept{leftover(token + QStringLiteral(".zip.Fresh1"), started + 60),
+                     leftover(token + QStringLiteral(".zip.Ab12C"), started - 3600),
+                     leftover(token + QStringLiteral(".zip.Ab12Cde"), started - 3600),
+                     leftover(token + QStringLiteral(".zip.Ab-2Cd"), started - 3600),
+                     leftover(token + QStringLiteral("2.zip.Ab12Cd"), started - 3600),
+                     leftover(QStringLiteral("other.zip.Ab12Cd"), started - 3600),
+                     leftover(QStringLiteral("family-photos.zip.Ab12Cd"), started - 3600)};
+    const QString documents = m_dir.writeFile(QStringLiteral("documents/letter.txt"), "the user's letter");
+    const QString link = m_options.autoarchivefolder + u'/' + token + QStringLiteral(".zip.Link01");
+    ASSERT_TRUE(QFile::link(documents, link));
+    setMtime(link, started - 3600);
+    kept << token + QStringLiteral(".zip.Link01");
+    const QString folderNamedLikeOne =
+        m_dir.makeDir(QStringLiteral("archives/") + token + QStringLiteral(".zip.Fold01"));
+    setMtime(folderNamedLikeOne, started - 3600);
+    const QString foreign = leftover(token + QStringLiteral(".zip.Other1"), started - 3600);
+    if (::chown(QFile::encodeName(m_options.autoarchivefolder + u'/' + foreign).constData(), 65534, 65534) == 0)
+        kept << foreign; // another user's
+
+    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    kept << token + QStringLiteral(".zip");
+    kept.sort();
+    EXPECT_EQ(archiveFolder(), kept);
+    EXPECT_TRUE(QFileInfo(folderNamedLikeOne).isDir());
+    EXPECT_EQ(readWholeFile(documents), "the user's letter");
+    for (const QString &name : stale)
+        EXPECT_TRUE(
+            m_lines.messages.contains("..removed unfinished archive " + m_options.autoarchivefolder + u'/' + name))
+            << name.toStdString();
+}
+
+TEST_F(BackupArchiverTest, RemovalNeverTakesTheArchiveJustMade)
+{
+    // A limit of 0 removes every archive whose time differs from now at all, a negative one every
+    // archive; either way the one this run made stays.
+    m_options.adddtmtoarchive = true;
+    const QString folder = backupFolder(QStringLiteral("backup"));
+    for (const char *limit : {"0", "-1"}) {
+        SCOPED_TRACE(limit);
+        m_options.remove_older_than = QString::fromLatin1(limit);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_clock.set(now);
+        const QString earlier = tokenOf(folder) + QStringLiteral("_20200101.zip");
+        setMtime(m_dir.writeFile(QStringLiteral("archives/") + earlier, emptyZipArchive()),
+                 now.toSecsSinceEpoch() - 60);
+        ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+        m_clock.set(now.addSecs(5)); // removal runs a moment later
+        m_archiver.RemoveOldArchives();
+        EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
+        EXPECT_EQ(archiveFolder(), QStringList{tokenOf(folder) + u'_' + now.date().toString("yyyyMMdd") + ".zip"});
+    }
+}
+
+TEST_F(BackupArchiverTest, RemovalLeavesAnotherFoldersArchivesThatShareTheName)
+{
+    // "ta/sx" and "t-a/sx" have the same letters and digits, so their archives have the same names.
+    m_options.adddtmtoarchive = true;
+    m_options.remove_older_than = QStringLiteral("30");
+    const QString mine = backupFolder(QStringLiteral("ta/sx"));
+    const QString theirs = backupFolder(QStringLiteral("t-a/sx"), 1);
+    ASSERT_EQ(tokenOf(mine), tokenOf(theirs));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto archiveOn = [&](const QString &folder, int daysAgo) {
+        m_clock.set(now.addDays(-daysAgo));
+        EXPECT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+        const QString name = tokenOf(folder) + u'_' + m_clock.now().date().toString("yyyyMMdd") + ".zip";
+        setMtime(m_options.autoarchivefolder + u'/' + name, m_clock.now().toSecsSinceEpoch());
+        return name;
+    };
+    const QString myOld = archiveOn(mine, 41);
+    const QString theirOld = archiveOn(theirs, 40);
+    const QString today = archiveOn(mine, 0);
+
+    m_archiver.RemoveOldArchives();
+    EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
+    EXPECT_FALSE(archiveFolder().contains(myOld));
+    QStringList expected{theirOld, today};
+    expected.sort();
+    EXPECT_EQ(archiveFolder(), expected);
 }
 
 } // namespace

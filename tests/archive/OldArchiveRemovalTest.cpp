@@ -1,7 +1,9 @@
 #include "EngineTestSupport.h"
 #include "NoAccessOverride.h"
+#include "ZipEntries.h"
 #include "support/TempDir.h"
 
+#include "archive/ArchiveName.h"
 #include "archive/OldArchiveRemoval.h"
 #include "components/Clock.h"
 #include "settings/SettingsModel.h"
@@ -22,8 +24,10 @@
 namespace {
 
 constexpr qint64 SecondsPerDay = 86400;
-// The name token of the item whose archives are checked.
+// The name token of the item whose archives are checked, and the item's archive made just now.
 const QString Token = QStringLiteral("homeuserDocuments");
+const QString BackupFolder = QStringLiteral("/backup/home/user/Documents");
+const MadeArchive Made{Token, BackupFolder, Token + QStringLiteral("_20260131_120000.zip")};
 
 QString archiveName(const char *suffix)
 {
@@ -64,9 +68,9 @@ protected:
     }
 
     // An archive whose time lies `secondsAgo` before the clock's now (negative: in the future).
-    QString archive(const QString &relative, qint64 secondsAgo)
+    QString archive(const QString &relative, qint64 secondsAgo, const QByteArray &comment = QByteArray())
     {
-        const QString path = m_dir.writeFile(QStringLiteral("arch;ives/") + relative, "zip");
+        const QString path = m_dir.writeFile(QStringLiteral("arch;ives/") + relative, emptyZipArchive(comment));
         const time_t when = static_cast<time_t>(m_clock.now().toSecsSinceEpoch() - secondsAgo);
         const timespec times[2] = {{when, 0}, {when, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
@@ -86,7 +90,7 @@ protected:
     {
         MessageCollector lines;
         ActivityLog log(m_options, m_dir.path() + u'/', m_clock, &lines);
-        removeOldArchives(m_options, log, m_clock, {Token});
+        removeOldArchives(m_options, log, m_clock, {Made});
         return lines.messages;
     }
 
@@ -228,6 +232,58 @@ TEST_F(OldArchiveRemovalTest, FailedDeletionsAreCountedAndTheRestGoesOn)
     EXPECT_TRUE(lines.contains("..file " + own1 + " removed"));
     EXPECT_TRUE(lines.contains("..file " + own2 + " removed"));
     EXPECT_EQ(lines.last(), "..2 of 4 files was removed");
+}
+
+TEST_F(OldArchiveRemovalTest, OnlyReadableArchivesOfTheItemsOwnFolderGo)
+{
+    const qint64 old = 100 * SecondsPerDay;
+    // Archives of this item: one made before archives named their folder, and one that names it.
+    const QStringList removed{archive(archiveName("_20251001.zip"), old),
+                              archive(archiveName("_20251002.zip"), old, ArchiveOwnerComment(BackupFolder))};
+    // Named like them, but another folder's whose name gives the same token, a zip someone commented,
+    // no zip archive at all, one the user cannot read, a link, a folder, and the archive just made.
+    archive(archiveName("_20251003.zip"), old, ArchiveOwnerComment(QStringLiteral("/backup/home-user/Documents")));
+    archive(archiveName("_20251004.zip"), old, "made by another tool");
+    setMtime(m_dir.writeFile(QStringLiteral("arch;ives/") + archiveName("_20251005.zip"), "not a zip archive"),
+             m_clock.now().toSecsSinceEpoch() - old);
+    const QString unreadable = archive(archiveName("_20251006.zip"), old);
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+    const QString elsewhere = m_dir.writeFile(QStringLiteral("elsewhere.zip"), emptyZipArchive());
+    setMtime(elsewhere, m_clock.now().toSecsSinceEpoch() - old);
+    ASSERT_TRUE(QFile::link(elsewhere, m_options.autoarchivefolder + u'/' + archiveName("_20251007.zip")));
+    setMtime(m_options.autoarchivefolder + u'/' + archiveName("_20251007.zip"), m_clock.now().toSecsSinceEpoch() - old);
+    setMtime(m_dir.makeDir(QStringLiteral("arch;ives/") + archiveName("_20251008.zip")),
+             m_clock.now().toSecsSinceEpoch() - old);
+    archive(Made.fileName, old);
+    m_options.remove_older_than = QStringLiteral("-1");
+
+    QStringList lines;
+    {
+        NoAccessOverride obeyPermissions;
+        lines = run();
+    }
+    EXPECT_EQ(lines.last(), "..2 files removed");
+    for (const QString &path : removed)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(remaining(), (QStringList{archiveName("_20251003.zip"), archiveName("_20251004.zip"),
+                                        archiveName("_20251005.zip"), archiveName("_20251006.zip"),
+                                        archiveName("_20251007.zip"), archiveName("_20251008.zip"), Made.fileName}));
+    EXPECT_EQ(readWholeFile(elsewhere), emptyZipArchive());
+}
+
+TEST_F(OldArchiveRemovalTest, ArchiveFolderThatIsAnotherUsersLinkIsLeftAlone)
+{
+    // The user's own archives, reached through a link another user put where the archive folder was.
+    const QString own = archive(archiveName("_20251001.zip"), 100 * SecondsPerDay);
+    const QString planted = m_dir.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QFile::link(m_options.autoarchivefolder, planted));
+    if (::lchown(QFile::encodeName(planted).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs to run as root to give a link to another user";
+    m_options.autoarchivefolder = planted;
+
+    EXPECT_EQ(run(), (QStringList{"Checking for old files on " + planted + "..",
+                                  "..error: " + planted + " is a link owned by another user", "..no files removed."}));
+    EXPECT_TRUE(QFile::exists(own));
 }
 
 } // namespace

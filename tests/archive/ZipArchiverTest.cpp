@@ -1,6 +1,6 @@
 #include "NoAccessOverride.h"
-#include "support/ChildProcess.h"
 #include "ZipEntries.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include "archive/ZipArchiver.h"
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -509,6 +510,131 @@ TEST_F(ZipArchiverTest, FolderLinkBackToAnAncestorIsNotFollowed)
     const auto entries = readZipEntries(archivePath());
     EXPECT_FALSE(entries.contains("sub/loop/"));
     EXPECT_EQ(entries.value("sub/readme-link.txt").value("content").toString().toLatin1(), compressible(3000, 'r'));
+}
+
+TEST_F(ZipArchiverTest, LinkAtTheArchivesNameIsNeitherFollowedNorReplaced)
+{
+    // Someone who may write in the archive folder put a link where the archive goes.
+    const QString elsewhere = m_dir.makeDir(QStringLiteral("elsewhere"));
+    ZipArchiver other;
+    ASSERT_TRUE(other.add(elsewhere + QStringLiteral("/users.zip"), root()).ok());
+    const QByteArray users = readWholeFile(elsewhere + QStringLiteral("/users.zip"));
+    for (const char *target : {"users.zip", "missing.zip", ""}) {
+        SCOPED_TRACE(target);
+        const QString pointsTo = elsewhere + u'/' + QLatin1String(target);
+        ASSERT_TRUE(QFile::link(pointsTo, archivePath()));
+
+        const ZipAddResult result = pack();
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.message, archivePath() + QStringLiteral(" is a link, not an archive"));
+        EXPECT_EQ(QFileInfo(archivePath()).symLinkTarget(), QDir::cleanPath(pointsTo));
+        EXPECT_EQ(folderContents(m_dir.filePath(QStringLiteral("archives"))), QStringList{"backup.zip"});
+        EXPECT_EQ(folderContents(elsewhere), QStringList{"users.zip"});
+        EXPECT_EQ(readWholeFile(elsewhere + QStringLiteral("/users.zip")), users);
+        ASSERT_TRUE(QFile::remove(archivePath()));
+    }
+}
+
+TEST_F(ZipArchiverTest, ArchiveFolderThatIsAnotherUsersLinkIsRefused)
+{
+    // In a folder others may write to, another user replaced "archives" by a link to the user's files.
+    const QString mine = m_dir.makeDir(QStringLiteral("documents"));
+    const QString shared = m_dir.makeDir(QStringLiteral("shared"));
+    const QString planted = shared + QStringLiteral("/archives");
+    ASSERT_TRUE(QFile::link(mine, planted));
+    const QByteArray link = QFile::encodeName(planted);
+    if (::lchown(link.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs to run as root to give a link to another user";
+
+    ZipArchiver archiver;
+    const ZipAddResult refused = archiver.add(planted + QStringLiteral("/backup.zip"), root());
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message, planted + QStringLiteral(" is a link owned by another user"));
+    EXPECT_EQ(folderContents(mine), QStringList());
+
+    // The user's own link (or root's) is how the user points the archive folder somewhere else.
+    ASSERT_EQ(::lchown(link.constData(), ::geteuid(), ::getegid()), 0);
+    const ZipAddResult made = archiver.add(planted + QStringLiteral("/backup.zip"), root());
+    EXPECT_TRUE(made.ok()) << made.message.toStdString();
+    EXPECT_EQ(folderContents(mine), QStringList{"backup.zip"});
+}
+
+TEST_F(ZipArchiverTest, NewArchiveIsPrivateFromItsFirstByteAndAnUpdatedOneKeepsItsMode)
+{
+    const mode_t savedMask = ::umask(022);
+    const QString folder = m_dir.filePath(QStringLiteral("archives"));
+    const auto modeOf = [](const QString &path) {
+        struct stat st = {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    // The modes of the files in the archive folder while the archive is being written.
+    QSet<unsigned> whileWriting;
+    ZipArchiver archiver;
+    archiver.setProgressHandler([&](const ZipProgressDetails &) {
+        for (const QString &name : folderContents(folder))
+            whileWriting.insert(modeOf(folder + u'/' + name));
+    });
+
+    ASSERT_TRUE(archiver.add(archivePath(), root()).ok());
+    EXPECT_EQ(whileWriting, QSet<unsigned>{0600});
+    EXPECT_EQ(modeOf(archivePath()), 0600u);
+
+    ASSERT_TRUE(QFile::setPermissions(archivePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    writeBackupFile(QStringLiteral("later.txt"), "makes the update write the archive again");
+    whileWriting.clear();
+    ASSERT_TRUE(archiver.add(archivePath(), root()).ok());
+    EXPECT_EQ(whileWriting, (QSet<unsigned>{0640}));
+    EXPECT_EQ(modeOf(archivePath()), 0640u);
+    EXPECT_TRUE(readZipEntries(archivePath()).contains("later.txt"));
+    ::umask(savedMask);
+}
+
+TEST_F(ZipArchiverTest, NameThatChangesWhileTheArchiveIsWrittenIsLeftAsItBecame)
+{
+    // While the archive is written, something else puts a file or a link at its name: the new archive
+    // does not replace it, and its temporary file goes.
+    const QString elsewhere = m_dir.writeFile(QStringLiteral("documents/letter.txt"), "the user's letter");
+    struct Case
+    {
+        const char *what;
+        bool archiveBefore;
+        bool link;
+    };
+    const Case cases[] = {
+        {"update, then a file", true, false}, {"new, then a link", false, true}, {"update, then a link", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(archivePath());
+        if (c.archiveBefore) {
+            ASSERT_TRUE(pack().ok());
+        }
+        writeBackupFile(QLatin1String(c.what) + QStringLiteral(".txt"), "new in this case");
+        bool planted = false;
+        ZipArchiver archiver;
+        archiver.setProgressHandler([&](const ZipProgressDetails &) {
+            if (planted)
+                return;
+            planted = true;
+            const QString other = m_dir.filePath(QStringLiteral("other"));
+            if (c.link) {
+                ASSERT_TRUE(QFile::link(elsewhere, other));
+            } else {
+                m_dir.writeFile(QStringLiteral("other"), "another file");
+            }
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(archivePath()).constData()), 0);
+        });
+        const ZipAddResult result = archiver.add(archivePath(), root());
+        ASSERT_TRUE(planted);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.message, c.link
+                                      ? archivePath() + " is a link, not an archive"
+                                      : archivePath() + " was changed by something else while the archive was written");
+        EXPECT_EQ(QFileInfo(archivePath()).isSymLink(), c.link);
+        EXPECT_EQ(readWholeFile(archivePath()), c.link ? QByteArray("the user's letter") : QByteArray("another file"));
+        EXPECT_EQ(folderContents(m_dir.filePath(QStringLiteral("archives"))), QStringList{"backup.zip"});
+    }
+    EXPECT_EQ(readWholeFile(elsewhere), "the user's letter");
 }
 
 } // namespace

@@ -50,3 +50,14 @@ int extraFieldCount(const QJsonObject &entry, const char *where, int id)
         count += field.toObject().value(QLatin1String("id")).toInt() == id ? 1 : 0;
     return count;
 }
+
+QByteArray emptyZipArchive(const QByteArray &comment)
+{
+    // The end of central directory record: its signature, disk numbers, entry counts, directory size and
+    // offset (all zero), then the comment's length (little-endian) and the comment.
+    QByteArray bytes("PK\x05\x06", 4);
+    bytes += QByteArray(16, '\0');
+    bytes += char(comment.size() & 0xFF);
+    bytes += char(comment.size() >> 8);
+    return bytes + comment;
+}

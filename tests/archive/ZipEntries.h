@@ -14,3 +14,6 @@ qint64 extraFieldMtime(const QJsonObject &entry, const char *where, int id);
 // The size of that field, or -1 when the entry has none.
 int extraFieldSize(const QJsonObject &entry, const char *where, int id);
 int extraFieldCount(const QJsonObject &entry, const char *where, int id);
+
+// The bytes of a zip archive without entries (only its end record), with the given archive comment.
+QByteArray emptyZipArchive(const QByteArray &comment = QByteArray());
