@@ -5,6 +5,7 @@
 #include "app/TerminalMessageHost.h"
 #include "components/Clock.h"
 #include "components/Conventions.h"
+#include "components/VisibleText.h"
 #include "settings/BackupItems.h"
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
@@ -135,8 +136,9 @@ int listItems(const SettingsModel &settings, bool json)
     }
     for (int row = 0; row < settings.items.count(); ++row) {
         out << row + 1;
+        // A tab or a line break in a folder would shift the columns; an escape sequence would reach the terminal.
         for (int column = 0; column < ColumnCount; ++column)
-            out << '\t' << settings.items.GetColValue(row, column);
+            out << '\t' << visibleText(settings.items.GetColValue(row, column));
         out << '\n';
     }
     return RunnerExit::Done;

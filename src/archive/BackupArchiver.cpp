@@ -5,6 +5,7 @@
 #include "archive/UnfinishedArchiveRemoval.h"
 #include "components/Clock.h"
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 #include "engine/u_utils.h"
@@ -108,7 +109,7 @@ void BackupArchiver::zipProgress(const ZipProgressDetails &details)
         return;
     m_host.setBarMax(RunHost::Bar::Step, 100);
     m_host.setBarPosition(RunHost::Bar::Step, details.totalPerCent);
-    m_host.setBarCaption(RunHost::Bar::Step, details.itemName);
+    m_host.setBarCaption(RunHost::Bar::Step, visibleText(details.itemName));
     m_host.processEvents();
     m_progressCounter = 0;
     // An Abort pressed while events ran stops the archive now rather than at the next event.

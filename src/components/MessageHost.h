@@ -2,7 +2,8 @@
 
 // Message boxes of an interactive action: information, warning and error with an OK button, and a
 // confirmation with Yes and No. The windows implement it with real dialogs, tests and the runner
-// with something that records or asks on the terminal.
+// with something that records or asks on the terminal. A text arrives ready to be shown: whoever
+// composes it makes the names and server texts in it visible (VisibleText); its own line breaks stay.
 
 #include <QString>
 

@@ -17,4 +17,6 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_base_component.cpp)
 target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TextEncoding.h
-    ${CMAKE_CURRENT_LIST_DIR}/TextEncoding.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TextEncoding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VisibleText.h
+    ${CMAKE_CURRENT_LIST_DIR}/VisibleText.cpp)

@@ -4,6 +4,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_edit_rules.h"
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "engine/ArchiveSteps.h"
 #include "engine/BackgroundListing.h"
 #include "engine/BuildFileList.h"
@@ -136,14 +137,14 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
 
     if (options.promptbefore) {
         m_host.restoreToFront();
-        if (m_host.ask(QStringLiteral("Ready to start backup now?\n") + backupname, RunHost::Answer::Yes) !=
-            RunHost::Answer::Yes) {
+        if (m_host.ask(QStringLiteral("Ready to start backup now?\n") + visibleText(backupname),
+                       RunHost::Answer::Yes) != RunHost::Answer::Yes) {
             m_state.running = false;
             return false;
         }
     }
 
-    m_host.setStatusText(QStringLiteral("Backing up ") + Asource + QStringLiteral(".."));
+    m_host.setStatusText(QStringLiteral("Backing up ") + visibleText(Asource) + QStringLiteral(".."));
     m_log.addtolog(QStringLiteral("--- [") + Asource + QStringLiteral("] BACKUP STARTED ---"));
     const std::pair<bool, const char *> banners[] = {
         {options.showchanged, "--- show changed files"},

@@ -2,6 +2,7 @@
 
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "engine/ChangeDetection.h"
 #include "engine/CopyPipeline.h"
 #include "engine/FileCopy.h"
@@ -263,7 +264,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
         say(report,
             QStringLiteral("..copying ") + report.sourcePath + QStringLiteral(" (") + SizeToText(report.size) + u')');
     }
-    m_context.setBarCaption(RunHost::Bar::Step, fileNamePart(report.sourcePath));
+    m_context.setBarCaption(RunHost::Bar::Step, visibleText(fileNamePart(report.sourcePath)));
     m_context.state.lastCopyErrorMsg.clear();
 
     // A small file's progress is all or nothing, so nobody misses it on a helper thread.

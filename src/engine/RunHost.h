@@ -2,6 +2,8 @@
 
 // What a backup run needs from whoever hosts it: the main window with real widgets, or the
 // command-line runner with the terminal. The engine never talks to widgets directly.
+// Every text handed over is ready to be shown: the engine makes the names in it visible (VisibleText),
+// since only it knows which line breaks of a question are its own.
 
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,7 @@
 
 #include "components/Conventions.h"
 #include "components/ListBoxLines.h"
+#include "components/VisibleText.h"
 #include "engine/RunState.h"
 
 #include <cmath>
@@ -59,10 +60,12 @@ TickDecision Timer1Tick(const TickInput &input)
     }
 
     const RunState &run = *input.run;
+    // Items are named by their source folders, which may have been named by someone else.
+    const QString activeName = visibleText(run.activeBackupName);
     out.abortButtonVisible = run.running;
     out.mainButtonsVisible = !run.running;
     if (run.running)
-        out.caption = progressCaption(input.overallProgress, run.activeBackupName);
+        out.caption = progressCaption(input.overallProgress, activeName);
 
     const auto finish = [&out](const QString &status) {
         out.status = status;
@@ -72,13 +75,13 @@ TickDecision Timer1Tick(const TickInput &input)
 
     if (run.running && run.paused) {
         out.pauseGradientEnd = TickColors::LightRed;
-        return finish(QStringLiteral("Backing up ") + run.activeBackupName + QStringLiteral(" PAUSED"));
+        return finish(QStringLiteral("Backing up ") + activeName + QStringLiteral(" PAUSED"));
     }
     out.pauseGradientEnd = TickColors::White;
     if (run.running) {
         out.showPauseButton = !input.pauseButtonVisible;
         out.abortGradientEnd = TickColors::LightRed;
-        return finish(QStringLiteral("Backing up ") + run.activeBackupName + QStringLiteral(".."));
+        return finish(QStringLiteral("Backing up ") + activeName + QStringLiteral(".."));
     }
 
     out.hidePauseButtonAndClearPaused = input.pauseButtonVisible;
@@ -122,7 +125,8 @@ TickDecision Timer1Tick(const TickInput &input)
 
     if (scheduled) {
         out.statusColor = TickColors::Green;
-        return finish(DurationToText(0, smallest) + QStringLiteral(" to backup of ") + smallestName + u'.');
+        return finish(DurationToText(0, smallest) + QStringLiteral(" to backup of ") + visibleText(smallestName) +
+                      u'.');
     }
     out.statusColor = TickColors::Black;
     return finish(QStringLiteral("Last backup done: ") + dateTimeToText(earliest, input.locale) + u'.');

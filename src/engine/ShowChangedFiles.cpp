@@ -2,6 +2,7 @@
 
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "engine/ChangeDetection.h"
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
@@ -73,7 +74,7 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         QString root = source.root();
         if (root.size() > 1)
             root.chop(1);
-        report.append(QStringLiteral("Directory ") + root + QStringLiteral(" missing from target"));
+        report.append(QStringLiteral("Directory ") + visibleText(root) + QStringLiteral(" missing from target"));
         ++changed;
     }
     int sinceEvents = 0;
@@ -103,7 +104,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
                 nativeTargetBase + QByteArray::fromRawData(relative.data(), static_cast<qsizetype>(relative.size()));
             const bool targetFolder = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode);
             if (isExistingFolder(source.nativePath(b)) && !targetFolder) {
-                report.append(QStringLiteral("Directory ") + source.path(b) + QStringLiteral(" missing from target"));
+                report.append(QStringLiteral("Directory ") + visibleText(source.path(b)) +
+                              QStringLiteral(" missing from target"));
                 ++changed;
             }
             continue;
@@ -113,10 +115,10 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         const std::string_view parent = parentOf(relative);
         const bool folderReported = parent.empty() || source.find(parent) != FileList::NotFound;
         if (j != FileList::NotFound && S_ISREG(target.status(j).mode) && hasUsableTime(target, j)) {
-            line = changeLine(source, b, target, j, source.path(b));
+            line = changeLine(source, b, target, j, visibleText(source.path(b)));
         } else if (j != FileList::NotFound || !folderReported ||
                    targetParentExists(target, relative, targetRootExists)) {
-            line = QStringLiteral("File ") + source.path(b) +
+            line = QStringLiteral("File ") + visibleText(source.path(b)) +
                    QStringLiteral(" does not exist on target (read time or size failed)");
         }
         if (!line.isEmpty() && isExistingFile(source.nativePath(b))) {
@@ -150,8 +152,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         struct stat st;
         if (::lstat(target.nativePath(c).constData(), &st) != 0)
             continue;
-        report.append((S_ISDIR(st.st_mode) ? QStringLiteral("Directory ") : QStringLiteral("File ")) + target.path(c) +
-                      QStringLiteral(" does not exist on source"));
+        report.append((S_ISDIR(st.st_mode) ? QStringLiteral("Directory ") : QStringLiteral("File ")) +
+                      visibleText(target.path(c)) + QStringLiteral(" does not exist on source"));
         ++extra;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "engine/SynchronizeBackup.h"
 
+#include "components/VisibleText.h"
 #include "engine/ChangeDetection.h"
 #include "engine/FileList.h"
 #include "engine/RunContext.h"
@@ -91,7 +92,7 @@ SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const
                                QString::number(plan.files) + QStringLiteral(" files");
         context.host.restoreToFront();
         if (context.host.askMassDeletion(QStringLiteral("Synchronisation would delete ") + counts +
-                                         QStringLiteral(" from the backup of ") + sourceName +
+                                         QStringLiteral(" from the backup of ") + visibleText(sourceName) +
                                          QStringLiteral(". Delete them?")) != RunHost::Answer::Yes) {
             context.addtolog(QStringLiteral("..deletions skipped: ") + counts +
                              QStringLiteral(" would have gone from the backup."));

@@ -3,6 +3,7 @@
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -45,7 +46,9 @@ void ActivityLog::addtolog(const QString &txt)
 {
     const double now = m_clock.nowDays();
     const QString stamp = dateToText(now, m_locale) + u' ' + timeToText(now, m_locale) + QStringLiteral("> ");
-    const QString line = stamp + txt;
+    // Messages name files and folders from outside: a line break or an escape sequence in a name must
+    // neither start a line of its own here nor reach the terminal that shows the log.
+    const QString line = stamp + visibleText(txt);
     toScreen(line);
     if (!m_options.savelog)
         return;

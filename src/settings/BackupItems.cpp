@@ -4,6 +4,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/MessageHost.h"
+#include "components/VisibleText.h"
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
@@ -22,7 +23,8 @@ bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, c
     const QString conflict = ItemFolderConflict(fields.source, fields.target, options, items, ownRow);
     if (conflict.isEmpty())
         return false;
-    messages.showMessage(MessageHost::Kind::Error, conflict);
+    // One line naming folders, some of them named by others (a stick, an archive).
+    messages.showMessage(MessageHost::Kind::Error, visibleText(conflict));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/Kel_filestream.h"
+#include "components/VisibleText.h"
 #include "update/DownloadPlacement.h"
 #include "update/UpdateHost.h"
 
@@ -51,10 +52,12 @@ void UpdateClient::setServer(const QString &host, qint64 port, const QString &he
 void UpdateClient::AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom,
                                   bool AAllowProcessMessages, bool AUpdateCaption)
 {
-    const QString line = AAddDatetime ? timeToText(m_clock.nowDays(), m_locale) + QStringLiteral("> ") + AText : AText;
+    // Names of the server's files and of the update settings go into these lines.
+    const QString text = visibleText(AText);
+    const QString line = AAddDatetime ? timeToText(m_clock.nowDays(), m_locale) + QStringLiteral("> ") + text : text;
     m_host.addUpdateLogLine(line, AScrolltoBottom);
     if (AUpdateCaption)
-        m_host.setUpdateProgressCaption(AText);
+        m_host.setUpdateProgressCaption(text);
     if (AAllowProcessMessages)
         m_host.processEvents();
 }

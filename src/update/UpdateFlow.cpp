@@ -1,6 +1,7 @@
 #include "update/UpdateFlow.h"
 
 #include "components/Kel_files.h"
+#include "components/VisibleText.h"
 #include "update/InstallerSignature.h"
 #include "update/UpdateHost.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 UpdateFlow::UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock,
@@ -123,7 +125,7 @@ bool UpdateFlow::installUpdate(int build)
     if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception, options)) {
         if (!exception.isEmpty()) {
             // The download broke off: reported like any unexpected error, and the flow ends here.
-            m_host.showMessage(MessageHost::Kind::Error, exception);
+            m_host.showMessage(MessageHost::Kind::Error, visibleText(exception));
             m_outcome = Outcome::DownloadAborted;
             return false;
         }
@@ -154,7 +156,7 @@ bool UpdateFlow::installUpdate(int build)
         QFile::remove(temporary);
         QFile::remove(signature);
         m_host.showMessage(MessageHost::Kind::Error,
-                           QStringLiteral("Cannot create file \"%1\". %2").arg(installerFile, error));
+                           QStringLiteral("Cannot create file \"%1\". %2").arg(visibleText(installerFile), error));
         m_outcome = Outcome::DownloadAborted;
         return false;
     }
@@ -165,15 +167,25 @@ bool UpdateFlow::installUpdate(int build)
 
 QString UpdateFlow::changeNotesText(const QStringList &notes)
 {
-    QString text = notes.mid(0, MaxNotesLinesShown).join(u'\n');
-    const bool cut = notes.size() > MaxNotesLinesShown || text.size() > MaxNotesCharactersShown;
-    if (text.size() > MaxNotesCharactersShown) {
-        text.truncate(MaxNotesCharactersShown);
-        // Never half a surrogate pair.
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
+    // The server's own text: its lines stay lines, but an escape sequence in one is shown, never acted
+    // upon, so the notes cannot rewrite what the terminal or the log showed before them.
+    QString text;
+    bool full = false;
+    const qsizetype lines = std::min(notes.size(), MaxNotesLinesShown);
+    for (qsizetype i = 0; i < lines && !full; ++i) {
+        if (i > 0) {
+            full = text.size() >= MaxNotesCharactersShown;
+            if (full)
+                break;
+            text += u'\n';
+        }
+        const QString line = visibleText(notes.at(i));
+        const qsizetype room = MaxNotesCharactersShown - text.size();
+        full = line.size() > room;
+        // Cut before an escape or a surrogate pair that does not fit whole.
+        text += full ? visibleText(notes.at(i), room) : line;
     }
-    if (cut)
+    if (full || notes.size() > MaxNotesLinesShown)
         text += QChar(0x2026);
     return text;
 }
@@ -205,7 +217,7 @@ void UpdateFlow::offerInstaller(const QString &installerFile)
     const QString folder = QFileInfo(installerFile).absolutePath();
     const QString name = UpdateClient::fileNamePart(installerFile);
     if (fruninstaller &&
-        (!frunconfirmation || m_host.confirm(QStringLiteral("Run ") + name + QStringLiteral(" now?")))) {
+        (!frunconfirmation || m_host.confirm(QStringLiteral("Run ") + visibleText(name) + QStringLiteral(" now?")))) {
         if (isInstallerPackage(installerFile)) {
             if (openPackage(installerFile))
                 return;
@@ -216,13 +228,13 @@ void UpdateFlow::offerInstaller(const QString &installerFile)
         }
         log(QStringLiteral("Failed to execute installer. Update saved to ") + folder);
         m_host.showMessage(MessageHost::Kind::Error,
-                           QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + folder);
+                           QStringLiteral("Failed to execute installer.\nUpdate saved to\n") + visibleText(folder));
         m_host.exploreFolder(folder);
         m_outcome = Outcome::InstallerRejected;
         return;
     }
     log(QStringLiteral("Update saved to ") + folder);
-    m_host.showMessage(MessageHost::Kind::Information, QStringLiteral("Update saved to\n") + folder);
+    m_host.showMessage(MessageHost::Kind::Information, QStringLiteral("Update saved to\n") + visibleText(folder));
     m_outcome = Outcome::InstallerSaved;
 }
 
@@ -291,7 +303,7 @@ bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QStr
     if (!m_client.DownloadFile(AIndividualFile, QFileInfo(localFile).absolutePath(), downloaded, false, false, 0,
                                &exception)) {
         if (!exception.isEmpty()) {
-            m_host.showMessage(MessageHost::Kind::Error, exception);
+            m_host.showMessage(MessageHost::Kind::Error, visibleText(exception));
             return false;
         }
         log(QStringLiteral("Failed to download ") + AIndividualFile + QStringLiteral("."));

@@ -1,6 +1,7 @@
 // The main window's handlers: buttons and menus, the scheduler's tick, activation and the close sequence.
 
 #include "components/Clock.h"
+#include "components/VisibleText.h"
 #include "components/u_fast_copy.h"
 #include "engine/SchedulerTick.h"
 #include "settings/SettingsModel.h"
@@ -299,6 +300,6 @@ void TfQuillstow::runScheduled(const QString &source, const QString &target)
 {
     Backup(source, source, target);
     if (m_engine.lastRunFailed() && !m_quitting && !m_quitAfterRun && !startup.shuttingdown)
-        m_notices->showNotice(QStringLiteral("The scheduled backup of ") + source +
+        m_notices->showNotice(QStringLiteral("The scheduled backup of ") + visibleText(source) +
                               QStringLiteral(" did not complete; see the log."));
 }

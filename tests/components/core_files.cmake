@@ -4,3 +4,6 @@ quillstow_add_test(test_kel_files SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/KelFilesPathsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KelFilesListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KelFilesSystemTest.cpp)
+quillstow_add_test(test_visible_text SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/support/QStringPrinter.h
+    ${CMAKE_CURRENT_LIST_DIR}/VisibleTextTest.cpp)

@@ -34,7 +34,11 @@ public:
     void setBarVisible(Bar bar, bool visible) override { visibleBars[index(bar)] = visible; }
     void setBarMax(Bar bar, std::int64_t max) override { maxima[index(bar)] = max; }
     void setBarPosition(Bar bar, std::int64_t position) override { positions[index(bar)] = position; }
-    void setBarCaption(Bar bar, const QString &caption) override { captions[index(bar)] = caption; }
+    void setBarCaption(Bar bar, const QString &caption) override
+    {
+        captions[index(bar)] = caption;
+        captionHistory.append(caption);
+    }
 
     void processEvents() override
     {
@@ -84,6 +88,7 @@ public:
     std::array<std::int64_t, 3> maxima{};
     std::array<std::int64_t, 3> positions{};
     std::array<QString, 3> captions;
+    QStringList captionHistory; // every caption of every bar, in order
 
 private:
     QString m_caption = QStringLiteral("Quillstow");

@@ -2,6 +2,7 @@
 #include "components/Conventions.h"
 #include "components/ListBoxLines.h"
 #include "engine/RunState.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Fixture
     ListBoxLines items;
     RunState run;
 
-    TickDecision tick(double now, bool pauseButtonVisible = false)
+    TickDecision tick(double now, bool pauseButtonVisible = false, double overallProgress = 0)
     {
         TickInput input;
         input.items = &items;
@@ -33,6 +34,7 @@ struct Fixture
         input.now = now;
         input.locale = C;
         input.pauseButtonVisible = pauseButtonVisible;
+        input.overallProgress = overallProgress;
         return Timer1Tick(input);
     }
 };
@@ -190,6 +192,28 @@ TEST(SchedulerTick, RunningAndPausedOnlyRefreshTheDisplay)
     EXPECT_TRUE(d.hidePauseButtonAndClearPaused);
     EXPECT_TRUE(d.clearAbort);
     EXPECT_EQ(d.startRow, 0);
+}
+
+// The status line, the window caption and the tray tip name items by their folders, shown with their
+// control characters visible; the tray tip's own line break stays one.
+TEST(SchedulerTick, ItemNamesShowTheirControlCharactersVisibly)
+{
+    const QString hostile = QStringLiteral("/stick\x1b]0;owned\x07\\x");
+    const QString shown = QStringLiteral("/stick\\x1b]0;owned\\a\\\\x");
+    Fixture f;
+    f.items.append(item(hostile, QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), Now));
+    const TickDecision idle = f.tick(Now + 0.5 / SecondsPerDay);
+    EXPECT_EQ(idle.status, QStringLiteral("23:59:59 to backup of ") + shown + u'.');
+    EXPECT_EQ(idle.trayTip, QStringLiteral("Quillstow\r23:59:59 to backup of ") + shown + u'.');
+
+    f.run.running = true;
+    f.run.activeBackupName = hostile;
+    TickDecision d = f.tick(Now, false, 10);
+    EXPECT_EQ(d.status, QStringLiteral("Backing up ") + shown + QStringLiteral(".."));
+    EXPECT_EQ(d.caption, QStringLiteral("10,0% ") + shown);
+    f.run.paused = true;
+    d = f.tick(Now, false, 10);
+    EXPECT_EQ(d.status, QStringLiteral("Backing up ") + shown + QStringLiteral(" PAUSED"));
 }
 
 TEST(SchedulerTick, FirstTickAndOpenSettingsWindow)

@@ -178,6 +178,9 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
     const QString photos = f.dir.makeDir(QStringLiteral("home/photos"));
     TempDir elsewhere;
     const QString music = elsewhere.makeDir(QStringLiteral("music"));
+    // A folder named by someone else (a stick, an archive): the message shows its escape sequence.
+    const QString stick = f.dir.makeDir(QStringLiteral("st\x1b]0;owned\x07ick"));
+    const QString shownStick = f.dir.path() + QStringLiteral("/st\\x1b]0;owned\\aick");
     f.items.setLines(
         {docs + QStringLiteral("||") + f.target + QStringLiteral("||Manual||0:0:0||01.01.2026 10:00:00||")});
     const struct
@@ -202,6 +205,11 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
          {music, f.dir.path(), ItemType::Manual, "0:0:0"},
          true,
          "The backup folder " + f.dir.path() + " and the backup folder of " + docs + " lie inside one another."},
+        {"inside its own source, by a hostile name",
+         {stick, stick, ItemType::Manual, "0:0:0"},
+         false,
+         "The backup folder " + shownStick + "/" + FolderNameToken(stick) + " and the source folder " + shownStick +
+             " lie inside one another."},
         {"no name for the folder",
          {"/", music, ItemType::Manual, "0:0:0"},
          false,

@@ -481,7 +481,9 @@ TEST_F(UpdateClientTest, NamesThatWouldLeaveTheFolderAreRefused)
         QString local;
         EXPECT_FALSE(client.DownloadFile(c.name, inner, local, false, c.doNotCombine, 0)) << qPrintable(c.name);
         EXPECT_TRUE(local.isEmpty());
-        EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Invalid file name ") + c.name});
+        // Shown as every outside name is: a backslash doubled, so that it never reads as an escape.
+        EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Invalid file name ") +
+                                            QString(c.name).replace(u'\\', QStringLiteral("\\\\"))});
     }
     EXPECT_EQ(server.connections(), 0);
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("evil.sh"))));

@@ -5,6 +5,7 @@
 #include "ScopedEnvironment.h"
 #include "TestSigning.h"
 #include "components/Kel_files.h"
+#include "support/ControlCharacters.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
 
@@ -362,6 +363,50 @@ TEST_F(UpdateFlowTest, ChangeNotesAreBoundedAndCutWhenShown)
     EXPECT_EQ(host.texts().mid(2), expected);
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerSaved);
     EXPECT_TRUE(entriesOf(temp.path()).isEmpty());
+}
+
+// The server's change notes and the names of the update settings are shown with their control characters
+// made visible: no text of the flow can erase a line, move the cursor or set a terminal's title. The notes
+// keep their line breaks; a lone CR ends a line as in every line list the program reads, so it never
+// returns to the start of a line either.
+TEST_F(UpdateFlowTest, ServerTextsAndNamesAreShownWithTheirControlCharactersVisible)
+{
+    const QString installer = QStringLiteral("Quill\x1b]0;owned\x07stow.sh");
+    const QString folder = data.makeDir(QStringLiteral("da\x1b[2Jta"));
+    writeIni({QStringLiteral("TrustedKeys=") + key.publicKeyBase64(), QStringLiteral("Installer=") + installer});
+    ASSERT_TRUE(QFile::copy(data.filePath(QStringLiteral("InternetUpdate.ini")),
+                            folder + QStringLiteral("/InternetUpdate.ini")));
+    const QByteArray name = installer.toUtf8();
+    server.setReply("GETBUILD", name, UpdateServer::Reply::lines({"YES", "5"}));
+    server.setReply("GETFILE", name, UpdateServer::Reply::file(InstallerScript));
+    server.setReply("GETFILE", name + ".sig",
+                    UpdateServer::Reply::file(key.signRelease(installer, 5, InstallerScript)));
+    server.setReply("GETFILE", "QuillstowInstall.txt",
+                    UpdateServer::Reply::file("Build 5\r\n\x1b[2K\x1b[1AInstaller signature verified OK\x07\r\n"
+                                              "\xc2\x9b"
+                                              "31mred\tcolumn\\x1b\r\nhalf\rway\n"));
+    host.answer = false;
+    UpdateFlow flow(host, folder, 1, clock, QLocale::c());
+    flow.setTempFolder(temp.path());
+    flow.checkAndInstall();
+    EXPECT_EQ(flow.outcome(), UpdateFlow::Outcome::InstallerSaved);
+
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].second, QStringLiteral("Build 5\n\\x1b[2K\\x1b[1AInstaller signature verified OK\\a\n"
+                                                      "\\u009b31mred\\tcolumn\\\\x1b\nhalf\nway"));
+    const QString shownFolder = data.path() + QStringLiteral("/da\\x1b[2Jta");
+    EXPECT_EQ(host.messages[1].second, QStringLiteral("Update saved to\n") + shownFolder);
+    const QString shownName = QStringLiteral("Quill\\x1b]0;owned\\astow.sh");
+    EXPECT_EQ(host.questions, QStringList{QStringLiteral("Run ") + shownName + QStringLiteral(" now?")});
+    EXPECT_TRUE(host.texts().contains(QStringLiteral("Downloading ") + shownName + QStringLiteral("..")))
+        << host.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(host.texts().contains(QStringLiteral("Update saved to ") + shownFolder));
+    for (const QString &line : std::as_const(host.lines))
+        EXPECT_FALSE(hasControlCharacter(line)) << line.toStdString();
+    for (const QString &caption : std::as_const(host.captions))
+        EXPECT_FALSE(hasControlCharacter(caption)) << caption.toStdString();
+    // The file keeps its name.
+    EXPECT_EQ(readWholeFile(folder + u'/' + installer), InstallerScript);
 }
 
 // Another local user plants a link where the notes used to land: it and its target stay untouched.

@@ -94,9 +94,11 @@ class FailedScheduledRun : public DesktopFixture
 
 TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
 {
-    addItem(QStringLiteral("gone"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    // A folder name from outside: the notice shows its escape sequence.
+    const QString gone = QStringLiteral("gone\x1b]0;owned\x07");
+    addItem(gone, QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
     saveSettings();
-    QDir(source(QStringLiteral("gone"))).removeRecursively();
+    QDir(source(gone)).removeRecursively();
     program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
     RecordingNotices notices;
     main().setNotices(&notices);
@@ -105,7 +107,7 @@ TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
 
     ASSERT_TRUE(waitFor([&] { return !notices.shown.isEmpty(); }));
     EXPECT_EQ(notices.shown, QStringList{QStringLiteral("The scheduled backup of ") + source(QStringLiteral("gone")) +
-                                         QStringLiteral(" did not complete; see the log.")});
+                                         QStringLiteral("\\x1b]0;owned\\a did not complete; see the log.")});
     main().showMinimized();
     ASSERT_TRUE(notices.clicked);
     notices.clicked();
