@@ -63,13 +63,19 @@ std::optional<NameCase> probeWithEntry(const QByteArray &folder)
     if (fd < 0)
         return std::nullopt;
     ::close(fd);
-    struct stat made = {};
-    struct stat other = {};
-    const bool sameEntry = ::lstat(path.constData(), &made) == 0 &&
-                           ::lstat((folder + '/' + swappedCase(name)).constData(), &other) == 0 &&
-                           made.st_dev == other.st_dev && made.st_ino == other.st_ino;
+    // By presence, not identity: a FUSE file system may give each spelling an inode number of its own. The
+    // other spelling cannot be made beside the probe where it names the probe.
+    const QByteArray other = folder + '/' + swappedCase(name);
+    const int otherFd = ::open(other.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool oneName = otherFd < 0 && errno == EEXIST;
+    if (otherFd >= 0) {
+        ::close(otherFd);
+        ::unlink(other.constData());
+    }
     ::unlink(path.constData());
-    return sameEntry ? NameCase::Insensitive : NameCase::Sensitive;
+    if (otherFd < 0 && !oneName)
+        return std::nullopt;
+    return oneName ? NameCase::Insensitive : NameCase::Sensitive;
 }
 
 } // namespace
@@ -94,12 +100,17 @@ NameCase folderNameCase(const QByteArray &folder)
         const QByteArray other = swappedCase(clean.mid(slash + 1));
         if (!other.isEmpty()) {
             const auto own = identityOf(clean);
+            const auto parent = identityOf(clean.left(slash + 1));
             const auto swapped = identityOf(clean.left(slash + 1) + other);
-            // The other spelling may also be a different folder of its own: only "the same folder" tells.
-            if (own && swapped)
-                return *own == *swapped ? NameCase::Insensitive : NameCase::Sensitive;
-            if (own && !swapped)
+            // The name is looked up in the parent folder, so it tells the parent's rule: at a mount point
+            // (or a link to another disk) that says nothing about the folder's own file system.
+            const bool sameFileSystem = own && parent && own->device == parent->device;
+            if (sameFileSystem && !swapped)
                 return NameCase::Sensitive;
+            if (sameFileSystem && *own == *swapped)
+                return NameCase::Insensitive;
+            // Another identity: another folder of its own, or a FUSE file system that numbers each spelling
+            // apart. The probe tells.
         }
     }
     if (const auto probed = probeWithEntry(clean))
