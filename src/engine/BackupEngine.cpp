@@ -8,6 +8,7 @@
 #include "engine/ArchiveSteps.h"
 #include "engine/BackgroundListing.h"
 #include "engine/BuildFileList.h"
+#include "engine/CaseInsensitiveNames.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
 #include "settings/ItemFolders.h"
@@ -24,10 +25,12 @@
 #include "settings/SettingsModel.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,39 @@ bool logListingProblems(ActivityLog &log, const FileList &list)
     return !list.problems().empty();
 }
 
+// The source folder as a run found it at its start.
+class SourceRootWatch
+{
+public:
+    explicit SourceRootWatch(const QString &source) : m_path(QFile::encodeName(source)), m_identity(identityOf(m_path))
+    {
+    }
+
+    bool unchanged() const { return m_identity && identityOf(m_path) == m_identity; }
+
+private:
+    QByteArray m_path;
+    std::optional<FileIdentity> m_identity;
+};
+
+// The folders a source walk must never enter: the item's backup folder, the target and every folder
+// above it, each of which would lead the walk into the backup it feeds.
+std::vector<FileIdentity> backupFolderAndAncestors(const QString &itemTargetFolder, const QString &targetRoot)
+{
+    std::vector<FileIdentity> folders;
+    if (const auto item = identityOf(QFile::encodeName(itemTargetFolder)))
+        folders.push_back(*item);
+    for (QString folder = QFileInfo(targetRoot).canonicalFilePath(); !folder.isEmpty();) {
+        if (const auto id = identityOf(QFile::encodeName(folder)))
+            folders.push_back(*id);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return folders;
+}
+
 } // namespace
 
 BackupEngine::BackupEngine(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log, Clock &clock,
@@ -92,6 +128,7 @@ bool BackupEngine::Backup(const QString &backupname, const QString &Asource, con
         return false;
     }
     m_stepFailed = false;
+    m_sourceChangeReported = false;
 
     m_host.setBarCaption(RunHost::Bar::Overall, QString());
     m_host.setBarVisible(RunHost::Bar::Overall, true);
@@ -202,6 +239,12 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     const QString itemTargetFolder =
         LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
     const TargetTree tree(QFile::encodeName(itemTargetFolder));
+    // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
+    // another folder, while the run goes on must not pass for the source.
+    const SourceRootWatch sourceWatch(Asource);
+    // Learnt before the backup is listed: the answer may come from a probe entry made in it.
+    const NameCase targetCase =
+        m_nameCase(QFile::encodeName(FolderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
     const ListingOptions targetListing{.followLinks = false, .removeCopyLeftoversBefore = nowForListing()};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
@@ -212,13 +255,25 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     FileList targetList;
     context.setBarCaption(Bar::Overall, QStringLiteral("Generating file lists.."));
     m_log.addtolog(QStringLiteral("Generating source file list [") + sourceRoot + QStringLiteral("].."));
-    BuildFileList(sourceList, Asource);
+    ListingOptions sourceListing;
+    sourceListing.excludedFolders = backupFolderAndAncestors(itemTargetFolder, targetRoot);
+    sourceListing.excludedFolderSkipped = [&](std::string_view relative) {
+        m_log.addtolog(QStringLiteral("..skipped folder ") + sourceList.root() + decodeRelative(relative) +
+                       QStringLiteral(": it is the backup folder or holds it"));
+    };
+    BuildFileList(sourceList, Asource, sourceListing);
     if (logListingProblems(m_log, sourceList))
         m_stepFailed = true;
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
         FilterSourceList(context, m_settings.masks, sourceList);
+    if (!sourceWatch.unchanged()) {
+        reportSourceChanged(sourceRoot);
+        return false;
+    }
+    if (targetCase == NameCase::Insensitive)
+        reportCaseCollisions(sourceList);
 
     std::int64_t freeBytes = 0;
     std::int64_t totalBytes = 0;
@@ -271,35 +326,29 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         }
     }
 
-    int deleted = 0;
+    // What synchronisation deletes is worked out, and a mass deletion asked about, before anything of the
+    // backup changes; most deletions then wait until the copies are in place.
+    std::optional<Synchronisation> synchronisation;
     context.setBarPosition(Bar::Overall, 20);
     if (!cancelled && options.synchronize && !m_state.abort && extra != 0) {
         context.setBarCaption(Bar::Overall, QStringLiteral("Checking files to remove.."));
         m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
-        switch (SynchronizeBackup(context, sourceList, targetList, tree, Asource, deleted)) {
-        case SyncOutcome::Done:
-            if (deleted > 0 || options.showactions)
-                m_log.addtolog(QStringLiteral("..") + QString::number(deleted) +
-                               QStringLiteral(" files deleted from backup."));
-            break;
-        case SyncOutcome::Failed:
+        synchronisation.emplace(context, targetList, tree);
+        if (!synchronisation->prepare(sourceList, targetCase, Asource)) {
             m_stepFailed = true;
-            m_log.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(deleted) +
-                           QStringLiteral(" files deleted."));
-            break;
-        case SyncOutcome::Declined:
-            m_stepFailed = true;
-            break;
+            synchronisation.reset();
         }
     }
 
     int copied = 0;
     int attempts = 0;
+    bool copyFailed = false;
     context.setBarPosition(Bar::Overall, 40);
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
         const bool ok = CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder);
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
+        copyFailed = !ok;
         m_stepFailed = m_stepFailed || !ok;
         if (!ok)
             m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
@@ -307,24 +356,64 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
             m_log.addtolog(QStringLiteral("..") + counts + QStringLiteral(" files copied"));
     }
 
-    sourceList.clear();
-    targetList.clear();
-    context.setBarCaption(Bar::Overall, QString());
     // One flush of the whole file system is much cheaper than one per file, and a backup is only ready
-    // once it is on the disk.
-    if (copied > 0 || deleted > 0) {
-        if (const int error = tree.syncFileSystem()) {
+    // once it is on the disk; before anything is deleted, the copies that take its place must be.
+    bool flushed = false;
+    const auto flush = [&] {
+        flushed = true;
+        const int error = tree.syncFileSystem();
+        if (error != 0) {
             m_stepFailed = true;
             m_log.addtolog(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
         }
+        return error == 0;
+    };
+    DeletionCounts deleted;
+    if (synchronisation) {
+        context.setBarPosition(Bar::Overall, 95);
+        // Never on a source that is no longer the one listed.
+        if (synchronisation->hasPending() && !sourceWatch.unchanged())
+            reportSourceChanged(sourceRoot);
+        else
+            synchronisation->finish(!copyFailed && (copied == 0 || !synchronisation->hasPending() || flush()));
+        synchronisation->report();
+        m_stepFailed = m_stepFailed || synchronisation->failed();
+        deleted = synchronisation->deleted();
     }
+    if (!m_sourceChangeReported && !sourceWatch.unchanged())
+        reportSourceChanged(sourceRoot);
+
+    sourceList.clear();
+    targetList.clear();
+    context.setBarCaption(Bar::Overall, QString());
+    if ((copied > 0 && !flushed) || deleted.entries > 0)
+        flush();
     logDuration(QStringLiteral("Backup ready ("), startMs);
 
     context.setBarPosition(Bar::Overall, 97);
-    if (options.autoarchive && !m_state.abort && !options.autoarchivefolder.isEmpty() && (copied > 0 || deleted > 0))
+    const bool changedBackup = copied > 0 || deleted.entries > 0;
+    if (options.autoarchive && !m_state.abort && !options.autoarchivefolder.isEmpty() && changedBackup)
         archiveAfterBackup(itemTargetFolder);
     context.setBarPosition(Bar::Overall, 100);
     return true;
+}
+
+void BackupEngine::reportCaseCollisions(FileList &sourceList)
+{
+    for (const CaseCollision &collision : setAsideCaseCollisions(sourceList)) {
+        m_stepFailed = true;
+        m_log.addtolog(QStringLiteral("..not backed up: ") + collision.first + QStringLiteral(" and ") +
+                       collision.second +
+                       QStringLiteral(" differ only in letter case, which the backup folder does not tell apart"));
+    }
+}
+
+void BackupEngine::reportSourceChanged(const QString &sourceRoot)
+{
+    m_stepFailed = true;
+    m_sourceChangeReported = true;
+    m_log.addtolog(QStringLiteral("..source folder [") + sourceRoot +
+                   QStringLiteral("] is no longer the folder the backup started with (unmounted or replaced)"));
 }
 
 void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)

@@ -4,11 +4,17 @@
 // live settings model, reports through the activity log and the host, and keeps its flags in a RunState
 // that whoever hosts it owns.
 
+#include "components/FolderIdentity.h"
+
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class ActivityLog;
 class ArchiveSteps;
 class Clock;
+class FileList;
 class RunHost;
 class SettingsModel;
 struct RunState;
@@ -34,11 +40,18 @@ public:
     // with dontcreatedir.
     QString SourceFolderName(const QString &source) const;
 
+    // How a run learns whether its backup folder tells names apart by letter case (folderNameCase unless
+    // replaced, as a test does to stand for a file system it cannot mount).
+    void setNameCaseProbe(std::function<NameCase(const QByteArray &folder)> probe) { m_nameCase = std::move(probe); }
+
 private:
     bool runSteps(const QString &backupname, const QString &Asource, const QString &Atarget);
     bool runGuardedSteps(int row, const QString &Asource, const QString &Atarget, qint64 startMs);
     void archiveAfterBackup(const QString &itemTargetFolder);
     void logDuration(const QString &prefix, qint64 startMs);
+    // Takes source names that the backup folder cannot tell apart out of the run, each pair with its line.
+    void reportCaseCollisions(FileList &sourceList);
+    void reportSourceChanged(const QString &sourceRoot);
 
     SettingsModel &m_settings;
     RunState &m_state;
@@ -49,4 +62,6 @@ private:
     bool m_lastRunFailed = false;
     // Set by the steps of the current run when one of them ended with failures.
     bool m_stepFailed = false;
+    bool m_sourceChangeReported = false;
+    std::function<NameCase(const QByteArray &folder)> m_nameCase = folderNameCase;
 };

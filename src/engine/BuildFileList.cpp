@@ -114,6 +114,21 @@ private:
         m_relative += name;
     }
 
+    bool isExcludedFolder(const char *name, const struct stat &st)
+    {
+        const std::vector<FileIdentity> &excluded = m_options.excludedFolders;
+        if (!S_ISDIR(st.st_mode) ||
+            std::find(excluded.begin(), excluded.end(), FileIdentity{st.st_dev, st.st_ino}) == excluded.end())
+            return false;
+        if (m_options.excludedFolderSkipped) {
+            const std::size_t mark = m_relative.size();
+            appendName(name);
+            m_options.excludedFolderSkipped(m_relative);
+            m_relative.resize(mark);
+        }
+        return true;
+    }
+
     bool isStaleCopy(const char *name, const struct stat &st) const
     {
         return m_options.removeCopyLeftoversBefore != 0 && S_ISREG(st.st_mode) && isCopyLeftoverName(name) &&
@@ -125,6 +140,8 @@ private:
     {
         struct stat st;
         if (!entryStatus(folderFd, name, st))
+            return;
+        if (isExcludedFolder(name, st))
             return;
         const bool folder = S_ISDIR(st.st_mode);
         if (!folder && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))

@@ -2,9 +2,14 @@
 
 // Lists a folder tree into a FileList.
 
+#include "components/FolderIdentity.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 class FileList;
 
@@ -17,6 +22,11 @@ struct ListingOptions
     // For a backup target: temporary files of copies that a killed run left half-written are deleted and
     // not listed, when they were last changed before this time (nanoseconds since the epoch; 0: never).
     std::int64_t removeCopyLeftoversBefore = 0;
+    // Folders left out, entry and contents, by identity: a source walk must never reach the backup it
+    // feeds (a link in the source pointing into the target would add one level to the backup every run).
+    // Each folder left out is passed to excludedFolderSkipped, by its relative path.
+    std::vector<FileIdentity> excludedFolders{};
+    std::function<void(std::string_view relativePath)> excludedFolderSkipped{};
 };
 
 // Fills the list with the entries of the folder's whole tree, the folder itself not included. A missing

@@ -7,22 +7,37 @@
 #include "engine/u_utils.h"
 #include "settings/SettingsModel.h"
 
+#include <vector>
+
 namespace {
 
-QStringList upperMasks(const ListBoxLines &masks)
+// A mask as the filter applies it: one without "/" stands for a name and is matched against the entry's
+// own name, so that its "*" never reaches across folders ("*.~*" must not take every file below a folder
+// named "home.~old"); one with "/" is matched against the whole path.
+struct Mask
 {
-    QStringList upper;
-    upper.reserve(masks.count());
+    QString upper;
+    bool wholePath = false;
+};
+
+std::vector<Mask> upperMasks(const ListBoxLines &masks)
+{
+    std::vector<Mask> upper;
+    upper.reserve(static_cast<std::size_t>(masks.count()));
     for (const QString &mask : masks.lines())
-        upper.append(UpperText(mask));
+        upper.push_back({UpperText(mask), mask.contains(u'/')});
     return upper;
 }
 
-bool pathMaskedOut(const QString &path, const QStringList &upperMasks)
+bool pathMaskedOut(const QString &path, const std::vector<Mask> &masks)
 {
-    const QString upperPath = UpperText(path);
-    for (const QString &mask : upperMasks) {
-        if (MaskMatches(mask, upperPath))
+    QString upperPath;
+    QString upperName;
+    for (const Mask &mask : masks) {
+        QString &text = mask.wholePath ? upperPath : upperName;
+        if (text.isEmpty())
+            text = UpperText(mask.wholePath ? path : path.mid(path.lastIndexOf(u'/') + 1));
+        if (MaskMatches(mask.upper, text))
             return true;
     }
     return false;
@@ -38,7 +53,7 @@ bool IsMaskedOut(const QString &filename, const ListBoxLines &masks)
 void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list)
 {
     context.addtolog(QStringLiteral("Filtering source list.."));
-    const QStringList upper = upperMasks(masks);
+    const std::vector<Mask> upper = upperMasks(masks);
     // i and count as an in-place deletion would see them: i entries kept so far, count shrinking by one
     // for every entry removed.
     qsizetype kept = 0;
@@ -51,7 +66,7 @@ void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &
             context.processEvents();
         }
         // The real path, not the entry's text, which a name holding "|" would cut short.
-        if (!upper.isEmpty() && pathMaskedOut(list.path(i), upper)) {
+        if (!upper.empty() && pathMaskedOut(list.path(i), upper)) {
             --count;
             return false;
         }

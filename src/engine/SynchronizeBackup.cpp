@@ -1,6 +1,8 @@
 #include "engine/SynchronizeBackup.h"
 
+#include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/CaseInsensitiveNames.h"
 #include "engine/ChangeDetection.h"
 #include "engine/FileList.h"
 #include "engine/RunContext.h"
@@ -10,31 +12,27 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int ProcessEventsAfter = 99;
-// Fewer files than this never count as a mass deletion by share alone.
+// Fewer files than this never count as a mass deletion by their share of the files alone.
 constexpr std::int64_t MassDeletionMinimumFiles = 10;
+// Less than this never counts as a mass deletion by its share of the bytes alone: in a backup of a few
+// small files, most of the bytes are soon a file or two.
+constexpr std::int64_t MassDeletionMinimumBytes = std::int64_t(1) << 20;
 
 bool isBelow(std::string_view path, std::string_view folder)
 {
     return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
 }
 
-// The target entries to delete, in list order; entries below a folder that goes are not listed.
-struct DeletionPlan
-{
-    std::vector<qsizetype> entries;
-    std::int64_t files = 0;         // files and links in the backup
-    std::int64_t filesToDelete = 0; // of these, the ones that would go
-    bool everything = true;         // nothing of the backup would stay
-};
-
-DeletionPlan planDeletions(const FileList &source, const FileList &target)
+DeletionPlan planOn(const FileList &source, const FileList &target)
 {
     DeletionPlan plan;
     SourceCoverage coverage(source);
@@ -43,12 +41,18 @@ DeletionPlan planDeletions(const FileList &source, const FileList &target)
     for (qsizetype d = 0; d < target.count(); ++d) {
         const std::string_view relative = target.relativePath(d);
         const bool folder = target.isFolder(d);
-        if (!folder)
+        const std::int64_t size = folder ? 0 : target.size(d);
+        if (!folder) {
             ++plan.files;
+            plan.bytes += size;
+        }
         // A target list holds a folder's entries right after the folder's own.
         if (insideRemoved && isBelow(relative, removedFolder)) {
-            if (!folder)
+            if (!folder) {
                 ++plan.filesToDelete;
+                plan.bytesToDelete += size;
+                ++plan.entries.back().files;
+            }
             continue;
         }
         insideRemoved = false;
@@ -58,57 +62,86 @@ DeletionPlan planDeletions(const FileList &source, const FileList &target)
             plan.everything = false;
             continue;
         }
-        plan.entries.push_back(d);
+        plan.entries.push_back({d, folder ? 0 : 1, s != FileList::NotFound});
         if (folder) {
             removedFolder = relative;
             insideRemoved = true;
         } else {
             ++plan.filesToDelete;
+            plan.bytesToDelete += size;
         }
     }
     return plan;
+}
+
+// Shares above 100 % can never be exceeded; clamped, the products cannot overflow.
+std::int64_t shareLimit(std::int64_t maxPercent)
+{
+    return std::min<std::int64_t>(maxPercent, 100);
+}
+
+bool exceedsFileShare(const DeletionPlan &plan, std::int64_t maxPercent)
+{
+    return plan.filesToDelete > MassDeletionMinimumFiles &&
+           plan.filesToDelete * 100 > shareLimit(maxPercent) * plan.files;
+}
+
+bool exceedsByteShare(const DeletionPlan &plan, std::int64_t maxPercent)
+{
+    return plan.bytesToDelete > MassDeletionMinimumBytes &&
+           plan.bytesToDelete * 100 > shareLimit(maxPercent) * plan.bytes;
 }
 
 bool isMassDeletion(const DeletionPlan &plan, std::int64_t maxPercent)
 {
     if (maxPercent <= 0 || plan.entries.empty())
         return false;
-    return plan.everything ||
-           (plan.filesToDelete > MassDeletionMinimumFiles && plan.filesToDelete * 100 > maxPercent * plan.files);
+    return plan.everything || exceedsFileShare(plan, maxPercent) || exceedsByteShare(plan, maxPercent);
 }
 
 } // namespace
 
-SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
-                              const TargetTree &tree, const QString &sourceName, int &deleted)
+DeletionPlan PlanDeletions(const FileList &source, const FileList &target, NameCase targetCase)
+{
+    if (targetCase == NameCase::Insensitive)
+        return planOn(foldedCopy(source), foldedCopy(target)); // same entries, same order
+    return planOn(source, target);
+}
+
+bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName)
+{
+    const std::int64_t maxPercent = context.options.maxdeletepercent;
+    if (!isMassDeletion(plan, maxPercent))
+        return true;
+    QString counts = QString::number(plan.filesToDelete) + QStringLiteral(" of ") + QString::number(plan.files) +
+                     QStringLiteral(" files");
+    if (exceedsByteShare(plan, maxPercent))
+        counts += QStringLiteral(" (") + SizeToText(plan.bytesToDelete) + QStringLiteral(" of ") +
+                  SizeToText(plan.bytes) + u')';
+    context.host.restoreToFront();
+    if (context.host.askMassDeletion(QStringLiteral("Synchronisation would delete ") + counts +
+                                     QStringLiteral(" from the backup of ") + visibleText(sourceName) +
+                                     QStringLiteral(". Delete them?")) == RunHost::Answer::Yes)
+        return true;
+    context.addtolog(QStringLiteral("..deletions skipped: ") + counts +
+                     QStringLiteral(" would have gone from the backup."));
+    return false;
+}
+
+SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
+                          const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted)
 {
     const SettingsOptions &options = context.options;
-    deleted = 0;
     context.setBarPosition(RunHost::Bar::Step, 0);
-    const DeletionPlan plan = planDeletions(source, target);
-
-    if (isMassDeletion(plan, options.maxdeletepercent)) {
-        const QString counts = QString::number(plan.filesToDelete) + QStringLiteral(" of ") +
-                               QString::number(plan.files) + QStringLiteral(" files");
-        context.host.restoreToFront();
-        if (context.host.askMassDeletion(QStringLiteral("Synchronisation would delete ") + counts +
-                                         QStringLiteral(" from the backup of ") + visibleText(sourceName) +
-                                         QStringLiteral(". Delete them?")) != RunHost::Answer::Yes) {
-            context.addtolog(QStringLiteral("..deletions skipped: ") + counts +
-                             QStringLiteral(" would have gone from the backup."));
-            return SyncOutcome::Declined;
-        }
-    }
-
     bool result = true;
     int sinceEvents = 0;
     const qsizetype count = target.count();
-    for (const qsizetype d : plan.entries) {
+    for (const DeletionPlan::Entry &planned : entries) {
+        const qsizetype d = planned.index;
         ++sinceEvents;
         const auto percent = static_cast<std::int64_t>(d * 100 / count);
         if (sinceEvents > ProcessEventsAfter || percent != context.barPosition(RunHost::Bar::Step)) {
             sinceEvents = 0;
-            context.setBarPosition(RunHost::Bar::Overall, static_cast<std::int64_t>(20.0 + d * 20.0 / count));
             context.setBarPosition(RunHost::Bar::Step, percent);
             context.setBarCaption(RunHost::Bar::Step, QStringLiteral("%1 of %2").arg(d).arg(count));
             context.processEvents();
@@ -133,7 +166,8 @@ SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const
                 continue;
         }
         if (error == 0) {
-            ++deleted;
+            deleted.files += static_cast<int>(planned.files);
+            ++deleted.entries;
             if (options.showactions) {
                 context.addtolog(folder ? QStringLiteral("..directory ") + path + QStringLiteral(" removed")
                                         : QStringLiteral("..file ") + path + QStringLiteral(" deleted"));
@@ -149,4 +183,63 @@ SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const
     }
     context.setBarCaption(RunHost::Bar::Step, QString());
     return result ? SyncOutcome::Done : SyncOutcome::Failed;
+}
+
+Synchronisation::Synchronisation(RunContext &context, const FileList &target, const TargetTree &tree)
+    : m_context(context), m_target(target), m_tree(tree)
+{
+}
+
+bool Synchronisation::prepare(const FileList &source, NameCase targetCase, const QString &sourceName)
+{
+    const DeletionPlan plan = PlanDeletions(source, m_target, targetCase);
+    if (!ConfirmDeletions(m_context, plan, sourceName))
+        return false;
+    std::vector<DeletionPlan::Entry> inTheWay;
+    std::partition_copy(plan.entries.begin(), plan.entries.end(), std::back_inserter(inTheWay),
+                        std::back_inserter(m_pending), [](const DeletionPlan::Entry &e) { return e.inTheWay; });
+    m_failed = DeletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted) != SyncOutcome::Done;
+    return true;
+}
+
+void Synchronisation::finish(bool copiesPlaced)
+{
+    // A failed deletion ends the step, unless failures are passed over.
+    if (m_failed && (!m_context.options.skipexceptions || m_context.state.abort))
+        return;
+    if (!copiesPlaced && hasPending()) {
+        std::int64_t staying = 0;
+        for (const DeletionPlan::Entry &entry : m_pending)
+            staying += entry.files;
+        m_context.addtolog(QStringLiteral("..deletions skipped because a copy failed: ") + QString::number(staying) +
+                           QStringLiteral(" files stay in the backup."));
+        return;
+    }
+    m_finished = true;
+    if (DeletePlanned(m_context, m_target, m_tree, m_pending, m_deleted) != SyncOutcome::Done)
+        m_failed = true;
+}
+
+void Synchronisation::report()
+{
+    if (m_failed) {
+        m_context.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
+                           QStringLiteral(" files deleted."));
+    } else if (m_deleted.files > 0 || (m_context.options.showactions && m_finished)) {
+        m_context.addtolog(QStringLiteral("..") + QString::number(m_deleted.files) +
+                           QStringLiteral(" files deleted from backup."));
+    }
+}
+
+SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
+                              const TargetTree &tree, const QString &sourceName, int &deleted)
+{
+    deleted = 0;
+    const DeletionPlan plan = PlanDeletions(source, target);
+    if (!ConfirmDeletions(context, plan, sourceName))
+        return SyncOutcome::Declined;
+    DeletionCounts counts;
+    const SyncOutcome outcome = DeletePlanned(context, target, tree, plan.entries, counts);
+    deleted = counts.files;
+    return outcome;
 }

@@ -328,3 +328,40 @@ TEST_F(BackupRunTest, FilterRemovesMaskedEntriesButKeepsFilesInAMaskedFolder)
     settings.masks.clear();
     EXPECT_FALSE(IsMaskedOut(QStringLiteral("/x/report.BAK|1|1|32|"), settings.masks));
 }
+
+TEST_F(BackupRunTest, AMaskWithoutSlashMatchesNamesNotPathsAcrossFolders)
+{
+    const struct
+    {
+        const char *mask;
+        const char *path;
+        bool masked;
+    } cases[] = {
+        {"*.~*", "/home.~old/me/letter.txt", false},
+        {"*.~*", "/home.~old/me/notes.~doc", true},
+        {"*.~*", "/home.~old", true},
+        {"*.bak", "/x.bak/y.txt", false},
+        {"*.BAK", "/x/report.bak", true},
+        {"report*", "/x/report.txt", true},
+        {"x*", "/x/report.txt", false},
+        {"*/cache/*", "/home/me/cache/a.txt", true}, // a mask with "/" still spans the whole path
+        {"*/cache/*", "/home/me/cached/a.txt", false},
+    };
+    for (const auto &c : cases) {
+        settings.masks.setLines({QString::fromUtf8(c.mask)});
+        EXPECT_EQ(IsMaskedOut(QString::fromUtf8(c.path) + QStringLiteral("|1|1|32|"), settings.masks), c.masked)
+            << c.mask << " on " << c.path;
+    }
+
+    // The default masks back up a source that lies below a folder named like a leftover.
+    const QString source = temp.makeDir(QStringLiteral("home.~old/docs"));
+    temp.writeFile(QStringLiteral("home.~old/docs/letter.txt"), "l");
+    temp.writeFile(QStringLiteral("home.~old/docs/draft.~tmp"), "d");
+    settings.masks.setLines({QStringLiteral("*.bak"), QStringLiteral("*.~*"), QStringLiteral("*.tmp")});
+    settings.items.clear();
+    addItem(source, m_target);
+    ASSERT_TRUE(engine.Backup(source, source, m_target));
+    const QString itemFolder = m_target + u'/' + engine.SourceFolderName(source);
+    EXPECT_EQ(readWholeFile(itemFolder + QStringLiteral("/letter.txt")), QByteArray("l"));
+    EXPECT_FALSE(QFileInfo::exists(itemFolder + QStringLiteral("/draft.~tmp")));
+}

@@ -2,6 +2,7 @@
 // could not be read or a disk is missing, write or delete outside the backup through a link, or let two
 // items' trees mix.
 
+#include "components/Kel_files.h"
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
@@ -13,7 +14,6 @@
 #include "EngineTestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,25 +30,9 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-void makeLink(const QString &target, const QString &link)
-{
-    ASSERT_EQ(::symlink(native(target).constData(), native(link).constData()), 0);
-}
-
 void setMode(const QString &path, mode_t mode)
 {
     ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
-}
-
-// Every file below folder, relative to it, sorted.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -167,6 +151,7 @@ TEST_F(DataSafetyTest, DeletingMostOfABackupIsAskedFirstAndNoDeletesNothingButCo
 
 TEST_F(DataSafetyTest, MassDeletionRule)
 {
+    constexpr std::int64_t MB = std::int64_t(1) << 20;
     const struct
     {
         const char *name;
@@ -174,6 +159,8 @@ TEST_F(DataSafetyTest, MassDeletionRule)
         int sourceKeeps;
         std::int64_t maxPercent;
         bool asked;
+        std::int64_t goneSize = 1; // each file that goes
+        std::int64_t keptSize = 1; // each file that stays
     } cases[] = {
         {"an emptied source, however small the backup", 2, 0, 50, true},
         {"more than half and more than ten", 22, 10, 50, true},
@@ -181,6 +168,10 @@ TEST_F(DataSafetyTest, MassDeletionRule)
         {"ten files are few", 12, 2, 50, false},
         {"a stricter share", 100, 85, 10, true},
         {"switched off", 20, 0, 0, false},
+        {"three files holding most of the bytes", 100, 97, 50, true, 30 * MB, 4096},
+        {"most of the bytes, but only a little", 4, 1, 50, false, 300 * 1024, 1},
+        {"half of the bytes exactly", 4, 2, 50, false, 2 * MB, 2 * MB},
+        {"bytes switched off", 4, 1, 0, false, 30 * MB, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,12 +180,16 @@ TEST_F(DataSafetyTest, MassDeletionRule)
         FileList target;
         source.reset(dir.makeDir(QStringLiteral("s")));
         target.reset(dir.makeDir(QStringLiteral("t")));
+        std::int64_t bytes = 0;
         for (int i = 0; i < c.backupFiles; ++i) {
             const std::string name = "f" + std::to_string(i);
+            const bool kept = i < c.sourceKeeps;
+            const std::int64_t size = kept ? c.keptSize : c.goneSize;
+            bytes += size;
             dir.writeFile(QStringLiteral("t/") + QString::fromStdString(name), "x");
-            target.append(name, FileList::Status{1, 0, 0, S_IFREG | 0644});
-            if (i < c.sourceKeeps)
-                source.append(name, FileList::Status{1, 0, 0, S_IFREG | 0644});
+            target.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644});
+            if (kept)
+                source.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644});
         }
         settings.options.maxdeletepercent = c.maxPercent;
         host.massDeletionQuestions.clear();
@@ -206,6 +201,16 @@ TEST_F(DataSafetyTest, MassDeletionRule)
         EXPECT_EQ(host.massDeletionQuestions.size(), c.asked ? 1 : 0);
         EXPECT_EQ(outcome, c.asked ? SyncOutcome::Declined : SyncOutcome::Done);
         EXPECT_EQ(deleted, c.asked ? 0 : c.backupFiles - c.sourceKeeps);
+        // A question asked for the bytes names them.
+        if (c.asked && c.goneSize > MB) {
+            const int gone = c.backupFiles - c.sourceKeeps;
+            EXPECT_EQ(host.massDeletionQuestions.value(0),
+                      QStringLiteral("Synchronisation would delete %1 of %2 files (%3 of %4) from the backup of /src. "
+                                     "Delete them?")
+                          .arg(gone)
+                          .arg(c.backupFiles)
+                          .arg(SizeToText(gone * c.goneSize), SizeToText(bytes)));
+        }
     }
 }
 

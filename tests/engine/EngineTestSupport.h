@@ -110,6 +110,10 @@ std::int64_t mtimeSeconds(const QString &path);
 unsigned fileMode(const QString &path);
 // Bytes of the given size, all the same letter.
 QByteArray filled(qsizetype size, char letter = 'x');
+// A symbolic link at link that leads to target.
+void makeLink(const QString &target, const QString &link);
+// Every file below folder, relative to it, sorted.
+QStringList filesBelow(const QString &folder);
 
 // Makes a folder's entries impossible to add or remove, even for root (immutable flag), and undoes it.
 class FolderLock

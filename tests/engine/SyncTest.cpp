@@ -5,12 +5,16 @@
 #include "engine/SynchronizeBackup.h"
 #include "engine/TargetTree.h"
 
+#include "support/ChildProcess.h"
+
 #include "EngineTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 class SyncTest : public EngineTest
 {
@@ -35,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndCountedOnce)
+TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndItsFilesAreCounted)
 {
     for (int i = 0; i < 60; ++i)
         writeAt(targetFile(QStringLiteral("stray/sub%1/f%2.txt").arg(i % 3).arg(i)), "x");
@@ -44,7 +48,7 @@ TEST_F(SyncTest, StrayFolderIsRemovedInOneDeletionAndCountedOnce)
 
     int deleted = -1;
     EXPECT_EQ(synchronize(deleted), SyncOutcome::Done);
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(deleted, 60);
     EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("stray"))));
     EXPECT_TRUE(QFileInfo::exists(targetFile(QStringLiteral("kept.txt"))));
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("..directory ") + targetFile(QStringLiteral("stray")) +
@@ -136,4 +140,58 @@ TEST_F(SyncTest, AbortStopsBeforeTheNextEntry)
     EXPECT_EQ(deleted, 0);
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("stray.txt"))));
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("..delete files interrupted by user.")});
+}
+
+TEST_F(SyncTest, CopiesArePlacedBeforeAnythingIsDeleted)
+{
+    // A folder renamed in the source: the new name is in the backup before the old one goes.
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        temp.writeFile(QStringLiteral("source/old/") + QLatin1StringView(name), name);
+    ASSERT_TRUE(backup());
+    ASSERT_TRUE(QDir().rename(sourceFile(QStringLiteral("old")), sourceFile(QStringLiteral("new"))));
+    log.messages.clear();
+
+    ASSERT_TRUE(backup());
+    EXPECT_FALSE(engine.lastRunFailed()) << log.messages.join(u'\n').toStdString();
+    const qsizetype checking = messageIndex(QStringLiteral("Checking for files to delete from backup.."));
+    const qsizetype copying = messageIndex(QStringLiteral("Checking for new and changed files.."));
+    const qsizetype lastCopy = messageIndex(QStringLiteral("..3/3 files copied"));
+    const qsizetype removed =
+        messageIndex(QStringLiteral("..directory ") + targetFile(QStringLiteral("old")) + QStringLiteral(" removed"));
+    const qsizetype summary = messageIndex(QStringLiteral("..3 files deleted from backup."));
+    ASSERT_GE(checking, 0);
+    EXPECT_LT(checking, copying);
+    EXPECT_LT(copying, lastCopy);
+    EXPECT_LT(lastCopy, removed);
+    EXPECT_EQ(summary, removed + 1);
+    EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("old"))));
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new/c.txt"))), QByteArray("c.txt"));
+}
+
+TEST_F(SyncTest, NothingIsDeletedWhenACopyFailed)
+{
+    for (const char *name : {"a.txt", "b.txt"})
+        temp.writeFile(QStringLiteral("source/old/") + QLatin1StringView(name), name);
+    ASSERT_TRUE(backup());
+    ASSERT_TRUE(QDir().rename(sourceFile(QStringLiteral("old")), sourceFile(QStringLiteral("new"))));
+    log.messages.clear();
+
+    // The target is full: the renamed folder's files cannot be placed, so the old ones must stay.
+    runWithFailingSystemCalls({SYS_copy_file_range}, ENOSPC, [&] {
+        EXPECT_TRUE(backup());
+        EXPECT_TRUE(engine.lastRunFailed());
+        EXPECT_EQ(messagesStartingWith(QStringLiteral("..failed to copy ")).size(), 2);
+        EXPECT_TRUE(log.messages.contains(
+            QStringLiteral("..deletions skipped because a copy failed: 2 files stay in the backup.")))
+            << log.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(messagesStartingWith(QStringLiteral("..directory ") + targetFile(QStringLiteral("old"))).isEmpty());
+    });
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("old/a.txt"))), QByteArray("a.txt"));
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("old/b.txt"))), QByteArray("b.txt"));
+
+    // With room again, the move completes.
+    ASSERT_TRUE(backup());
+    EXPECT_FALSE(engine.lastRunFailed());
+    EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("old"))));
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new/b.txt"))), QByteArray("b.txt"));
 }
