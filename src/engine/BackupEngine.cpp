@@ -24,6 +24,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <optional>
 #include <utility>
@@ -69,6 +71,19 @@ bool logListingProblems(ActivityLog &log, const FileList &list)
                      path + QStringLiteral(": ") + qt_error_string(problem.error));
     }
     return !list.problems().empty();
+}
+
+// One line for each pipe, socket or device the listing passed over: nothing can back them up, and
+// nobody should wonder where they went. Not a failure.
+void logSkippedEntries(ActivityLog &log, const FileList &list)
+{
+    for (const FileList::Skipped &skipped : list.skipped()) {
+        const QString kind = S_ISFIFO(skipped.mode)   ? QStringLiteral("named pipe")
+                             : S_ISSOCK(skipped.mode) ? QStringLiteral("socket")
+                                                      : QStringLiteral("device");
+        log.addtolog(QStringLiteral("..skipped ") + kind + u' ' + list.root() + decodeRelative(skipped.relativePath) +
+                     QStringLiteral(": not a file or folder"));
+    }
 }
 
 } // namespace
@@ -198,10 +213,18 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         return false;
     }
 
-    const QString itemTargetFolder =
-        LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
-    const TargetTree tree(QFile::encodeName(itemTargetFolder));
-    const ListingOptions targetListing{.followLinks = false, .removeCopyLeftoversBefore = nowForListing()};
+    const QString itemName = SourceFolderName(Asource);
+    const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName);
+    const TargetTree tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName));
+    // Someone who can write to the target could have put a link there to have the run delete or overwrite
+    // another folder.
+    if (tree.itemFolderIsLink()) {
+        m_log.addtolog(QStringLiteral("The backup folder ") + itemTargetFolder +
+                       QStringLiteral(" is a link, not a folder. Skipping."));
+        return false;
+    }
+    const ListingOptions targetListing{
+        .followLinks = false, .followRootLink = itemName.isEmpty(), .removeCopyLeftoversBefore = nowForListing()};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -214,6 +237,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     BuildFileList(sourceList, Asource);
     if (logListingProblems(m_log, sourceList))
         m_stepFailed = true;
+    logSkippedEntries(m_log, sourceList);
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
@@ -253,7 +277,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (options.showchanged && !m_state.abort) {
         if (options.showactions)
             m_log.addtolog(QStringLiteral("Making list of changed files.."));
-        switch (ShowChangedFiles(context, sourceList, targetList, extra, changed, itemTargetFolder, sourceRoot)) {
+        switch (ShowChangedFiles(context, sourceList, targetList, tree, extra, changed, itemTargetFolder, sourceRoot)) {
         case PreviewOutcome::Completed:
             if (changed > 0 || extra > 0 || options.showactions)
                 m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) +
