@@ -27,8 +27,11 @@ class TreeLister
 public:
     TreeLister(FileList &list, const ListingOptions &options) : m_list(list), m_options(options) {}
 
-    void listRoot(const QByteArray &folder)
+    void listRoot(QByteArray folder)
     {
+        // A trailing "/" would have the system follow a link at the folder's own name.
+        if (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
         const int fd = ::open(folder.constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followRootLink ? 0 : O_NOFOLLOW));
         if (fd < 0) {

@@ -25,6 +25,9 @@ std::int64_t granularityFromProbe(const struct timespec &set, const struct times
     const std::int64_t seconds = std::int64_t(set.tv_sec) - std::int64_t(kept.tv_sec);
     if (seconds > 2 || seconds < -2)
         return CoarsestTimeStepNs;
+    // An odd second kept as a neighbouring even one: two-second steps, whichever way they round.
+    if (seconds != 0 && kept.tv_nsec == 0 && kept.tv_sec % 2 == 0 && set.tv_sec % 2 != 0)
+        return CoarsestTimeStepNs;
     std::int64_t gap = seconds * 1'000'000'000 + (std::int64_t(set.tv_nsec) - std::int64_t(kept.tv_nsec));
     gap = gap < 0 ? -gap : gap;
     for (const std::int64_t step : {std::int64_t(1), std::int64_t(1'000), std::int64_t(1'000'000),

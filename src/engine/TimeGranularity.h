@@ -9,8 +9,8 @@
 
 class FolderHandle;
 
-// The granularity that explains why a file system kept kept for the time set (the smallest of the usual
-// steps that covers the gap); the coarsest step when none does.
+// The granularity that explains why a file system kept the time kept for the time set (an odd second): the
+// smallest of the usual steps that covers the gap, or two seconds when an even second was kept.
 std::int64_t granularityFromProbe(const struct timespec &set, const struct timespec &kept);
 
 // Learnt from the folder's file system: FAT and exFAT by their type, any other by a probe file made,
