@@ -55,9 +55,8 @@ int AttributeCopier::setOwner(int to, const struct stat &from) const
 int AttributeCopier::copyExtendedAttributes(int from, int to)
 {
     std::vector<char> names;
-    const ssize_t length = readGrowing(names, [from](char *buffer, std::size_t size) {
-        return ::flistxattr(from, buffer, size);
-    });
+    const ssize_t length =
+        readGrowing(names, [from](char *buffer, std::size_t size) { return ::flistxattr(from, buffer, size); });
     if (length <= 0)
         return length == 0 || notSupported(errno) ? 0 : errno;
 
@@ -68,8 +67,8 @@ int AttributeCopier::copyExtendedAttributes(int from, int to)
         at += nameView.size() + 1;
         if (!kept(nameView))
             continue;
-        const ssize_t size =
-            readGrowing(value, [from, name](char *buffer, std::size_t n) { return ::fgetxattr(from, name, buffer, n); });
+        const ssize_t size = readGrowing(
+            value, [from, name](char *buffer, std::size_t n) { return ::fgetxattr(from, name, buffer, n); });
         if (size < 0) {
             if (errno == ENODATA) // removed since it was listed
                 continue;

@@ -46,8 +46,8 @@ public:
             ::close(fd);
             return;
         }
-        m_list.setRootStatus(FileList::Status{0, st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec),
-                                              st.st_mode});
+        m_list.setRootStatus(
+            FileList::Status{0, st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), st.st_mode});
         m_ancestors.emplace_back(st.st_dev, st.st_ino);
         listFolder(fd); // takes over fd
     }

@@ -22,8 +22,8 @@ inline bool timesApart(const FileList::Status &a, const FileList::Status &b, std
     // Seconds first: a difference of centuries must not overflow the nanosecond arithmetic.
     if (__builtin_sub_overflow(a.mtimeSec, b.mtimeSec, &seconds) || seconds > 3 || seconds < -3)
         return true;
-    std::int64_t ns = seconds * 1'000'000'000 +
-                      (static_cast<std::int64_t>(a.mtimeNsec) - static_cast<std::int64_t>(b.mtimeNsec));
+    std::int64_t ns =
+        seconds * 1'000'000'000 + (static_cast<std::int64_t>(a.mtimeNsec) - static_cast<std::int64_t>(b.mtimeNsec));
     ns = ns < 0 ? -ns : ns;
     return ns >= step;
 }

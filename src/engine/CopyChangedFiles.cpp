@@ -69,8 +69,7 @@ public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
              const QString &targetFolder)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_root(::geteuid() == 0),
-          m_attributes(m_root)
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_root(::geteuid() == 0), m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
             m_pipeline.emplace(HelperThreads, &m_attributes);
@@ -188,8 +187,8 @@ bool CopyStep::run(int &attempts, int &copied)
     placePending();
     finishFolders();
     if (m_attributes.leftSomethingOut()) {
-        m_context.addtolog(QStringLiteral(
-            "..extended attributes or ACLs left out: the backup's file system does not support them"));
+        m_context.addtolog(
+            QStringLiteral("..extended attributes or ACLs left out: the backup's file system does not support them"));
     }
     attempts = m_started;
     copied = m_copied;
@@ -253,8 +252,8 @@ CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
         if (isGone(errno))
             return Outcome::Next; // gone since the listing
         // Out of reach (a path too long for the system, a folder closed meanwhile): a failure, not a skip.
-        say(report, QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") +
-                        qt_error_string(errno));
+        say(report,
+            QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") + qt_error_string(errno));
         m_result = false;
         finish(std::move(report));
         return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -275,8 +274,8 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
         return true;
     int error = 0;
     bool created = false;
-    FolderHandle handle = m_tree.makeFolders(folder, error, &created,
-                                             [this](int fd, std::string_view made) { folderMade(fd, made); });
+    FolderHandle handle =
+        m_tree.makeFolders(folder, error, &created, [this](int fd, std::string_view made) { folderMade(fd, made); });
     const QString path = folder.empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(folder);
     if (!handle.isOpen()) {
         m_result = false;
@@ -318,7 +317,7 @@ void CopyStep::folderMade(int fd, std::string_view relative)
     if (sourceFd < 0 || ::fstat(sourceFd, &st) != 0) {
         // Out of reach now: the listing's mode, or private when the listing has none.
         const qsizetype i = relative.empty() ? FileList::NotFound : m_source.find(relative);
-        const std::uint32_t mode = relative.empty() ? m_source.rootStatus().mode
+        const std::uint32_t mode = relative.empty()          ? m_source.rootStatus().mode
                                    : i != FileList::NotFound ? m_source.status(i).mode
                                                              : 0700;
         (void)::fchmod(fd, backupFolderMode(mode, m_root));
@@ -403,8 +402,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     collect(true);
     addLines(report);
     PendingReplacement replacement;
-    const bool done =
-        CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes);
+    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes);
     report.lines.clear();
     reportCopy(report, done ? 0 : -1, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;

@@ -221,8 +221,8 @@ int createCopyTemporary(const FolderHandle &folder, std::string &name)
     const ino_t inode = folder.inode();
     for (int i = 0; i < TemporaryNameTries; ++i) {
         name = copyTemporaryName(inode);
-        const int fd = ::openat(folder.fd(), name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        const int fd =
+            ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

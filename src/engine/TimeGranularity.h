@@ -4,8 +4,8 @@
 // time the file system keeps for it. 1 where nanoseconds are kept, 1000 for microseconds, 1 s for whole
 // seconds, 2 s for FAT's two-second steps.
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 class FolderHandle;
 

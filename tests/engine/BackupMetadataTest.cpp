@@ -54,7 +54,7 @@ QByteArray aclGrantingNobody()
         acl.append(reinterpret_cast<const char *>(&perm), 2);
         add32(id);
     };
-    add32(2); // version
+    add32(2);                   // version
     entry(0x01, 6, 0xFFFFFFFF); // owner
     entry(0x02, 4, 65534);      // user nobody
     entry(0x04, 4, 0xFFFFFFFF); // owning group

@@ -1,8 +1,8 @@
 // Change detection: exact times where the backup keeps them, the backup's own step where it keeps less, a
 // source that moves while it is copied, and times long before 1970.
 
-#include "engine/BuildFileList.h"
 #include "engine/ChangeDetection.h"
+#include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
 #include "engine/TargetTree.h"
@@ -45,13 +45,14 @@ TEST_F(ChangeDetectionTest, ASameSizeRewriteJustAfterTheCopyIsCopiedAgain)
         const char *name;
         std::int64_t seconds;
         long ns;
-    } rewrites[] = {{"a-second-later.txt", 1, 0}, {"half-a-second-later.txt", 0, 500'000'000}, {"a-nanosecond.txt", 0, 1}};
+    } rewrites[] = {
+        {"a-second-later.txt", 1, 0}, {"half-a-second-later.txt", 0, 500'000'000}, {"a-nanosecond.txt", 0, 1}};
     for (const auto &r : rewrites)
         setMtime(temp.writeFile(QStringLiteral("source/") + QString::fromLatin1(r.name), "version 1"), BaseTime);
     ASSERT_TRUE(backup());
     for (const auto &r : rewrites) {
-        setMtime(temp.writeFile(QStringLiteral("source/") + QString::fromLatin1(r.name), "version 2"), BaseTime + r.seconds,
-                 r.ns);
+        setMtime(temp.writeFile(QStringLiteral("source/") + QString::fromLatin1(r.name), "version 2"),
+                 BaseTime + r.seconds, r.ns);
     }
     log.messages.clear();
     ASSERT_TRUE(backup());
@@ -87,9 +88,10 @@ TEST_F(ChangeDetectionTest, ASourceThatChangesWhileItIsCopiedFailsTheCopyAndKeep
     EXPECT_TRUE(backup());
     EXPECT_TRUE(written);
     EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_EQ(messagesStartingWith(QStringLiteral("..failed to copy ")),
-              QStringList{QStringLiteral("..failed to copy ") + source +
-                          QStringLiteral(" (12,00 MB): the file changed while it was copied; the earlier copy is kept")})
+    EXPECT_EQ(
+        messagesStartingWith(QStringLiteral("..failed to copy ")),
+        QStringList{QStringLiteral("..failed to copy ") + source +
+                    QStringLiteral(" (12,00 MB): the file changed while it was copied; the earlier copy is kept")})
         << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(readWholeFile(targetFile(name)), filled(12 << 20, 'o'));
     EXPECT_EQ(QDir(itemFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
@@ -128,8 +130,8 @@ TEST_F(ChangeDetectionTest, TimesBefore1899AreUsableLikeAnyOther)
     }
     int attempts = 0;
     int copied = 0;
-    EXPECT_TRUE(CopyChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), attempts,
-                                 copied, itemFolder()))
+    EXPECT_TRUE(CopyChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), attempts, copied,
+                                 itemFolder()))
         << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(copied, 2);
     for (const auto &c : cases)
@@ -210,8 +212,8 @@ TEST(TimeGranularity, TimesCompareToTheStepTheBackupKeeps)
     } cases[] = {
         {"equal", fileStatus(1, BaseTime, 7), fileStatus(1, BaseTime, 7), 1, false},
         {"a nanosecond, kept exactly", fileStatus(1, BaseTime, 7), fileStatus(1, BaseTime, 6), 1, true},
-        {"seconds kept, the fraction lost", fileStatus(1, BaseTime, 900'000'000), fileStatus(1, BaseTime), 1'000'000'000,
-         false},
+        {"seconds kept, the fraction lost", fileStatus(1, BaseTime, 900'000'000), fileStatus(1, BaseTime),
+         1'000'000'000, false},
         {"seconds kept, a second later", fileStatus(1, BaseTime + 1), fileStatus(1, BaseTime), 1'000'000'000, true},
         {"FAT, rounded to the next step", fileStatus(1, BaseTime + 1, 500'000'000), fileStatus(1, BaseTime + 2),
          2'000'000'000, false},

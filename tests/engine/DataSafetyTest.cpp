@@ -5,9 +5,9 @@
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
-#include "settings/ItemFolders.h"
 #include "engine/SynchronizeBackup.h"
 #include "engine/TargetTree.h"
+#include "settings/ItemFolders.h"
 #include "support/ChildProcess.h"
 
 #include "EngineTestSupport.h"
