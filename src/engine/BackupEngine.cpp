@@ -9,6 +9,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
+#include "settings/ItemFolders.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
@@ -19,7 +20,6 @@
 #include "engine/TargetTree.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
-#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
