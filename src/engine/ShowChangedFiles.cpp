@@ -104,7 +104,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             const QByteArray nativeTarget =
                 nativeTargetBase + QByteArray::fromRawData(relative.data(), static_cast<qsizetype>(relative.size()));
             const bool targetFolder = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-            if (isExistingFolder(source.nativePath(b)) && !targetFolder) {
+            // A folder past the path limit is reported too: the copy step then says why it cannot be had.
+            if (mayBeFolder(source.nativePath(b)) && !targetFolder) {
                 report.append(QStringLiteral("Directory ") + source.path(b) + QStringLiteral(" missing from target"));
                 ++changed;
             }

@@ -149,11 +149,16 @@ TEST_F(HostileTreeTest, AnEmptyFolderDeeperThanAPathCanReachFailsTheItem)
     for (int i = 0; i < depth; ++i)
         deepest += u'/' + QString::fromStdString(name);
 
-    EXPECT_TRUE(backup());
-    EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("..cannot read folder ") + deepest + QStringLiteral(": ") +
-                                      qt_error_string(ENAMETOOLONG)))
-        << log.messages.join(u'\n').toStdString();
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without the preview");
+        settings.options.showchanged = preview;
+        log.messages.clear();
+        EXPECT_TRUE(backup());
+        EXPECT_TRUE(engine.lastRunFailed());
+        EXPECT_TRUE(log.messages.contains(QStringLiteral("..cannot read folder ") + deepest + QStringLiteral(": ") +
+                                          qt_error_string(ENAMETOOLONG)))
+            << log.messages.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(HostileTreeTest, PipesSocketsAndDevicesAreNamedInTheLogAndLeftOut)
