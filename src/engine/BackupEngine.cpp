@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <optional>
 #include <utility>
@@ -106,6 +108,19 @@ std::vector<FileIdentity> backupFolderAndAncestors(const QString &itemTargetFold
         folder = parent;
     }
     return folders;
+}
+
+// One line for each pipe, socket or device the listing passed over: nothing can back them up, and
+// nobody should wonder where they went. Not a failure.
+void logSkippedEntries(ActivityLog &log, const FileList &list)
+{
+    for (const FileList::Skipped &skipped : list.skipped()) {
+        const QString kind = S_ISFIFO(skipped.mode)   ? QStringLiteral("named pipe")
+                             : S_ISSOCK(skipped.mode) ? QStringLiteral("socket")
+                                                      : QStringLiteral("device");
+        log.addtolog(QStringLiteral("..skipped ") + kind + u' ' + list.root() + decodeRelative(skipped.relativePath) +
+                     QStringLiteral(": not a file or folder"));
+    }
 }
 
 } // namespace
@@ -236,16 +251,24 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         return false;
     }
 
-    const QString itemTargetFolder =
-        LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + SourceFolderName(Asource));
-    const TargetTree tree(QFile::encodeName(itemTargetFolder));
+    const QString itemName = SourceFolderName(Asource);
+    const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName);
+    const TargetTree tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName));
+    // Someone who can write to the target could have put a link there to have the run delete or overwrite
+    // another folder.
+    if (tree.itemFolderIsLink()) {
+        m_log.addtolog(QStringLiteral("The backup folder ") + itemTargetFolder +
+                       QStringLiteral(" is a link, not a folder. Skipping."));
+        return false;
+    }
     // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
     // another folder, while the run goes on must not pass for the source.
     const SourceRootWatch sourceWatch(Asource);
     // Learnt before the backup is listed: the answer may come from a probe entry made in it.
     const NameCase targetCase =
         m_nameCase(QFile::encodeName(FolderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
-    const ListingOptions targetListing{.followLinks = false, .removeCopyLeftoversBefore = nowForListing()};
+    const ListingOptions targetListing{
+        .followLinks = false, .followRootLink = itemName.isEmpty(), .removeCopyLeftoversBefore = nowForListing()};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -264,6 +287,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     BuildFileList(sourceList, Asource, sourceListing);
     if (logListingProblems(m_log, sourceList))
         m_stepFailed = true;
+    logSkippedEntries(m_log, sourceList);
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
@@ -309,7 +333,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (options.showchanged && !m_state.abort) {
         if (options.showactions)
             m_log.addtolog(QStringLiteral("Making list of changed files.."));
-        switch (ShowChangedFiles(context, sourceList, targetList, extra, changed, itemTargetFolder, sourceRoot)) {
+        switch (ShowChangedFiles(context, sourceList, targetList, tree, extra, changed, itemTargetFolder, sourceRoot)) {
         case PreviewOutcome::Completed:
             if (changed > 0 || extra > 0 || options.showactions)
                 m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) +

@@ -27,9 +27,13 @@ class TreeLister
 public:
     TreeLister(FileList &list, const ListingOptions &options) : m_list(list), m_options(options) {}
 
-    void listRoot(const QByteArray &folder)
+    void listRoot(QByteArray folder)
     {
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A trailing "/" would have the system follow a link at the folder's own name.
+        if (folder.size() > 1 && folder.endsWith('/'))
+            folder.chop(1);
+        const int fd = ::open(folder.constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followRootLink ? 0 : O_NOFOLLOW));
         if (fd < 0) {
             // A missing folder has no entries; any other failure leaves the tree unknown.
             if (errno != ENOENT)
@@ -42,6 +46,8 @@ public:
             ::close(fd);
             return;
         }
+        m_list.setRootStatus(
+            FileList::Status{0, st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), st.st_mode});
         m_ancestors.emplace_back(st.st_dev, st.st_ino);
         listFolder(fd); // takes over fd
     }
@@ -129,9 +135,11 @@ private:
         return true;
     }
 
+    // The folder being listed is the last ancestor.
     bool isStaleCopy(const char *name, const struct stat &st) const
     {
-        return m_options.removeCopyLeftoversBefore != 0 && S_ISREG(st.st_mode) && isCopyLeftoverName(name) &&
+        return m_options.removeCopyLeftoversBefore != 0 && S_ISREG(st.st_mode) &&
+               isCopyLeftoverName(name, m_ancestors.back().second) &&
                std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec <
                    m_options.removeCopyLeftoversBefore;
     }
@@ -144,8 +152,13 @@ private:
         if (isExcludedFolder(name, st))
             return;
         const bool folder = S_ISDIR(st.st_mode);
-        if (!folder && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        if (!folder && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            const std::size_t mark = m_relative.size();
+            appendName(name);
+            m_list.addSkipped(m_relative, st.st_mode);
+            m_relative.resize(mark);
             return;
+        }
         // Another copy running right now keeps its file: only what is older than this run goes.
         if (isStaleCopy(name, st)) {
             ::unlinkat(folderFd, name, 0);

@@ -19,8 +19,12 @@ struct ListingOptions
     // leads back to its own ancestor). A backup is listed as it stands: a link is an entry of its own and
     // never descended into, so nothing outside the backup is ever taken for part of it.
     bool followLinks = true;
-    // For a backup target: temporary files of copies that a killed run left half-written are deleted and
-    // not listed, when they were last changed before this time (nanoseconds since the epoch; 0: never).
+    // The listed folder itself may be reached through a link at its own name (a folder the user named).
+    // False for a folder this program names and makes: a link there is then a problem of the listing.
+    bool followRootLink = true;
+    // For a backup target: temporary files of copies that a killed run left half-written in the folder they
+    // were made in are deleted and not listed, when they were last changed before this time (nanoseconds
+    // since the epoch; 0: never).
     std::int64_t removeCopyLeftoversBefore = 0;
     // Folders left out, entry and contents, by identity: a source walk must never reach the backup it
     // feeds (a link in the source pointing into the target would add one level to the backup every run).
@@ -32,7 +36,7 @@ struct ListingOptions
 // Fills the list with the entries of the folder's whole tree, the folder itself not included. A missing
 // folder gives no entries (the root is set all the same). A folder that cannot be read, in whole or in
 // part, and an entry whose details cannot be read are recorded as the list's problems, never passed over
-// in silence. Sockets, pipes and devices are not listed.
+// in silence. Sockets, pipes and devices are not listed but recorded as skipped.
 void BuildFileList(FileList &list, const QString &folder, const ListingOptions &options = {});
 
 // The listed folder's full path as the list's root: absolute, cleaned, with a trailing "/".

@@ -1,31 +1,31 @@
 #pragma once
 
-// The rule by which a file counts as changed, shared by the copy step and the changed-files preview.
+// The rule by which a file counts as changed, shared by the copy step and the changed-files preview: another
+// size, or a last-write time that differs by more than the backup's file system can explain. Times are
+// compared exactly where that file system keeps nanoseconds, and to its own step where it keeps less (whole
+// seconds, or FAT's two seconds). Any time is usable, also one before 1970 or 1899.
 
 #include "engine/FileList.h"
+#include "engine/TargetTree.h"
 
 #include <sys/stat.h>
 
 #include <cstdint>
 
-// More than two seconds between the last-write times of two copies of equal size counts as a change;
-// file systems that keep times in two-second steps then still find an unchanged copy unchanged.
-inline constexpr std::int64_t TimeToleranceNs = 2'000'000'000;
+// No file system keeps last-write times more coarsely than in two-second steps (FAT).
+inline constexpr std::int64_t CoarsestTimeStepNs = 2'000'000'000;
 
-inline std::int64_t timeDifferenceNs(const FileList::Status &a, const FileList::Status &b)
+// The two times lie at least step nanoseconds apart.
+inline bool timesApart(const FileList::Status &a, const FileList::Status &b, std::int64_t step)
 {
-    const std::int64_t ns = (a.mtimeSec - b.mtimeSec) * 1'000'000'000 +
-                            (static_cast<std::int64_t>(a.mtimeNsec) - static_cast<std::int64_t>(b.mtimeNsec));
-    return ns < 0 ? -ns : ns;
-}
-
-inline bool timeChanged(const FileList::Status &a, const FileList::Status &b)
-{
+    std::int64_t seconds = 0;
     // Seconds first: a difference of centuries must not overflow the nanosecond arithmetic.
-    const std::int64_t seconds = a.mtimeSec - b.mtimeSec;
-    if (seconds > 3 || seconds < -3)
+    if (__builtin_sub_overflow(a.mtimeSec, b.mtimeSec, &seconds) || seconds > 3 || seconds < -3)
         return true;
-    return timeDifferenceNs(a, b) > TimeToleranceNs;
+    std::int64_t ns =
+        seconds * 1'000'000'000 + (static_cast<std::int64_t>(a.mtimeNsec) - static_cast<std::int64_t>(b.mtimeNsec));
+    ns = ns < 0 ? -ns : ns;
+    return ns >= step;
 }
 
 inline bool timesEqual(const FileList::Status &a, const FileList::Status &b)
@@ -33,12 +33,29 @@ inline bool timesEqual(const FileList::Status &a, const FileList::Status &b)
     return a.mtimeSec == b.mtimeSec && a.mtimeNsec == b.mtimeNsec;
 }
 
-// A day-based time of -1 or less (before 29 December 1899) is one the list cannot use.
-inline bool hasUsableTime(const FileList &list, qsizetype i)
+// The source's time is not the one its copy in tree keeps. The file system's step is learnt only for a
+// gap that some file system could explain, so a run that finds equal times never probes.
+inline bool timeChanged(const FileList::Status &source, const FileList::Status &copy, const TargetTree &tree)
 {
-    // Some months after 1899-12-30: no time zone moves this back before the limit, so no conversion needed.
-    constexpr std::int64_t ClearlyUsableSec = -2'200'000'000;
-    return list.status(i).mtimeSec > ClearlyUsableSec || list.time(i) > -1;
+    if (timesEqual(source, copy))
+        return false;
+    if (timesApart(source, copy, CoarsestTimeStepNs))
+        return true;
+    return timesApart(source, copy, tree.timeGranularityNs());
+}
+
+enum class FileChange
+{
+    None,
+    Size, // also when the times differ
+    Time,
+};
+
+inline FileChange fileChange(const FileList::Status &source, const FileList::Status &copy, const TargetTree &tree)
+{
+    if (source.size != copy.size)
+        return FileChange::Size;
+    return timeChanged(source, copy, tree) ? FileChange::Time : FileChange::None;
 }
 
 // A target entry stands for its source counterpart when both are folders or both are files (a target link

@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/AttributeCopier.h"
 #include "engine/ChangeDetection.h"
 #include "engine/CopyPipeline.h"
 #include "engine/FileCopy.h"
@@ -15,21 +16,34 @@
 #include <QFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
 constexpr qsizetype ProcessEventsEvery = 50;
 
-enum class Change
+// Gone since the listing, as opposed to there but out of reach.
+bool isGone(int error)
 {
-    New,
-    Size,
-    Time,
-    UnusableTarget,
-};
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// The mode a backup folder gets: its source folder's. The owner keeps every right on it unless the program
+// runs as root, or it could never again update or prune what it placed in a folder without write access.
+mode_t backupFolderMode(std::uint32_t sourceMode, bool root)
+{
+    const mode_t mode = static_cast<mode_t>(sourceMode) & 07777;
+    return root ? mode : (mode | S_IRWXU);
+}
 
 QString folderPart(const QString &path)
 {
@@ -56,10 +70,10 @@ public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
              const QString &targetFolder)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter))
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_root(::geteuid() == 0), m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
-            m_pipeline.emplace(HelperThreads);
+            m_pipeline.emplace(HelperThreads, &m_attributes);
             if (m_pipeline->workers() == 0)
                 m_pipeline.reset();
         }
@@ -87,6 +101,14 @@ private:
     // Opens (making it when missing) the target folder that receives relative's entries; false when it
     // cannot be had, with the failure reported.
     bool enterFolder(Report &report, std::string_view folder);
+    // A folder just made in the backup, open as fd and still empty, takes its source folder's mode,
+    // extended attributes and (as root) owner.
+    void folderMade(int fd, std::string_view relative);
+    // Once everything is placed: the folders written into, and those whose mode or time differ from their
+    // source folder's, take the source folder's mode and last-write time (as rsync -a leaves them).
+    void finishFolders();
+    void finishFolder(std::string_view relative, const FileList::Status &source, const FileList::Status *listed);
+    void touch(std::string_view folder);
     Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name, bool targetMayExist);
     void say(Report &report, const QString &line);
     void finish(Report &&report);
@@ -122,6 +144,13 @@ private:
     // Files come folder by folder, so the folder last written into stays open for the next ones.
     std::string m_folderRelative;
     FolderHandle m_folder;
+    bool m_folderTouched = false;
+    const bool m_root;
+    AttributeCopier m_attributes;
+    // Folders whose entries this step changed: their last-write time is the source folder's again at the end.
+    std::unordered_set<std::string> m_touched;
+    // Links in the backup already reported as standing where a folder belongs.
+    std::unordered_set<std::string> m_reportedLinks;
     bool m_result = true;
     int m_started = 0;
     int m_copied = 0;
@@ -147,6 +176,7 @@ bool CopyStep::run(int &attempts, int &copied)
             // as the one-by-one loop would have: the abort takes effect between entries.
             collect(true);
             placePending();
+            finishFolders();
             m_context.addtolog(QStringLiteral("..copy interrupted by user."));
             copied = m_copied;
             return false;
@@ -156,6 +186,11 @@ bool CopyStep::run(int &attempts, int &copied)
     }
     collect(true);
     placePending();
+    finishFolders();
+    if (m_attributes.leftSomethingOut()) {
+        m_context.addtolog(
+            QStringLiteral("..extended attributes or ACLs left out: the backup's file system does not support them"));
+    }
     attempts = m_started;
     copied = m_copied;
     m_context.setBarCaption(RunHost::Bar::Step, QString());
@@ -170,18 +205,11 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     const std::string_view relative = m_source.relativePath(b);
     const FileList::Status &sourceStatus = m_source.status(b);
     const qsizetype j = m_target.find(relative);
-    Change change = Change::New;
-    if (j != FileList::NotFound) {
-        const FileList::Status &targetStatus = m_target.status(j);
-        if (S_ISLNK(targetStatus.mode))
-            change = Change::New; // a link where the source has a file: the copy replaces the link itself
-        else if (!hasUsableTime(m_target, j))
-            change = Change::UnusableTarget;
-        else if (targetStatus.size != sourceStatus.size)
-            change = Change::Size;
-        else if (timeChanged(targetStatus, sourceStatus))
-            change = Change::Time;
-        else
+    FileChange change = FileChange::Size;
+    // A link where the source has a file is no copy of it: the copy replaces the link itself.
+    if (j != FileList::NotFound && !S_ISLNK(m_target.status(j).mode)) {
+        change = fileChange(sourceStatus, m_target.status(j), m_tree);
+        if (change == FileChange::None)
             return Outcome::Next;
     }
 
@@ -194,22 +222,17 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     Report report;
     report.sourcePath = m_source.path(b);
     report.size = sourceStatus.size;
-    const QString targetPath = m_targetBase + relativeText(relative);
-    if (!enterFolder(report, parentOf(relative)) && !m_options.skipexceptions) {
-        finish(std::move(report));
-        return Outcome::Stop;
-    }
-
-    if (change == Change::UnusableTarget) {
-        m_result = false;
-        say(report, QStringLiteral("..couldn't retrieve ") + targetPath + QStringLiteral(" time"));
+    // Nothing can be placed where no folder could be had; the line about the folder says why.
+    if (!enterFolder(report, parentOf(relative))) {
         finish(std::move(report));
         return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
     }
-    if (m_options.showactions && change == Change::Size) {
+
+    const bool known = j != FileList::NotFound && !S_ISLNK(m_target.status(j).mode);
+    if (m_options.showactions && known && change == FileChange::Size) {
         say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" size is changed (") +
                         SizeToText(m_target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) + u')');
-    } else if (m_options.showactions && change == Change::Time) {
+    } else if (m_options.showactions && known && change == FileChange::Time) {
         say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" time is changed (") +
                         dateTimeToText(m_target.time(j)) + QStringLiteral(" to ") + dateTimeToText(m_source.time(b)) +
                         u')');
@@ -224,9 +247,20 @@ CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
     const qsizetype j = m_target.find(relative);
     if (j != FileList::NotFound && m_target.isFolder(j))
         return Outcome::Next;
-    if (!isExistingFolder(m_source.nativePath(b)))
-        return Outcome::Next; // gone since the listing
     Report report;
+    struct stat st;
+    if (::stat(m_source.nativePath(b).constData(), &st) != 0) {
+        if (isGone(errno))
+            return Outcome::Next; // gone since the listing
+        // Out of reach (a path too long for the system, a folder closed meanwhile): a failure, not a skip.
+        say(report,
+            QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") + qt_error_string(errno));
+        m_result = false;
+        finish(std::move(report));
+        return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return Outcome::Next; // no longer a folder since the listing
     if (enterFolder(report, relative) || m_options.skipexceptions) {
         finish(std::move(report));
         return Outcome::Next;
@@ -241,25 +275,111 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
         return true;
     int error = 0;
     bool created = false;
-    FolderHandle handle = m_tree.makeFolders(folder, error, &created);
+    FolderHandle handle =
+        m_tree.makeFolders(folder, error, &created, [this](int fd, std::string_view made) { folderMade(fd, made); });
     const QString path = folder.empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(folder);
     if (!handle.isOpen()) {
-        say(report, QStringLiteral("..failed to create directory ") + path);
         m_result = false;
         m_folder = {};
+        if (const std::optional<std::string> link = m_tree.linkOnTheWay(folder)) {
+            // Said once for each link, however many entries lie below it.
+            if (m_reportedLinks.insert(*link).second) {
+                const QString linkPath = link->empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(*link);
+                say(report, QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
+            }
+            return false;
+        }
+        say(report, QStringLiteral("..failed to create directory ") + path);
         return false;
     }
     if (created && m_options.showactions)
         say(report, QStringLiteral("..directory ") + path + QStringLiteral(" created"));
     m_folder = std::move(handle);
     m_folderRelative.assign(folder);
+    m_folderTouched = false;
     return true;
+}
+
+void CopyStep::touch(std::string_view folder)
+{
+    m_touched.emplace(folder);
+}
+
+void CopyStep::folderMade(int fd, std::string_view relative)
+{
+    // Its own entry is new in its parent.
+    if (!relative.empty())
+        touch(parentOf(relative));
+    touch(relative);
+    QByteArray sourcePath = m_source.nativeRoot();
+    sourcePath.append(relative.data(), static_cast<qsizetype>(relative.size()));
+    const int sourceFd = ::open(sourcePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (sourceFd < 0 || ::fstat(sourceFd, &st) != 0) {
+        // Out of reach now: the listing's mode, or private when the listing has none.
+        const qsizetype i = relative.empty() ? FileList::NotFound : m_source.find(relative);
+        const std::uint32_t mode = relative.empty()          ? m_source.rootStatus().mode
+                                   : i != FileList::NotFound ? m_source.status(i).mode
+                                                             : 0700;
+        (void)::fchmod(fd, backupFolderMode(mode, m_root));
+        if (sourceFd >= 0)
+            ::close(sourceFd);
+        return;
+    }
+    (void)m_attributes.setOwner(fd, st);
+    // A file system without Unix permissions refuses this, and keeps the folder no less private for it.
+    (void)::fchmod(fd, backupFolderMode(st.st_mode, m_root));
+    // A folder's attributes that cannot be kept are noted like a file's; the files in it are copied all the
+    // same.
+    (void)m_attributes.copyExtendedAttributes(sourceFd, fd);
+    ::close(sourceFd);
+}
+
+void CopyStep::finishFolders()
+{
+    // The item folder is this program's own only when it has a name of its own in the target.
+    if (m_tree.hasItemName()) {
+        const bool listed = m_target.rootStatus().mode != 0;
+        finishFolder({}, m_source.rootStatus(), listed ? &m_target.rootStatus() : nullptr);
+    }
+    for (qsizetype i = 0; i < m_source.count(); ++i) {
+        if (!m_source.isFolder(i))
+            continue;
+        const std::string_view relative = m_source.relativePath(i);
+        const qsizetype j = m_target.find(relative);
+        finishFolder(relative, m_source.status(i),
+                     j != FileList::NotFound && m_target.isFolder(j) ? &m_target.status(j) : nullptr);
+    }
+}
+
+void CopyStep::finishFolder(std::string_view relative, const FileList::Status &source, const FileList::Status *listed)
+{
+    if (source.mode == 0)
+        return; // the source root could not be read
+    const mode_t mode = backupFolderMode(source.mode, m_root);
+    const bool touched = m_touched.contains(std::string(relative));
+    const bool modeDiffers = listed && (static_cast<mode_t>(listed->mode) & 07777) != mode;
+    const bool timeDiffers = listed && timeChanged(source, *listed, m_tree);
+    if (!touched && !modeDiffers && !timeDiffers)
+        return;
+    int error = 0;
+    const FolderHandle folder = m_tree.openFolder(relative, error);
+    if (!folder.isOpen())
+        return; // reported when it could not be had; gone meanwhile otherwise
+    if (modeDiffers)
+        (void)::fchmod(folder.fd(), mode);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {source.mtimeSec, static_cast<long>(source.mtimeNsec)}};
+    (void)::futimens(folder.fd(), times);
 }
 
 CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name,
                                  bool targetMayExist)
 {
     ++m_started;
+    if (!m_folderTouched) {
+        touch(m_folderRelative);
+        m_folderTouched = true;
+    }
     if (m_options.showactions) {
         say(report,
             QStringLiteral("..copying ") + report.sourcePath + QStringLiteral(" (") + SizeToText(report.size) + u')');
@@ -283,7 +403,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     collect(true);
     addLines(report);
     PendingReplacement replacement;
-    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist);
+    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes);
     report.lines.clear();
     reportCopy(report, done ? 0 : -1, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -319,7 +439,7 @@ void CopyStep::collect(bool wait)
             const int error = m_pipeline->takeOldest(replacement);
             addLines(report);
             if (error != 0)
-                m_context.state.lastCopyErrorMsg = qt_error_string(error);
+                m_context.state.lastCopyErrorMsg = copyErrorText(error);
             reportCopy(report, error, std::move(replacement));
         } else {
             addLines(report);
@@ -355,7 +475,7 @@ void CopyStep::placePending()
             continue;
         --m_copied;
         m_result = false;
-        m_context.state.lastCopyErrorMsg = qt_error_string(errors[i]);
+        m_context.state.lastCopyErrorMsg = copyErrorText(errors[i]);
         const Report &report = m_pendingReports[i];
         m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
                            SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
@@ -373,7 +493,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
-                      PendingReplacement *replacement, bool targetMayExist)
+                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes)
 {
     const int error = copyFileInto(
         source, folder, name,
@@ -382,10 +502,10 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
             context.waitWhilePaused();
             return !context.state.abort;
         },
-        replacement, targetMayExist);
+        replacement, targetMayExist, attributes);
     if (error == 0)
         return true;
-    context.state.lastCopyErrorMsg = qt_error_string(error);
+    context.state.lastCopyErrorMsg = copyErrorText(error);
     return false;
 }
 

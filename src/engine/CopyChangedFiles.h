@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+class AttributeCopier;
 class CopySource;
 class FileList;
 class FolderHandle;
@@ -15,8 +16,9 @@ class RunContext;
 struct PendingReplacement;
 class TargetTree;
 
-// Copies every source file that the target lacks or holds with another size or a last-write time more
-// than two seconds off, and makes the source's folders that the target lacks. Everything is written
+// Copies every source file that the target lacks or holds with another size or another last-write time (to
+// the precision the target keeps), and makes the source's folders that the target lacks; the backup's
+// folders take their source folders' modes and times. Everything is written
 // through tree, never through a link in the target. attempts: copies started (the source count when the
 // step ends early on abort); copied: copies that succeeded. True when nothing failed.
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
@@ -26,7 +28,8 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
 // description is in lastCopyErrorMsg. A copy that replaces an earlier one waits in replacement for its
 // rename when one is given (see placeReplacements).
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
-                      PendingReplacement *replacement = nullptr, bool targetMayExist = true);
+                      PendingReplacement *replacement = nullptr, bool targetMayExist = true,
+                      AttributeCopier *attributes = nullptr);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CopyPipeline::CopyPipeline(int workers)
+CopyPipeline::CopyPipeline(int workers, AttributeCopier *attributes) : m_attributes(attributes)
 {
     // A system short of threads gets fewer helpers, or none, and the step copies by itself.
     try {
@@ -86,7 +86,7 @@ void CopyPipeline::work()
                                       : copyFileInto(
                                             *job->source, job->folder, job->name,
                                             [this](std::int64_t, std::int64_t) { return !m_cancelled; },
-                                            &job->replacement, job->targetMayExist);
+                                            &job->replacement, job->targetMayExist, m_attributes);
         job->source.reset();
         job->folder = {};
         {

@@ -20,7 +20,8 @@
 class CopyPipeline
 {
 public:
-    explicit CopyPipeline(int workers);
+    // attributes (may be null) keeps what the copies carry besides content, mode and times.
+    CopyPipeline(int workers, AttributeCopier *attributes);
     // Cancels what has not been taken back (running copies stop at their next chunk, waiting ones never
     // start) and waits for the helpers.
     ~CopyPipeline();
@@ -58,6 +59,7 @@ private:
     std::deque<Job> m_jobs;
     std::size_t m_nextToStart = 0; // index into m_jobs
     bool m_stopping = false;
+    AttributeCopier *m_attributes;
     std::atomic<bool> m_cancelled = false;
     std::vector<std::thread> m_workers;
 };

@@ -1,6 +1,9 @@
 #include "engine/FileCopy.h"
 
+#include "engine/AttributeCopier.h"
+
 #include <QRandomGenerator>
+#include <QString>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,6 +18,7 @@ namespace {
 constexpr std::string_view LeftoverPrefix = ".quillstow-copy-";
 constexpr std::string_view LeftoverSuffix = ".partial";
 constexpr std::size_t LeftoverRandomLength = 8;
+constexpr std::size_t LeftoverCheckLength = 8;
 constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
 constexpr int TemporaryNameTries = 100;
 
@@ -177,28 +181,78 @@ QByteArray folderOf(const QByteArray &path)
     return path.left(slash);
 }
 
-std::string temporaryName()
+// The check part of a temporary file's name: binds the random part to the folder the file was made in.
+std::uint32_t leftoverCheck(std::string_view random, ino_t folderInode)
 {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name(LeftoverPrefix);
-    for (std::size_t i = 0; i < LeftoverRandomLength; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof Letters - 1))];
-    name += LeftoverSuffix;
-    return name;
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(folderInode);
+    for (const char c : random) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001B3ULL;
+    }
+    // splitmix64's finish, so every bit of the folder and the name reaches the check
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(h ^ (h >> 31));
 }
 
-// A new temporary file in the folder, readable by its owner only until it is complete.
-int createTemporary(int folderFd, std::string &name)
+std::string checkText(std::uint32_t check)
 {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string text(LeftoverCheckLength, '0');
+    for (std::size_t i = LeftoverCheckLength; i-- > 0; check >>= 4)
+        text[i] = Hex[check & 0xF];
+    return text;
+}
+
+} // namespace
+
+std::string copyTemporaryName(ino_t folderInode)
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string random;
+    for (std::size_t i = 0; i < LeftoverRandomLength; ++i)
+        random += Letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof Letters - 1))];
+    return std::string(LeftoverPrefix) + random + '-' + checkText(leftoverCheck(random, folderInode)) +
+           std::string(LeftoverSuffix);
+}
+
+int createCopyTemporary(const FolderHandle &folder, std::string &name)
+{
+    const ino_t inode = folder.inode();
     for (int i = 0; i < TemporaryNameTries; ++i) {
-        name = temporaryName();
+        name = copyTemporaryName(inode);
         const int fd =
-            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+            ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+QString copyErrorText(int error)
+{
+    if (error == SourceChangedWhileCopied)
+        return QStringLiteral("the file changed while it was copied; the earlier copy is kept");
+    return qt_error_string(error);
+}
+
+namespace {
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The source as it stood when opened is what the copy claims to hold; a writer that got in between makes
+// the copy a mix of two versions.
+int checkSourceUnchanged(const CopySource &source)
+{
+    struct stat now;
+    if (::fstat(source.fd(), &now) != 0)
+        return errno;
+    const struct stat &then = source.status();
+    return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) ? 0 : SourceChangedWhileCopied;
 }
 
 } // namespace
@@ -235,7 +289,8 @@ bool CopySource::missing() const
     return m_error == ENOENT || m_error == ENOTDIR || m_error == ELOOP || m_error == EISDIR || m_error == EINVAL;
 }
 
-int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress)
+int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
+                      AttributeCopier *attributes)
 {
     CopySource file;
     file.open(source);
@@ -247,11 +302,12 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray name = target.mid(slash + 1);
     return copyFileInto(file, folder, std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                        progress);
+                        progress, nullptr, true, attributes);
 }
 
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
-                 const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist)
+                 const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist,
+                 AttributeCopier *attributes)
 {
     if (source.error() != 0)
         return source.error();
@@ -259,15 +315,22 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     const std::string target(name);
 
     std::string temporary;
-    FileDescriptor out(createTemporary(folder.fd(), temporary));
+    FileDescriptor out(createCopyTemporary(folder, temporary));
     if (out.get() < 0)
         return errno;
 
     int error = copyContent(source.fd(), out.get(), st, progress);
+    if (error == 0)
+        error = checkSourceUnchanged(source);
+    if (error == 0 && attributes)
+        error = attributes->setOwner(out.get(), st);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
     // worse for it.
     if (error == 0)
         (void)::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+    // After the mode: an access ACL carries the group bits that fchmod would otherwise overwrite.
+    if (error == 0 && attributes)
+        error = attributes->copyExtendedAttributes(source.fd(), out.get());
     if (error == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (::futimens(out.get(), times) != 0)
@@ -325,14 +388,13 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
     return errors;
 }
 
-bool isCopyLeftoverName(std::string_view name)
+bool isCopyLeftoverName(std::string_view name, ino_t folderInode)
 {
-    if (name.size() != LeftoverPrefix.size() + LeftoverRandomLength + LeftoverSuffix.size() ||
+    if (name.size() != LeftoverPrefix.size() + LeftoverRandomLength + 1 + LeftoverCheckLength + LeftoverSuffix.size() ||
         !name.starts_with(LeftoverPrefix) || !name.ends_with(LeftoverSuffix))
         return false;
-    for (const char c : name.substr(LeftoverPrefix.size(), LeftoverRandomLength)) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    const std::string_view random = name.substr(LeftoverPrefix.size(), LeftoverRandomLength);
+    const std::string_view rest = name.substr(LeftoverPrefix.size() + LeftoverRandomLength);
+    return rest.substr(0, 1) == "-" &&
+           rest.substr(1, LeftoverCheckLength) == checkText(leftoverCheck(random, folderInode));
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 // Copying one file without ever destroying the previous copy: the content goes into a temporary file in
-// the target's folder, which gets the source's permission bits and times and is then renamed over the
-// target. A cancelled or failed copy removes its temporary file and leaves the old target whole. Holes of
-// a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename, so a
-// crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs
-// about what flushing one does, so they can wait for their rename in a batch.
+// the target's folder, which gets the source's permission bits and times (and, given an AttributeCopier,
+// its extended attributes, ACLs and owner) and is then renamed over the target. A source that changed
+// while it was read fails the copy. A cancelled or failed copy removes its temporary file and leaves the old target
+// whole. Holes of a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename,
+// so a crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs about
+// what flushing one does, so they can wait for their rename in a batch.
 
 #include "engine/TargetTree.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/stat.h>
 
@@ -21,6 +23,14 @@
 
 // Large enough to keep the system calls few, small enough that progress and abort come through often.
 inline constexpr std::int64_t CopyChunkSize = std::int64_t(8) << 20;
+
+class AttributeCopier;
+
+// The failure of a copy whose source changed (in size or last-write time) while it was read: the copy
+// would hold parts of two versions. Not an errno value; copyErrorText describes it.
+inline constexpr int SourceChangedWhileCopied = -1;
+// The description of a copy's failure for the log.
+QString copyErrorText(int error);
 
 // Called after every chunk written; false cancels the copy (errno value ECANCELED).
 using CopyProgressFn = std::function<bool(std::int64_t written, std::int64_t total)>;
@@ -65,15 +75,23 @@ struct PendingReplacement
 // without one it is flushed and renamed here. targetMayExist false: the caller knows of no earlier copy,
 // and nothing is looked up.
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
-                 const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true);
+                 const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true,
+                 AttributeCopier *attributes = nullptr);
 
 // Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
 // value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
 // stays. Empties pending.
 std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
 // The same for plain paths (the target's folder is opened as its path says).
-int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress);
+int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
+                      AttributeCopier *attributes = nullptr);
 
-// True for the name of a temporary file a copy creates (and a killed process may leave behind). No user
-// picks such a name by chance.
-bool isCopyLeftoverName(std::string_view name);
+// A temporary file's name for the folder with this inode number: a marker, a random part and a check that
+// binds the name to that folder. A file of such a name that was copied in from elsewhere (a backup of a
+// backup holding a killed copy's leftover) sits in another folder and fails the check.
+std::string copyTemporaryName(ino_t folderInode);
+// Creates a new temporary file in the folder, readable by its owner only; its descriptor (errno on -1).
+int createCopyTemporary(const FolderHandle &folder, std::string &name);
+// True for the name of a temporary file a copy made in the folder with this inode number (and a killed
+// process may have left behind).
+bool isCopyLeftoverName(std::string_view name, ino_t folderInode);

@@ -43,6 +43,8 @@ void FileList::clear()
     m_index.clear();
     m_index.shrink_to_fit();
     m_problems.clear();
+    m_skipped.clear();
+    m_rootStatus = {};
 }
 
 void FileList::append(std::string_view relativePath, const Status &status)
@@ -161,4 +163,9 @@ bool FileList::rootUnreadable() const
             return true;
     }
     return false;
+}
+
+void FileList::addSkipped(std::string_view relativePath, std::uint32_t mode)
+{
+    m_skipped.push_back(Skipped{std::string(relativePath), mode});
 }

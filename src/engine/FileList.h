@@ -34,6 +34,13 @@ public:
         bool folder = false;      // true: a folder whose contents could not be listed
     };
 
+    // An entry the listing passed over because nothing can back it up: a pipe, a socket or a device.
+    struct Skipped
+    {
+        std::string relativePath;
+        std::uint32_t mode = 0; // st_mode: tells which kind
+    };
+
     static constexpr qsizetype NotFound = -1;
 
     FileList() = default;
@@ -48,6 +55,9 @@ public:
 
     const QString &root() const { return m_root; }
     const QByteArray &nativeRoot() const { return m_nativeRoot; }
+    // The listed folder's own details (its size 0); all zero when it could not be opened.
+    const Status &rootStatus() const { return m_rootStatus; }
+    void setRootStatus(const Status &status) { m_rootStatus = status; }
 
     qsizetype count() const { return static_cast<qsizetype>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
@@ -78,6 +88,9 @@ public:
     // The listed folder itself could not be read: the list says nothing about the tree.
     bool rootUnreadable() const;
 
+    void addSkipped(std::string_view relativePath, std::uint32_t mode);
+    const std::vector<Skipped> &skipped() const { return m_skipped; }
+
     // Keeps the entries for which keep(i) is true, in order; keep sees every entry once, in order.
     template <typename Keep> void retainIf(Keep keep)
     {
@@ -102,6 +115,7 @@ private:
 
     QString m_root;
     QByteArray m_nativeRoot;
+    Status m_rootStatus;
     std::vector<Record> m_entries;
     // Paths live in fixed-size blocks, so growing the list never copies or moves them.
     std::vector<std::unique_ptr<char[]>> m_blocks;
@@ -109,4 +123,5 @@ private:
     // Open addressing: entry index + 1, 0 for an empty slot; built at the first lookup.
     mutable std::vector<std::uint32_t> m_index;
     std::vector<Problem> m_problems;
+    std::vector<Skipped> m_skipped;
 };

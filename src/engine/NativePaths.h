@@ -10,6 +10,8 @@
 // Following links, as opening the path would.
 bool isExistingFile(const QByteArray &path);
 bool isExistingFolder(const QByteArray &path);
+// There and a folder, or out of reach of a path (too long, closed) so that nothing says it is gone.
+bool mayBeFolder(const QByteArray &path);
 
 // A relative path of a FileList as text.
 QString decodeRelative(std::string_view relative);

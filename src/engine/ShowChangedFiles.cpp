@@ -34,17 +34,19 @@ bool targetParentExists(const FileList &target, std::string_view relative, bool 
 }
 
 // The report line of a source file that has a usable counterpart, or an empty text when nothing changed.
-QString changeLine(const FileList &source, qsizetype b, const FileList &target, qsizetype j, const QString &path)
+QString changeLine(const FileList &source, qsizetype b, const FileList &target, qsizetype j, const TargetTree &tree,
+                   const QString &path)
 {
     const FileList::Status &s = source.status(b);
     const FileList::Status &t = target.status(j);
     const bool sizesDiffer = s.size != t.size;
-    if (sizesDiffer && !timesEqual(s, t)) {
+    const bool timesDiffer = timeChanged(s, t, tree);
+    if (sizesDiffer && timesDiffer) {
         return QStringLiteral("Time and Size ") + path + QStringLiteral(" changed (") + SizeToText(t.size) +
                QStringLiteral(" to ") + SizeToText(s.size) + QStringLiteral(" and ") + dateTimeToText(target.time(j)) +
                QStringLiteral(" to ") + dateTimeToText(source.time(b)) + u')';
     }
-    if (timeChanged(s, t)) {
+    if (timesDiffer) {
         return QStringLiteral("Time ") + path + QStringLiteral(" changed from ") + dateTimeToText(target.time(j)) +
                QStringLiteral(" to ") + dateTimeToText(source.time(b));
     }
@@ -57,7 +59,7 @@ QString changeLine(const FileList &source, qsizetype b, const FileList &target, 
 
 } // namespace
 
-bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target,
+bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       const QString &itemTargetFolder, QStringList &report, int &extra, int &changed)
 {
     changed = 0;
@@ -103,7 +105,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             const QByteArray nativeTarget =
                 nativeTargetBase + QByteArray::fromRawData(relative.data(), static_cast<qsizetype>(relative.size()));
             const bool targetFolder = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-            if (isExistingFolder(source.nativePath(b)) && !targetFolder) {
+            // A folder past the path limit is reported too: the copy step then says why it cannot be had.
+            if (mayBeFolder(source.nativePath(b)) && !targetFolder) {
                 report.append(QStringLiteral("Directory ") + visibleText(source.path(b)) +
                               QStringLiteral(" missing from target"));
                 ++changed;
@@ -114,8 +117,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         // A file whose folder the masks left out has no folder line of its own to stand for it.
         const std::string_view parent = parentOf(relative);
         const bool folderReported = parent.empty() || source.find(parent) != FileList::NotFound;
-        if (j != FileList::NotFound && S_ISREG(target.status(j).mode) && hasUsableTime(target, j)) {
-            line = changeLine(source, b, target, j, visibleText(source.path(b)));
+        if (j != FileList::NotFound && S_ISREG(target.status(j).mode)) {
+            line = changeLine(source, b, target, j, tree, visibleText(source.path(b)));
         } else if (j != FileList::NotFound || !folderReported ||
                    targetParentExists(target, relative, targetRootExists)) {
             line = QStringLiteral("File ") + visibleText(source.path(b)) +
@@ -159,12 +162,13 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
     return true;
 }
 
-PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &extra,
-                                int &changed, const QString &itemTargetFolder, const QString &sourceRoot)
+PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target,
+                                const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
+                                const QString &sourceRoot)
 {
     QStringList report;
     PreviewOutcome outcome = PreviewOutcome::Completed;
-    if (!CompareFileLists(context, source, target, itemTargetFolder, report, extra, changed)) {
+    if (!CompareFileLists(context, source, target, tree, itemTargetFolder, report, extra, changed)) {
         outcome = PreviewOutcome::Failed;
     } else if (!report.isEmpty()) {
         context.host.restoreToFront();

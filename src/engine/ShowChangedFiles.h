@@ -8,6 +8,7 @@
 
 class FileList;
 class RunContext;
+class TargetTree;
 
 enum class PreviewOutcome
 {
@@ -16,10 +17,12 @@ enum class PreviewOutcome
     Cancelled,
 };
 
-// changed counts the report lines of the source side, extra those of the target side.
-PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target, int &extra,
-                                int &changed, const QString &itemTargetFolder, const QString &sourceRoot);
+// changed counts the report lines of the source side, extra those of the target side. tree is the backup
+// the target list was made of; its file system tells how exactly times compare.
+PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target,
+                                const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
+                                const QString &sourceRoot);
 
 // The comparison alone: the report lines and the counts; false when aborted (counts as far as they got).
-bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target,
+bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       const QString &itemTargetFolder, QStringList &report, int &extra, int &changed);

@@ -1,6 +1,7 @@
 #include "engine/TargetTree.h"
 
 #include "components/Kel_files.h"
+#include "engine/TimeGranularity.h"
 
 #include <QFile>
 
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-void closeFd(const int *fd)
-{
-    if (*fd >= 0)
-        ::close(*fd);
-    delete fd;
-}
 
 // One step down, never through a link.
 int openChild(int parentFd, const std::string &name)
@@ -75,7 +69,27 @@ int openBeneath(int rootFd, std::string_view relative)
 
 } // namespace
 
-FolderHandle::FolderHandle(int fd) : m_fd(fd >= 0 ? std::shared_ptr<const int>(new int(fd), closeFd) : nullptr) {}
+FolderHandle::FolderHandle(int fd) : m_folder(fd >= 0 ? std::make_shared<const Folder>(fd) : nullptr) {}
+
+FolderHandle::Folder::~Folder()
+{
+    ::close(fd);
+}
+
+ino_t FolderHandle::inode() const
+{
+    if (!m_folder)
+        return 0;
+    ino_t inode = m_folder->inode.load(std::memory_order_relaxed);
+    if (inode == 0) {
+        struct stat st;
+        if (::fstat(m_folder->fd, &st) == 0) {
+            inode = st.st_ino;
+            m_folder->inode.store(inode, std::memory_order_relaxed);
+        }
+    }
+    return inode;
+}
 
 std::string_view parentOf(std::string_view relative)
 {
@@ -89,20 +103,72 @@ std::string_view nameOf(std::string_view relative)
     return slash == std::string_view::npos ? relative : relative.substr(slash + 1);
 }
 
-TargetTree::TargetTree(const QByteArray &itemFolder) : m_itemFolder(itemFolder) {}
+namespace {
 
-int TargetTree::rootFd(bool make, int &error) const
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
-    if (!m_root.isOpen()) {
-        int fd = ::open(m_itemFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && make && CreateFolderTree(QFile::decodeName(m_itemFolder)))
-            fd = ::open(m_itemFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            error = errno;
-            return -1;
+    if (name.isEmpty())
+        return folder;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+int openConfigured(const QByteArray &folder, bool make)
+{
+    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && make && CreateFolderTree(QFile::decodeName(folder)))
+        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+} // namespace
+
+TargetTree::TargetTree(const QByteArray &itemFolder) : m_targetFolder(itemFolder), m_itemFolder(itemFolder) {}
+
+TargetTree::TargetTree(const QByteArray &targetFolder, const QByteArray &itemName)
+    : m_targetFolder(targetFolder), m_itemName(itemName), m_itemFolder(joined(targetFolder, itemName))
+{
+}
+
+bool TargetTree::itemFolderIsLink() const
+{
+    if (m_itemName.isEmpty())
+        return false;
+    struct stat st;
+    return ::lstat(m_itemFolder.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int TargetTree::rootFd(bool make, int &error, bool *created, const FolderMadeFn &made) const
+{
+    if (m_root.isOpen())
+        return m_root.fd();
+    int fd = -1;
+    if (m_itemName.isEmpty()) {
+        fd = openConfigured(m_targetFolder, make);
+    } else {
+        const int parent = openConfigured(m_targetFolder, make);
+        if (parent >= 0) {
+            const std::string name = m_itemName.toStdString();
+            fd = openChild(parent, name);
+            // Made private first; its source folder's mode follows before anything is placed in it.
+            if (fd < 0 && errno == ENOENT && make && ::mkdirat(parent, name.c_str(), 0700) == 0) {
+                fd = openChild(parent, name);
+                if (fd >= 0) {
+                    if (created)
+                        *created = true;
+                    if (made)
+                        made(fd, {});
+                }
+            }
+            const int openError = errno;
+            ::close(parent);
+            errno = openError;
         }
-        m_root = FolderHandle(fd);
     }
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    m_root = FolderHandle(fd);
     return m_root.fd();
 }
 
@@ -116,43 +182,64 @@ FolderHandle TargetTree::openFolder(std::string_view relative, int &error) const
     return FolderHandle(fd);
 }
 
-FolderHandle TargetTree::makeFolders(std::string_view relative, int &error, bool *created) const
+FolderHandle TargetTree::makeFolders(std::string_view relative, int &error, bool *created,
+                                     const FolderMadeFn &made) const
 {
     if (created)
         *created = false;
-    const bool rootExisted = m_root.isOpen() || ::access(m_itemFolder.constData(), F_OK) == 0;
-    const int root = rootFd(true, error);
+    const int root = rootFd(true, error, created, made);
     if (root < 0)
         return {};
-    if (created && !rootExisted)
-        *created = true;
     FolderHandle folder = openFolder(relative, error);
     if (folder.isOpen() || error != ENOENT)
         return folder;
 
     int current = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    const std::string_view whole = relative;
     while (current >= 0 && !relative.empty()) {
         const std::size_t slash = relative.find('/');
         const std::string name(relative.substr(0, slash));
         relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
         int next = openChild(current, name);
         if (next < 0 && errno == ENOENT) {
-            if (::mkdirat(current, name.c_str(), 0777) == 0) {
-                if (created)
-                    *created = true;
-            } else if (errno != EEXIST) {
-                next = -1;
+            // Private until the caller has given it its source folder's mode.
+            const bool madeHere = ::mkdirat(current, name.c_str(), 0700) == 0;
+            if (!madeHere && errno != EEXIST) {
                 error = errno;
                 ::close(current);
                 return {};
             }
             next = openChild(current, name);
+            if (madeHere && next >= 0) {
+                if (created)
+                    *created = true;
+                if (made)
+                    made(next, whole.substr(0, whole.size() - relative.size() - (relative.empty() ? 0 : 1)));
+            }
         }
         error = next < 0 ? errno : 0;
         ::close(current);
         current = next;
     }
     return FolderHandle(current);
+}
+
+std::optional<std::string> TargetTree::linkOnTheWay(std::string_view relative) const
+{
+    if (itemFolderIsLink())
+        return std::string();
+    for (std::size_t end = 0; end != std::string_view::npos && !relative.empty();) {
+        end = relative.find('/', end + 1);
+        const std::string_view step = relative.substr(0, end);
+        struct stat st;
+        if (status(step, st) != 0)
+            return std::nullopt;
+        if (S_ISLNK(st.st_mode))
+            return std::string(step);
+        if (!S_ISDIR(st.st_mode))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 int TargetTree::remove(std::string_view relative) const
@@ -178,6 +265,16 @@ int TargetTree::status(std::string_view relative, struct stat &st) const
         return error;
     const std::string name(nameOf(relative));
     return ::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+std::int64_t TargetTree::timeGranularityNs() const
+{
+    if (m_timeGranularityNs == 0) {
+        int error = 0;
+        const int root = rootFd(false, error);
+        m_timeGranularityNs = root >= 0 ? fileSystemTimeGranularity(m_root) : 1;
+    }
+    return m_timeGranularityNs;
 }
 
 int TargetTree::syncFileSystem() const

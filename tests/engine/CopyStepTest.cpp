@@ -2,6 +2,7 @@
 
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
+#include "engine/FileCopy.h"
 #include "engine/FileList.h"
 #include "engine/TargetTree.h"
 
@@ -88,20 +89,18 @@ TEST_F(CopyStepTest, CopiesNewAndChangedFilesOnly)
         long targetNs;
         bool copied;
     };
+    // The target keeps nanoseconds: any other time is another version, however close.
     const Case cases[] = {
         {"unchanged.txt", "same", BaseTime, 0, false},
-        {"two-seconds-off.txt", "same", BaseTime - 2, 0, false},
-        {"just-over-two-seconds.txt", "same", BaseTime - 2, -1, true},
+        {"a-second-off.txt", "same", BaseTime - 1, 0, true},
+        {"a-nanosecond-off.txt", "same", BaseTime - 1, 999'999'999, true},
         {"a-day-off.txt", "same", BaseTime - 86400, 0, true},
         {"target-newer-same-size.txt", "same", BaseTime + 3, 0, true},
         {"size-changed.txt", "samesame", BaseTime, 0, true},
         {"target-newer-and-larger.txt", "a much longer old copy", BaseTime + 86400, 0, true},
     };
-    for (const Case &c : cases) {
-        const std::int64_t seconds = c.targetNs < 0 ? c.targetTime - 1 : c.targetTime;
-        const long ns = c.targetNs < 0 ? 999'999'999 : c.targetNs;
-        pair(QString::fromLatin1(c.name), "same", BaseTime, c.targetContent, seconds, ns);
-    }
+    for (const Case &c : cases)
+        pair(QString::fromLatin1(c.name), "same", BaseTime, c.targetContent, c.targetTime, c.targetNs);
     setMtime(temp.writeFile(QStringLiteral("source/new.txt"), "brand new"), BaseTime);
     settings.options.showactions = true;
 
@@ -115,7 +114,7 @@ TEST_F(CopyStepTest, CopiesNewAndChangedFilesOnly)
         }
     }
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("new.txt"))), QByteArray("brand new"));
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("..6/6 files copied")));
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("..7/7 files copied")));
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..file ") + sourceFile(QStringLiteral("size-changed.txt")) +
                                       QStringLiteral(" size is changed (8 Byte(s) to 4 Byte(s))")));
     EXPECT_EQ(messagesStartingWith(QStringLiteral("..file ") + sourceFile(QStringLiteral("a-day-off.txt")) +
@@ -298,7 +297,9 @@ TEST_F(CopyStepTest, ReadOnlyAndHiddenCopiesAreReplaced)
 TEST_F(CopyStepTest, LeftoverOfAKilledCopyIsRemovedAndNeverCounted)
 {
     temp.writeFile(QStringLiteral("source/a.txt"), "a");
-    const QString leftover = itemFolder() + QStringLiteral("/.quillstow-copy-Xy12Zw9q.partial");
+    struct stat folder = {};
+    ASSERT_EQ(::stat(QFile::encodeName(itemFolder()).constData(), &folder), 0);
+    const QString leftover = itemFolder() + u'/' + QString::fromStdString(copyTemporaryName(folder.st_ino));
     QFile file(leftover);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("half a file");

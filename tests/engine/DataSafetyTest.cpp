@@ -6,9 +6,9 @@
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
-#include "settings/ItemFolders.h"
 #include "engine/SynchronizeBackup.h"
 #include "engine/TargetTree.h"
+#include "settings/ItemFolders.h"
 #include "support/ChildProcess.h"
 
 #include "EngineTestSupport.h"
@@ -272,9 +272,11 @@ TEST_F(DataSafetyTest, LinkInTheBackupNeverRedirectsACopyOrADeletion)
     settings.options.synchronize = false;
     EXPECT_TRUE(backup());
     EXPECT_TRUE(engine.lastRunFailed());
-    EXPECT_TRUE(
-        log.messages.contains(QStringLiteral("..failed to create directory ") + targetFile(QStringLiteral("d"))))
+    EXPECT_EQ(messagesStartingWith(QStringLiteral("..") + targetFile(QStringLiteral("d"))),
+              QStringList{QStringLiteral("..") + targetFile(QStringLiteral("d")) +
+                          QStringLiteral(" in the backup is a link, not a folder")})
         << log.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messagesStartingWith(QStringLiteral("..failed to copy")).isEmpty());
     EXPECT_EQ(readWholeFile(temp.filePath(QStringLiteral("outside/f.txt"))), QByteArray("someone else's"));
 
     // With it, the link is removed as itself and a real folder takes its place.

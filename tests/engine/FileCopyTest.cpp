@@ -127,11 +127,15 @@ TEST(FileCopy, CopiesAcrossFileSystems)
     EXPECT_EQ(modificationTime(target).tv_nsec, 42);
 }
 
-TEST(FileCopy, LeftoverNamesAreExactlyThoseACopyCreates)
+TEST(FileCopy, LeftoverNamesAreThoseACopyMadeInThatVeryFolder)
 {
-    EXPECT_TRUE(isCopyLeftoverName(".quillstow-copy-Ab12Cd34.partial"));
-    for (const char *name :
-         {".quillstow-copy-Ab12Cd", ".quillstow-copy-Ab12Cd3.partial", ".quillstow-copy-Ab12Cd345.partial",
-          ".quillstow-copy-Ab1-Cd34.partial", "quillstow-copy-Ab12Cd34.partial", ".quillstow-copy-Ab12Cd34.partial1"})
-        EXPECT_FALSE(isCopyLeftoverName(name)) << name;
+    const std::string made = copyTemporaryName(4242);
+    EXPECT_TRUE(isCopyLeftoverName(made, 4242)) << made;
+    // The same name in another folder is a user's file (a backup of a backup holding a leftover).
+    EXPECT_FALSE(isCopyLeftoverName(made, 4243)) << made;
+    std::string otherCheck = made;
+    otherCheck[otherCheck.size() - std::string(".partial").size() - 1] ^= 1;
+    for (const std::string &name :
+         {otherCheck, std::string(".quillstow-copy-Ab12Cd34.partial"), made.substr(1), made + "1", made.substr(0, 20)})
+        EXPECT_FALSE(isCopyLeftoverName(name, 4242)) << name;
 }

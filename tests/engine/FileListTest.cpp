@@ -2,6 +2,7 @@
 
 #include "engine/FileList.h"
 #include "engine/BuildFileList.h"
+#include "engine/FileCopy.h"
 #include "engine/u_utils.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <QSet>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -151,10 +153,14 @@ TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
 {
     TempDir temp;
     temp.writeFile(QStringLiteral("keep.txt"), "k");
-    const QString leftover = temp.writeFile(QStringLiteral("sub/.quillstow-copy-a1B2c3D4.partial"), "half");
-    // Names a user may well pick, the old leftover pattern among them, are never taken for leftovers.
-    temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3"), "user file");
-    temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3D4.partial.txt"), "user file");
+    struct stat sub = {};
+    ASSERT_EQ(::stat(QFile::encodeName(temp.makeDir(QStringLiteral("sub"))).constData(), &sub), 0);
+    const std::string leftoverName = copyTemporaryName(sub.st_ino);
+    const QString leftover = temp.writeFile(QStringLiteral("sub/") + QString::fromStdString(leftoverName), "half");
+    // Names a user may well pick, an old leftover pattern and a leftover's copy in another folder among
+    // them, are never taken for leftovers.
+    temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3D4.partial"), "user file");
+    temp.writeFile(QString::fromStdString(leftoverName), "a copy of a leftover from elsewhere");
     FileList list;
     BuildFileList(list, temp.path());
     EXPECT_EQ(list.count(), 5);
@@ -167,7 +173,7 @@ TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
 
     BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now});
     EXPECT_EQ(list.count(), 4);
-    EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/.quillstow-copy-a1B2c3D4.partial")));
+    EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/") + QString::fromStdString(leftoverName)));
     EXPECT_FALSE(QFile::exists(leftover));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/BuildFileList.h"
 #include "engine/FileList.h"
 #include "engine/ShowChangedFiles.h"
+#include "engine/TargetTree.h"
 
 #include "EngineTestSupport.h"
 
@@ -95,8 +96,8 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
          4},
         {"same size, a second apart",
          [this] { setMtime(sourceFile(QStringLiteral("same.txt")), BaseTime + 1); },
-         {},
-         0,
+         {QStringLiteral("Time ") + src("same.txt") + QStringLiteral(" changed from *")},
+         1,
          0},
         {"same size, four days apart",
          [this] { setMtime(sourceFile(QStringLiteral("same.txt")), BaseTime + 4 * 86400); },
@@ -135,7 +136,8 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
         BuildFileList(source, m_source);
         BuildFileList(target, itemFolder());
         const PreviewOutcome outcome =
-            ShowChangedFiles(context, source, target, extra, changed, itemFolder(), m_source);
+            ShowChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), extra, changed,
+                             itemFolder(), m_source);
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(extra, c.extra);
         const QStringList shown = onlyPreview();

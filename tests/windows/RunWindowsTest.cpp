@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 using Kind = MessageHost::Kind;
@@ -26,8 +29,14 @@ protected:
         seed.options.showchanged = true;
         saveSettings();
         QDir().mkpath(QFileInfo(backupOf(QStringLiteral("docs"), QStringLiteral("x"))).path());
-        ASSERT_TRUE(QFile::copy(source(QStringLiteral("docs")) + QStringLiteral("/same.txt"),
-                                backupOf(QStringLiteral("docs"), QStringLiteral("same.txt"))));
+        const QString original = source(QStringLiteral("docs")) + QStringLiteral("/same.txt");
+        const QString copy = backupOf(QStringLiteral("docs"), QStringLiteral("same.txt"));
+        ASSERT_TRUE(QFile::copy(original, copy));
+        // An up-to-date copy has its original's time to the nanosecond, as a run leaves it.
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(original).constData(), &st), 0);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
         QFile gone(backupOf(QStringLiteral("docs"), QStringLiteral("gone.txt")));
         ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
         gone.write("old");
