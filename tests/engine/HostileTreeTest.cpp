@@ -30,10 +30,6 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-void makeLink(const QString &target, const QString &link)
-{
-    ASSERT_EQ(::symlink(native(target).constData(), native(link).constData()), 0);
-}
 
 ino_t inodeOf(const QString &path)
 {
