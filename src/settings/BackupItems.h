@@ -43,6 +43,7 @@ enum class ItemEditResult
     Done,
     Ignored,         // nothing selected or no source: nothing happens, nothing is said
     InvalidInterval, // refused with an error message
+    UnstorableText,  // refused with an error message: a folder or the type holds "||", a line break or NUL
     FolderConflict,  // refused with an error message: the backup folder would be shared or nested
     Declined,        // the user did not want a missing target folder
 };
@@ -54,11 +55,13 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
 // typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
 // a "Time of the Day" any time after 0:00:00; "Manual" any valid interval. An item whose backup folder
 // would be another item's, lie inside its own source or hold it is refused (ItemFolderConflict; the
-// option dontcreatedir decides where the backup folder is).
+// option dontcreatedir decides where the backup folder is), and so is a folder or type text that the item
+// line cannot keep (itemFieldTextProblem).
 ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
                              MessageHost &messages, const Clock &clock, const QLocale &locale = QLocale::system());
-// Replaces the selected item's first four fields, keeping its Last Backup; refuses a bad interval text and
-// a backup folder that would clash with another item's or with its own source.
+// Replaces the selected item's first four fields, keeping its Last Backup; refuses a bad interval text, a
+// text the item line cannot keep and a backup folder that would clash with another item's or with its own
+// source.
 ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, bool dontcreatedir,
                                 MessageHost &messages);
 // Deletes the selected item, if any, and returns the fields the editor resets to.

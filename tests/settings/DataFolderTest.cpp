@@ -1,9 +1,12 @@
 #include "settings/DataFolder.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +44,17 @@ TEST_F(DataFolderTest, OtherwiseThePerUserFolderIsUsedAndCreated)
     EXPECT_EQ(location.SettingsFile, perUser() + QStringLiteral("Quillstow.ini"));
     EXPECT_TRUE(QFileInfo(perUser()).isDir());
     EXPECT_FALSE(QFileInfo::exists(location.SettingsFile));
+}
+
+TEST_F(DataFolderTest, ACreatedPerUserFolderIsPrivateAnExistingOneKeepsItsMode)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const DataLocation location = chooseDataFolder(program, env);
+    EXPECT_EQ(permissionBits(location.DataFolder.chopped(1)), 0700);
+    ASSERT_EQ(::chmod(QFile::encodeName(location.DataFolder).constData(), 0750), 0);
+    chooseDataFolder(program, env);
+    EXPECT_EQ(permissionBits(location.DataFolder.chopped(1)), 0750);
+    ::umask(umaskBefore);
 }
 
 TEST_F(DataFolderTest, PerUserFolderFollowsXdgDataHome)
