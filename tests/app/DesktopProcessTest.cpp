@@ -47,6 +47,9 @@ protected:
     }
     ~DesktopProcess() override
     {
+        // Killing xvfb-run would leave the program itself running.
+        if (const qint64 pid = findDesktopPid(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
         for (QProcess *process : {&desktop, &runner}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -100,19 +103,28 @@ protected:
         ASSERT_TRUE(desktop.waitForStarted());
     }
 
-    // The program's own process below xvfb-run.
+    // The program's own process below xvfb-run; -1 while there is none.
+    qint64 findDesktopPid() const
+    {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
+        if (desktop.processId() <= 0 || !children.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
+                return pid.trimmed().toLongLong();
+        }
+        return -1;
+    }
+
+    // The same, waiting for it to start.
     qint64 desktopPid() const
     {
         QDeadlineTimer deadline(StartMs);
         while (!deadline.hasExpired()) {
-            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
-            if (children.open(QIODevice::ReadOnly)) {
-                for (const QByteArray &pid : children.readAll().split(' ')) {
-                    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-                    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
-                        return pid.trimmed().toLongLong();
-                }
-            }
+            const qint64 pid = findDesktopPid();
+            if (pid > 0)
+                return pid;
             QThread::msleep(20);
         }
         return -1;
@@ -328,9 +340,11 @@ TEST_F(DesktopProcess, ADataFolderItCannotTrustEndsItWithTheReason)
     }
     EXPECT_TRUE(err.contains(said)) << err.toStdString();
     EXPECT_TRUE(waitForWindow(QStringLiteral("Quillstow")));
-    EXPECT_EQ(desktop.state(), QProcess::Running);
-    desktop.kill();
-    desktop.waitForFinished();
+    // Ended as a user closing the session would end it; xvfb-run then ends and cleans up.
+    const qint64 pid = desktopPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(desktop.waitForFinished(StartMs));
 
     EXPECT_EQ(fileBytes(settingsFile()), settingsBefore);
     EXPECT_EQ(fileBytes(elsewhere), "x");
