@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -272,6 +274,6 @@ TEST(IniFile, NeverReadsOrWritesThroughALink)
         IniDocument readBack;
         QString reason;
         EXPECT_FALSE(locked.read(readBack, reason));
-        EXPECT_EQ(reason, QStringLiteral("Permission denied"));
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EACCES)));
     });
 }

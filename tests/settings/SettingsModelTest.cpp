@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -222,7 +224,8 @@ TEST(SettingsModel, AFileThatCannotBeReadIsReportedAndKeptAsItIs)
     QFile::setPermissions(f.model.settingsFile, QFileDevice::Permissions());
     runUnprivileged(f.dir.path(), [&] {
         f.model.loadsettings();
-        EXPECT_EQ(f.model.loadProblems, QStringList{"The file cannot be read: Permission denied."});
+        EXPECT_EQ(f.model.loadProblems,
+                  QStringList{QStringLiteral("The file cannot be read: %1.").arg(std::strerror(EACCES))});
         EXPECT_EQ(f.model.items.count(), 0);
         EXPECT_FALSE(f.model.writeLastBackupTime(1.0));
     });
