@@ -7,6 +7,7 @@
 #include "settings/DataFolder.h"
 #include "widgets/Kel_base.h"
 #include "windows/DesktopProgram.h"
+#include "windows/MessageBoxHost.h"
 #include "windows/WindowServices.h"
 
 #include <QApplication>
@@ -33,16 +34,44 @@ QIcon programIcon()
     return icon;
 }
 
+void setUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Quillstow"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLSTOW_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillstow"));
+    QApplication::setWindowIcon(programIcon());
+}
+
+// The program cannot use its data folder: it says why on standard error and, where there is a display, in
+// one message box, and ends.
+int refuseToStart(int argc, char **argv, const QProcessEnvironment &env, const QString &reason)
+{
+    std::fprintf(stderr, "quillstow: %s\n", reason.toLocal8Bit().constData());
+    if (!missingDisplayReason(env).isEmpty())
+        return 1;
+    QApplication app(argc, argv);
+    setUpApplication();
+    QtMessageHost().showMessage(MessageHost::Kind::Error, reason);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // A second start ends here, before it reads or writes anything of the first one's.
     const DataLocation location = chooseDataFolder(programFile(), env);
     TKel_processlimit instance;
-    if (!lockDataFolder(instance, location))
+    QString refusal;
+    switch (openDataFolder(instance, location, refusal)) {
+    case DataFolderLock::Taken:
+        break;
+    case DataFolderLock::HeldElsewhere:
+        // A second start ends here, silently, before it reads or writes anything of the first one's.
         return 0;
+    case DataFolderLock::Failed:
+        return refuseToStart(argc, argv, env, refusal);
+    }
 
     const QString noDisplay = missingDisplayReason(env);
     if (!noDisplay.isEmpty()) {
@@ -54,10 +83,7 @@ int main(int argc, char **argv)
     // SIGTERM and SIGHUP are how many sessions end their programs: the same as the session's end.
     installInterruptHandlers({SIGINT, SIGTERM, SIGHUP});
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillstow"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLSTOW_VERSION_TEXT));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillstow"));
-    QApplication::setWindowIcon(programIcon());
+    setUpApplication();
     // The program lives on in the tray when its window is closed or hidden; it ends by its own close.
     QApplication::setQuitOnLastWindowClosed(false);
     installShutDownNotice(app);

@@ -12,6 +12,7 @@
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
 #include "settings/DataFolder.h"
+#include "settings/DataFolderTrust.h"
 #include "settings/SettingsModel.h"
 
 #include <QDir>
@@ -110,23 +111,46 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
         return RunnerExit::Usage;
 
     if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Get) {
+        // Read without the lock, but only from a data folder that is the user's own.
+        const QString untrusted = untrustedDataFolderReason(place);
+        if (!untrusted.isEmpty()) {
+            printRunnerError(untrusted);
+            return RunnerExit::Refused;
+        }
         SettingsModel settings(place.SettingsFile);
         settings.loadsettings();
-        return options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
-                                                               : getOption(options, settings);
+        // What could be read is still shown; the exit code says that it is not the whole file.
+        const int done = options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
+                                                                         : getOption(options, settings);
+        if (settings.loadProblems.isEmpty())
+            return done;
+        printRunnerError(settings.loadProblemText());
+        return RunnerExit::Refused;
     }
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.
     TKel_processlimit instance;
-    if (!lockDataFolder(instance, place)) {
+    QString refusal;
+    switch (openDataFolder(instance, place, refusal)) {
+    case DataFolderLock::Taken:
+        break;
+    case DataFolderLock::HeldElsewhere:
         printRunnerError(QStringLiteral("Another Quillstow is running; try again when it has finished."));
         return RunnerExit::AlreadyRunning;
+    case DataFolderLock::Failed:
+        printRunnerError(refusal);
+        return RunnerExit::Refused;
     }
 
     // A reader of the log that goes away must not end a backup half-way.
     std::signal(SIGPIPE, SIG_IGN);
     SettingsModel settings(place.SettingsFile);
     settings.loadsettings();
+    // A file that cannot be read as it is neither runs nor changes: which items it meant is not known.
+    if (!settings.loadProblems.isEmpty()) {
+        printRunnerError(settings.loadProblemText());
+        return RunnerExit::Refused;
+    }
     if (options.command == RunnerOptions::Command::Watch)
         return runWatch(settings, place.DataFolder, answersOf(options));
     if (options.editsSettings())

@@ -12,6 +12,9 @@ namespace RunnerExit {
 inline constexpr int Done = 0;
 inline constexpr int Failed = 1;
 inline constexpr int Usage = 2;
+// The data folder is not the user's own, its lock cannot be used, or the settings file cannot be read as
+// it is: nothing was done.
+inline constexpr int Refused = 2;
 inline constexpr int AlreadyRunning = 3;
 inline constexpr int Interrupted = 130;
 } // namespace RunnerExit

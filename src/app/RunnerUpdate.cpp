@@ -2,6 +2,7 @@
 
 #include "app/TerminalMessageHost.h"
 #include "components/Kel_processlimit.h"
+#include "components/ShellWord.h"
 #include "settings/DataFolder.h"
 #include "update/UpdateFlow.h"
 #include "update/UpdateHost.h"
@@ -16,12 +17,6 @@ namespace {
 
 const QString CheckOption = QStringLiteral("--check-update");
 const QString UpdateOption = QStringLiteral("--update");
-
-// A shell word that stands for the text whatever it holds: in single quotes, each quote written as '\''.
-QString shellQuoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
-}
 
 // A package is installed by apt, with the administrator's rights that quillstow-run does not ask for.
 void printInstallCommand(QTextStream &out, const QString &packageFile)
@@ -137,11 +132,20 @@ int runUpdateCommandLine(const QStringList &arguments, const QString &programFil
         err << "quillstow-run: the data folder \"" << options.dataFolder << "\" does not exist." << Qt::endl;
         return UpdateCommandExit::Failed;
     }
-    // The update commands write into the data folder (the installer, its signature): held like a run.
+    // The update commands write into the data folder (the installer, its signature): held like a run. And
+    // InternetUpdate.ini names the server and the keys installers are checked with: it is read only from a
+    // folder that is the user's own.
     TKel_processlimit instance;
-    if (!lockDataFolder(instance, place)) {
+    QString refusal;
+    switch (openDataFolder(instance, place, refusal)) {
+    case DataFolderLock::Taken:
+        break;
+    case DataFolderLock::HeldElsewhere:
         err << "quillstow-run: Another Quillstow is running; try again when it has finished." << Qt::endl;
         return UpdateCommandExit::AlreadyRunning;
+    case DataFolderLock::Failed:
+        err << "quillstow-run: " << refusal << Qt::endl;
+        return UpdateCommandExit::Failed;
     }
     options.stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
     options.build = UpdateFlow::programBuild();

@@ -88,7 +88,8 @@ private:
     }
 
     // Edits made while watching take effect at the next idle tick; a run's own write of the Last Backup
-    // times reads back the same items.
+    // times reads back the same items. A version of the file that cannot be read as it is is reported once;
+    // what could be read goes on running, and nothing is written to the file until it is fixed.
     void reloadWhenChanged()
     {
         const FileStamp now = FileStamp::of(m_settings.settingsFile);
@@ -96,6 +97,8 @@ private:
             return;
         m_seen = now;
         m_settings.loadsettings();
+        if (!m_settings.loadProblems.isEmpty())
+            printRunnerError(m_settings.loadProblemText());
     }
 
     void quitWhenInterrupted()

@@ -30,6 +30,13 @@ public:
     QString lockFolder() const { return m_lockFolder; }
     void setLockFolder(const QString &folder) { m_lockFolder = folder; }
     QString lockFilePath() const;
+    // The lock file's name for an instance name.
+    static QString lockFileName(const QString &instance);
+
+    // Why the check could not take the name when no other program holds it (the lock file is a link, or
+    // cannot be opened or locked); empty when the name was free or another running program holds it.
+    // Either way Exists is true: a failed check never lets two programs run.
+    QString failure() const { return m_failure; }
 
     // The owner calls this once, when its properties are set and OnExists is connected: checks the
     // name and fires OnExists when another running program holds it. Later calls do nothing.
@@ -40,9 +47,11 @@ signals:
 
 private:
     bool takeName();
+    void setFailure(int error);
 
     QString m_instance = QStringLiteral("SingleInstance");
     QString m_lockFolder;
+    QString m_failure;
     int m_lockFd = -1;
     bool m_exists = false;
     bool m_loaded = false;

@@ -11,4 +11,8 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.h
-    ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShellWord.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShellWord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.cpp)

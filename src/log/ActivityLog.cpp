@@ -3,6 +3,7 @@
 #include "components/Clock.h"
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
+#include "components/PrivateFile.h"
 #include "components/VisibleText.h"
 #include "settings/SettingsModel.h"
 
@@ -80,11 +81,5 @@ void ActivityLog::rotateWhenOverLimit() const
 
 bool ActivityLog::appendToFile(const QString &line) const
 {
-    QFile file(logFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written;
+    return appendToPrivateFile(logFilePath(), line.toUtf8() + "\r\n");
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // The activity log: one time-stamped line per call, to the screen sink and, when the settings say so,
-// to Quillstow.log in the data folder with size rotation to Quillstow.log.old.
+// to Quillstow.log in the data folder with size rotation to Quillstow.log.old. The log lists every path a
+// run touches, so a new log file is readable by the user alone, and it is never written through a link.
+
+#include "settings/DataFolder.h"
 
 #include <QLocale>
 #include <QString>
@@ -16,9 +19,6 @@ public:
     virtual ~LogSink() = default;
     virtual void addLine(const QString &line) = 0;
 };
-
-inline constexpr QLatin1String LogFileName("Quillstow.log");
-inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
 
 class ActivityLog
 {

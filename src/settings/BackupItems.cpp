@@ -6,6 +6,7 @@
 #include "components/MessageHost.h"
 #include "components/VisibleText.h"
 #include "settings/ItemFolders.h"
+#include "settings/ItemText.h"
 #include "settings/SettingsModel.h"
 
 namespace {
@@ -28,6 +29,27 @@ bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, c
     return true;
 }
 
+// Shows why a folder or the type cannot be kept in the item line, before anything else is judged: read
+// back, such a text would be other fields or another folder.
+bool unstorableText(const BackupItemFields &fields, MessageHost &messages)
+{
+    const struct
+    {
+        const char *name;
+        const QString &text;
+    } checked[] = {{"source folder", fields.source}, {"target folder", fields.target}, {"type", fields.type}};
+    for (const auto &field : checked) {
+        const QString problem = itemFieldTextProblem(field.text);
+        if (problem.isEmpty())
+            continue;
+        messages.showMessage(
+            MessageHost::Kind::Error,
+            QStringLiteral("The %1 cannot be kept in a backup item: %2.").arg(QLatin1String(field.name), problem));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
@@ -47,6 +69,8 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
 {
     if (fields.source.isEmpty())
         return ItemEditResult::Ignored;
+    if (unstorableText(fields, messages))
+        return ItemEditResult::UnstorableText;
     double interval = 0;
     bool valid = TextToDuration(fields.interval, interval);
     if (valid && fields.type == ItemType::TimeOfTheDay)
@@ -74,6 +98,8 @@ ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fie
     const int row = items.selectedRow();
     if (row < 0 || fields.source.isEmpty())
         return ItemEditResult::Ignored;
+    if (unstorableText(fields, messages))
+        return ItemEditResult::UnstorableText;
     double interval = 0;
     if (!TextToDuration(fields.interval, interval)) {
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval setting."));

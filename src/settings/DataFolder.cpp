@@ -3,18 +3,32 @@
 #include "components/Kel_files.h"
 #include "components/Kel_processlimit.h"
 #include "components/XdgFolders.h"
+#include "settings/DataFolderTrust.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
 constexpr QLatin1String PerUserFolderName("quillstow");
+constexpr mode_t PrivateFolderMode = 0700;
 
 DataLocation locationIn(const QString &folder)
 {
     const QString dataFolder = EnsureTrailingChar(folder, u'/');
     return {dataFolder, dataFolder + SettingsFileName};
+}
+
+// The folder itself is made private; folders above it that are missing are made as any other.
+void createPrivateFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(folder);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ::mkdir(QFile::encodeName(path).constData(), PrivateFolderMode);
 }
 
 } // namespace
@@ -26,7 +40,7 @@ DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironm
         return besideProgram;
 
     const DataLocation perUser = locationIn(xdgDataHome(env) + u'/' + PerUserFolderName);
-    CreateFolderTree(perUser.DataFolder);
+    createPrivateFolder(perUser.DataFolder);
     return perUser;
 }
 
@@ -41,10 +55,28 @@ DataLocation dataFolderOfSettingsFile(const QString &settingsFile)
     return {EnsureTrailingChar(file.absolutePath(), u'/'), file.absoluteFilePath()};
 }
 
-bool lockDataFolder(TKel_processlimit &instance, const DataLocation &location)
+QStringList dataFolderFiles(const DataLocation &location)
+{
+    return {location.SettingsFile, location.DataFolder + InternetUpdateFileName, location.DataFolder + LogFileName,
+            location.DataFolder + OldLogFileName,
+            location.DataFolder + TKel_processlimit::lockFileName(InstanceLockName)};
+}
+
+DataFolderLock lockDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure)
 {
     instance.setLockFolder(location.DataFolder);
     instance.setInstance(InstanceLockName);
     instance.loaded();
-    return !instance.Exists();
+    if (!instance.Exists())
+        return DataFolderLock::Taken;
+    failure = instance.failure();
+    return failure.isEmpty() ? DataFolderLock::HeldElsewhere : DataFolderLock::Failed;
+}
+
+DataFolderLock openDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure)
+{
+    failure = untrustedDataFolderReason(location);
+    if (!failure.isEmpty())
+        return DataFolderLock::Failed;
+    return lockDataFolder(instance, location, failure);
 }

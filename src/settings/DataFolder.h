@@ -8,7 +8,11 @@
 
 class TKel_processlimit;
 
+// The files the program reads and writes in the data folder.
 inline constexpr QLatin1String SettingsFileName("Quillstow.ini");
+inline constexpr QLatin1String LogFileName("Quillstow.log");
+inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
+inline constexpr QLatin1String InternetUpdateFileName("InternetUpdate.ini");
 // The single-instance lock: .Quillstow.lock beside the settings file it protects.
 inline constexpr QLatin1String InstanceLockName(".Quillstow");
 
@@ -19,8 +23,9 @@ struct DataLocation
 };
 
 // Beside the program file when Quillstow.ini is there; otherwise the per-user folder
-// $XDG_DATA_HOME/quillstow/ (default ~/.local/share/quillstow/), created when missing. A folder that
-// cannot be created is still the data folder; writing there fails later and says so.
+// $XDG_DATA_HOME/quillstow/ (default ~/.local/share/quillstow/), created when missing, private to the
+// user (0700). A folder that cannot be created is still the data folder; writing there fails later and
+// says so.
 DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironment &env);
 // The same for the running program and the process's environment.
 DataLocation chooseDataFolder();
@@ -28,7 +33,22 @@ DataLocation chooseDataFolder();
 // A settings file given explicitly (the runner's --settings): its folder is the data folder.
 DataLocation dataFolderOfSettingsFile(const QString &settingsFile);
 
+// The files of the data folder that the program reads or writes, the settings file first.
+QStringList dataFolderFiles(const DataLocation &location);
+
+enum class DataFolderLock
+{
+    Taken,         // this process holds it now
+    HeldElsewhere, // another running program holds it
+    Failed,        // the lock file cannot be used; the reason says why
+};
+
 // Takes the single-instance lock of the data folder: every program that writes its settings file, whoever
 // starts it and whatever its environment, holds the same lock, and two data folders never block each other.
-// True when this process now holds it; false when another one does (or the lock file cannot be opened).
-bool lockDataFolder(TKel_processlimit &instance, const DataLocation &location);
+// failure is set for Failed.
+DataFolderLock lockDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure);
+
+// What every program that writes the settings file does first: checks that the data folder is the user's
+// own (untrustedDataFolderReason), before anything there is read, and then takes its lock. Failed carries
+// the reason to show, either of the two.
+DataFolderLock openDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure);

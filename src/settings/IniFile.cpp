@@ -1,20 +1,27 @@
 #include "settings/IniFile.h"
 
+#include "components/PrivateFile.h"
 #include "components/TextEncoding.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
-bool readBytes(const QString &fileName, QByteArray &bytes)
+// The file's bytes; true with none for a missing file.
+bool readBytes(const QString &fileName, QByteArray &bytes, QString &error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return true;
+    int code = 0;
+    if (readPrivateFile(fileName, bytes, code))
+        return true;
+    if (code == ENOENT)
+        return true;
+    error = code == ELOOP    ? QStringLiteral("it is a symbolic link")
+            : code == EINVAL ? QStringLiteral("it is not a plain file")
+                             : QString::fromLocal8Bit(std::strerror(code));
+    return false;
 }
 
 } // namespace
@@ -23,11 +30,22 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
 
 IniDocument IniFile::read() const
 {
+    IniDocument document;
+    QString error;
+    read(document, error);
+    return document;
+}
+
+bool IniFile::read(IniDocument &document, QString &error) const
+{
     QByteArray bytes;
-    if (!readBytes(m_fileName, bytes))
-        return {};
+    if (!readBytes(m_fileName, bytes, error)) {
+        document = {};
+        return false;
+    }
     TextEncoding encoding = TextEncoding::Utf8;
-    return IniDocument(decodeText(bytes, encoding));
+    document = IniDocument(decodeText(bytes, encoding));
+    return true;
 }
 
 bool IniFile::update(const std::function<void(IniDocument &)> &edit) const
@@ -39,24 +57,13 @@ bool IniFile::update(const std::function<void(IniDocument &)> &edit) const
         return false;
 
     QByteArray bytes;
+    QString error;
+    if (!readBytes(m_fileName, bytes, error))
+        return false;
     TextEncoding encoding = TextEncoding::Utf8;
-    IniDocument document;
-    if (info.exists()) {
-        if (!readBytes(m_fileName, bytes))
-            return false;
-        document = IniDocument(decodeText(bytes, encoding));
-    }
+    IniDocument document(decodeText(bytes, encoding));
     edit(document);
-
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray out = encodeText(document.text(), encoding);
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replacePrivateFile(m_fileName, encodeText(document.text(), encoding));
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const

@@ -1,10 +1,12 @@
 #pragma once
 
 // An INI file on disk. Every operation opens the file, reads or writes it and closes it again;
-// nothing is cached. A missing or unreadable file reads as empty, so every key gives its default.
-// Writing reads the current file, changes the keys and replaces the file through a temporary file and
-// a rename, so a crash never leaves half a file. A new file is UTF-8 with CR LF line ends; an
-// existing UTF-16 or byte-order-marked UTF-8 file keeps its encoding.
+// nothing is cached. A missing file reads as empty, so every key gives its default; so does an unreadable
+// one for the plain reads, while read(document, error) tells it apart. Writing reads the current file,
+// changes the keys and replaces the file through a temporary file and a rename, so a crash never leaves
+// half a file. A new file is UTF-8 with CR LF line ends and readable by the user alone (0600); an existing
+// one keeps its mode, and UTF-16 or byte-order-marked UTF-8 its encoding. The file is never read or
+// written through a symbolic link (see PrivateFile).
 
 #include "settings/IniDocument.h"
 
@@ -23,8 +25,10 @@ public:
     const QString &fileName() const { return m_fileName; }
 
     IniDocument read() const;
+    // False with the reason when the file is there but cannot be read; a missing file reads as empty.
+    bool read(IniDocument &document, QString &error) const;
     // One read and one atomic write for any number of keys. False when the file could not be written
-    // (read-only file, missing folder); the file is then unchanged.
+    // (read-only file, missing folder, a link at its name); the file is then unchanged.
     bool update(const std::function<void(IniDocument &)> &edit) const;
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;

@@ -3,9 +3,10 @@
 #include "components/Kel_registry.h"
 #include "components/u_fast_copy.h"
 #include "settings/IniFile.h"
+#include "settings/ItemText.h"
 #include "settings/SettingsOptionKeys.h"
 
-#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -44,16 +45,80 @@ void writeOptions(IniDocument &ini, const SettingsOptions &options, bool afterIt
     }
 }
 
-// The numbered keys name + 0 ... name + (count - 1). A count no file of this size can hold (a garbage
-// or hand-edited number) is cut to the number of lines, so a bad count cannot exhaust memory.
-QStringList readNumbered(const IniDocument &ini, const QString &countKey, const QString &name)
+// A list kept as numbered keys (source0, source1, ...) under a count key, read so that what the file does not
+// say clearly is reported instead of guessed: a save after a guess would write over what could not be read.
+class NumberedKeys
 {
-    const std::int64_t count = std::min<std::int64_t>(ini.readInteger(Section, countKey, 0), ini.lineCount());
-    QStringList lines;
-    for (std::int64_t i = 0; i < count; ++i)
-        lines.append(ini.readString(Section, name + QString::number(i)));
-    return lines;
-}
+public:
+    NumberedKeys(const IniDocument &ini, const QString &countKey, const QString &name, QStringList &problems)
+        : m_ini(ini), m_countKey(countKey), m_name(name), m_problems(problems)
+    {
+    }
+
+    // The values of name + 0 ... name + (count - 1). A count that is not a number, a key that is missing and
+    // (with lineProblem) a value that is not a valid line are reported and left out.
+    QStringList read(const std::function<QString(const QString &)> &lineProblem = {}) const
+    {
+        const std::optional<QString> countText = m_ini.value(Section, m_countKey);
+        if (!countText) {
+            if (m_ini.value(Section, key(0)))
+                m_problems.append(QStringLiteral("%1 is missing, while %2 is there.").arg(m_countKey, key(0)));
+            return {};
+        }
+        std::int64_t count = 0;
+        if (!IniDocument::textToIniInteger(*countText, count) || count < 0) {
+            m_problems.append(
+                QStringLiteral("%1 is \"%2\", which is not a number of entries.").arg(m_countKey, *countText));
+            return {};
+        }
+        QStringList lines;
+        QString firstMissing;
+        std::int64_t missing = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            // More keys than the file has lines cannot be there: no need to look for each.
+            if (i >= m_ini.lineCount()) {
+                if (firstMissing.isEmpty())
+                    firstMissing = key(i);
+                missing += count - i;
+                break;
+            }
+            const std::optional<QString> line = m_ini.value(Section, key(i));
+            if (!line) {
+                if (firstMissing.isEmpty())
+                    firstMissing = key(i);
+                ++missing;
+                continue;
+            }
+            const QString problem = lineProblem ? lineProblem(*line) : QString();
+            if (!problem.isEmpty()) {
+                m_problems.append(QStringLiteral("%1 is left out: %2.").arg(key(i), problem));
+                continue;
+            }
+            lines.append(*line);
+        }
+        reportMissing(firstMissing, missing, *countText);
+        return lines;
+    }
+
+private:
+    QString key(std::int64_t index) const { return m_name + QString::number(index); }
+
+    void reportMissing(const QString &first, std::int64_t missing, const QString &countText) const
+    {
+        if (missing == 1)
+            m_problems.append(QStringLiteral("%1 is missing (%2 is %3).").arg(first, m_countKey, countText));
+        else if (missing > 1)
+            m_problems.append(QStringLiteral("%1 and %2 more of the keys up to %3 are missing.")
+                                  .arg(first)
+                                  .arg(missing - 1)
+                                  .arg(m_countKey + u'=' + countText));
+    }
+
+    const IniDocument &m_ini;
+    QString m_countKey;
+    QString m_name;
+    QStringList &m_problems;
+};
 
 void writeNumbered(IniDocument &ini, const QString &countKey, const QString &name, const QStringList &lines)
 {
@@ -89,10 +154,14 @@ SettingsModel::SettingsModel(const QString &settingsFile) : settingsFile(setting
 
 void SettingsModel::loadsettings()
 {
-    const IniDocument ini = IniFile(settingsFile).read();
+    loadProblems.clear();
+    IniDocument ini;
+    QString error;
+    if (!IniFile(settingsFile).read(ini, error))
+        loadProblems.append(QStringLiteral("The file cannot be read: %1.").arg(error));
     readOptions(ini, options);
-    items.setLines(readNumbered(ini, SourceCountKey, SourceKey));
-    const QStringList maskLines = readNumbered(ini, MaskCountKey, MaskKey);
+    items.setLines(NumberedKeys(ini, SourceCountKey, SourceKey, loadProblems).read(itemLineProblem));
+    const QStringList maskLines = NumberedKeys(ini, MaskCountKey, MaskKey, loadProblems).read();
     masks.setLines(maskLines.isEmpty() ? defaultMasks() : maskLines);
 
     startWithSystem = RunOnWinStartupExists(StartupEntryName, autostartFolder);
@@ -100,9 +169,24 @@ void SettingsModel::loadsettings()
         SetPriorityBelowNormal();
 }
 
+QString SettingsModel::loadProblemText() const
+{
+    if (loadProblems.isEmpty())
+        return {};
+    return QStringLiteral("The settings file \"%1\" cannot be used as it is, so nothing is written to it until it "
+                          "is fixed:\n")
+               .arg(settingsFile) +
+           loadProblems.join(u'\n');
+}
+
+bool SettingsModel::update(const std::function<void(IniDocument &)> &edit) const
+{
+    return loadProblems.isEmpty() && IniFile(settingsFile).update(edit);
+}
+
 bool SettingsModel::savesettings()
 {
-    return IniFile(settingsFile).update([this](IniDocument &ini) {
+    return update([this](IniDocument &ini) {
         writeOptions(ini, options, false);
         writeNumbered(ini, SourceCountKey, SourceKey, items.lines());
         writeOptions(ini, options, true);
@@ -112,14 +196,12 @@ bool SettingsModel::savesettings()
 
 bool SettingsModel::saveItems() const
 {
-    return IniFile(settingsFile).update([this](IniDocument &ini) {
-        writeNumbered(ini, SourceCountKey, SourceKey, items.lines());
-    });
+    return update([this](IniDocument &ini) { writeNumbered(ini, SourceCountKey, SourceKey, items.lines()); });
 }
 
 bool SettingsModel::saveOption(const OptionKey &option) const
 {
-    return IniFile(settingsFile).update([&](IniDocument &ini) { writeOption(ini, options, option); });
+    return update([&](IniDocument &ini) { writeOption(ini, options, option); });
 }
 
 bool SettingsModel::SaveBackupTimes()
@@ -140,7 +222,7 @@ QRect SettingsModel::readGeometry(WindowGeometry window, const QRect &designed) 
 bool SettingsModel::writeGeometry(WindowGeometry window, const QRect &bounds) const
 {
     const GeometryKeys keys = geometryKeys(window);
-    return IniFile(settingsFile).writeGeometry(keys.section, bounds, keys.prefix);
+    return update([&](IniDocument &ini) { ini.writeGeometry(keys.section, bounds, keys.prefix); });
 }
 
 QList<int> SettingsModel::readColumnWidths() const
@@ -157,7 +239,7 @@ QList<int> SettingsModel::readColumnWidths() const
 
 bool SettingsModel::writeColumnWidths(const QList<int> &widths) const
 {
-    return IniFile(settingsFile).update([&widths](IniDocument &ini) {
+    return update([&widths](IniDocument &ini) {
         for (qsizetype i = 0; i < widths.size(); ++i)
             ini.writeInteger(Section, ColumnWidthKey + QString::number(i), widths.at(i));
     });
@@ -170,5 +252,5 @@ double SettingsModel::readLastBackupTime(double defaultValue, const QLocale &loc
 
 bool SettingsModel::writeLastBackupTime(double value, const QLocale &locale) const
 {
-    return IniFile(settingsFile).writeDateTime(Section, LastBackupTimeKey, value, locale);
+    return update([&](IniDocument &ini) { ini.writeDateTime(Section, LastBackupTimeKey, value, locale); });
 }

@@ -45,6 +45,7 @@ struct SettingsOptions
     bool operator==(const SettingsOptions &) const = default;
 };
 
+class IniDocument;
 struct OptionKey;
 
 // The name of the start-up entry (the log-in autostart file Quillstow.desktop).
@@ -77,6 +78,14 @@ public:
     // Called by SaveBackupTimes after it wrote the items (the select-backup window refreshes).
     std::function<void()> onBackupTimesSaved;
 
+    // What loadsettings found that it could not read as the file meant it: the file itself, a count that is
+    // not a number, a missing item or mask, an item line that is not one item (left out, never read as
+    // something else). One sentence each, naming the key. While there is any, the model writes nothing to
+    // the file: a save would drop or overwrite what could not be read.
+    QStringList loadProblems;
+    // The problems under a heading that names the file; empty when there are none.
+    QString loadProblemText() const;
+
     // Reads every option (the current values are the defaults), the items and the masks. Never writes
     // the file; lowers the process priority when prioritydrop is on.
     void loadsettings();
@@ -99,4 +108,8 @@ public:
     bool writeColumnWidths(const QList<int> &widths) const;
     double readLastBackupTime(double defaultValue, const QLocale &locale = QLocale::system()) const;
     bool writeLastBackupTime(double value, const QLocale &locale = QLocale::system()) const;
+
+private:
+    // Every write of the file goes here; false without writing while loadProblems has any.
+    bool update(const std::function<void(IniDocument &)> &edit) const;
 };

@@ -5,6 +5,8 @@ set(QUILLSTOW_WEB_SITE "" CACHE STRING
 target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DataFolder.h
     ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataFolderTrust.h
+    ${CMAKE_CURRENT_LIST_DIR}/DataFolderTrust.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupState.h
     ${CMAKE_CURRENT_LIST_DIR}/StartupState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeText.h

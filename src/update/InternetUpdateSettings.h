@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/DataFolder.h"
 #include "update/DownloadPlacement.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // update server to default to: an empty Host makes every check fail at once.
 struct InternetUpdateSettings
 {
-    static constexpr const char *FileName = "InternetUpdate.ini";
+    static constexpr const char *FileName = InternetUpdateFileName.data();
 
     QString Host;
     qint64 Port = 4995; // as written: a value outside 1 to 65535 fails the connect, it is not narrowed

@@ -10,7 +10,7 @@
 
 DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, WindowServices services,
                                std::function<void()> quit)
-    : m_location(location), m_settings(location.SettingsFile)
+    : m_location(location), m_settings(location.SettingsFile), m_messages(services.messages)
 {
     // The main window first: the later windows read the settings file it settled.
     m_main = std::make_unique<TfQuillstow>(m_settings, m_location, clock, services,
@@ -56,6 +56,11 @@ DesktopProgram::~DesktopProgram()
 
 void DesktopProgram::start()
 {
+    // Said once, before anything else: the program runs with what it could read and writes nothing to the
+    // file until it is fixed.
+    const QString problems = m_settings.loadProblemText();
+    if (!problems.isEmpty())
+        m_messages.showMessage(MessageHost::Kind::Warning, problems);
     m_main->show();
 }
 

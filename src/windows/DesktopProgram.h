@@ -29,7 +29,8 @@ public:
     DesktopProgram(const DesktopProgram &) = delete;
     DesktopProgram &operator=(const DesktopProgram &) = delete;
 
-    // Shows the main window; its first showing starts the one-time start-up work and the scheduler.
+    // Shows the main window; its first showing starts the one-time start-up work and the scheduler. A
+    // settings file that could not be read as it is is reported first, once.
     void start();
     // The desktop session ends (or the process is asked to end): no question, a run is aborted.
     void sessionEnding();
@@ -45,6 +46,7 @@ public:
 private:
     DataLocation m_location;
     SettingsModel m_settings;
+    MessageHost &m_messages;
     std::unique_ptr<TfQuillstow> m_main;
     std::unique_ptr<Tfabout> m_about;
     std::unique_ptr<Tf_settings> m_settingsWindow;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ protected:
     }
     ~DesktopProcess() override
     {
+        // Killing xvfb-run would leave the program itself running.
+        if (const qint64 pid = findDesktopPid(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
         for (QProcess *process : {&desktop, &runner}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -87,10 +91,10 @@ protected:
         return env;
     }
 
-    void startUnderXvfb()
+    void startUnderXvfb(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
+        desktop.setProcessChannelMode(channels);
         desktop.setProcessEnvironment(environment());
-        desktop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Start the search for a free display at a random number: other test runs may use the low ones.
         const int firstDisplay = 200 + int(QRandomGenerator::global()->bounded(3000));
         desktop.start(QStringLiteral("xvfb-run"),
@@ -99,22 +103,59 @@ protected:
         ASSERT_TRUE(desktop.waitForStarted());
     }
 
-    // The program's own process below xvfb-run.
+    // The program's own process below xvfb-run; -1 while there is none.
+    qint64 findDesktopPid() const
+    {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
+        if (desktop.processId() <= 0 || !children.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
+                return pid.trimmed().toLongLong();
+        }
+        return -1;
+    }
+
+    // The same, waiting for it to start.
     qint64 desktopPid() const
     {
         QDeadlineTimer deadline(StartMs);
         while (!deadline.hasExpired()) {
-            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
-            if (children.open(QIODevice::ReadOnly)) {
-                for (const QByteArray &pid : children.readAll().split(' ')) {
-                    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-                    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
-                        return pid.trimmed().toLongLong();
-                }
-            }
+            const qint64 pid = findDesktopPid();
+            if (pid > 0)
+                return pid;
             QThread::msleep(20);
         }
         return -1;
+    }
+
+    // Waits until the program's X server shows a top-level window of that title (asked with xwininfo, in
+    // the program's own DISPLAY and XAUTHORITY), while the program runs.
+    bool waitForWindow(const QString &title) const
+    {
+        const qint64 pid = desktopPid();
+        QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (pid <= 0 || !environ.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &entry : environ.readAll().split('\0')) {
+            const qsizetype equals = entry.indexOf('=');
+            if (entry.startsWith("DISPLAY=") || entry.startsWith("XAUTHORITY="))
+                display.insert(QString::fromLocal8Bit(entry.left(equals)),
+                               QString::fromLocal8Bit(entry.mid(equals + 1)));
+        }
+        const QByteArray named = (u'"' + title + QStringLiteral("\": (")).toUtf8();
+        QDeadlineTimer deadline(StartMs);
+        while (!deadline.hasExpired() && desktop.state() == QProcess::Running) {
+            QProcess windows;
+            windows.setProcessEnvironment(display);
+            windows.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            if (windows.waitForFinished() && windows.readAllStandardOutput().contains(named))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
     }
 
     QByteArray fileBytes(const QString &path) const
@@ -259,6 +300,57 @@ TEST_F(DesktopProcess, WithoutADisplayItSaysSoInOneLine)
     EXPECT_FALSE(QFile::exists(settingsFile()));
 }
 
+// A lock planted as a link used to end the program as if a first one were running, without a word; a data
+// folder others can write is not used at all. Either way the program says why it ends, on its standard
+// error and, with a display, in a box that waits for the user.
+TEST_F(DesktopProcess, ADataFolderItCannotTrustEndsItWithTheReason)
+{
+    seedItem(QStringLiteral("Manual"), 2);
+    const QString lock = dataFolder() + QStringLiteral("/.Quillstow.lock");
+    const QString elsewhere = dir.writeFile(QStringLiteral("elsewhere"), "x");
+    ASSERT_TRUE(QFile::link(elsewhere, lock));
+    const QByteArray settingsBefore = fileBytes(settingsFile());
+    const QString reason = u'"' + lock +
+                           QStringLiteral("\" is a symbolic link; Quillstow reads and writes the files of "
+                                          "its data folder only as plain files. Replace the link with "
+                                          "the file itself.");
+
+    QProcessEnvironment noDisplay = environment();
+    noDisplay.remove(QStringLiteral("DISPLAY"));
+    noDisplay.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess headless;
+    headless.setProcessEnvironment(noDisplay);
+    headless.start(QStringLiteral(QUILLSTOW_DESKTOP_PATH), {});
+    ASSERT_TRUE(headless.waitForFinished(PromptMs));
+    EXPECT_EQ(headless.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(headless.readAllStandardError()), QStringLiteral("quillstow: ") + reason + u'\n');
+
+    EXPECT_EQ(fileBytes(settingsFile()), settingsBefore);
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "xwininfo is not installed (scripts/install-deps installs x11-utils)";
+
+    // With a display the box stays until it is answered: the program has not ended by itself.
+    startUnderXvfb(QProcess::SeparateChannels);
+    const QByteArray said = (QStringLiteral("quillstow: ") + reason + u'\n').toLocal8Bit();
+    QByteArray err;
+    QDeadlineTimer deadline(StartMs);
+    while (!err.contains(said) && !deadline.hasExpired() && desktop.state() == QProcess::Running) {
+        desktop.waitForReadyRead(100);
+        err += desktop.readAllStandardError();
+    }
+    EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    EXPECT_TRUE(waitForWindow(QStringLiteral("Quillstow")));
+    // Ended as a user closing the session would end it; xvfb-run then ends and cleans up.
+    const qint64 pid = desktopPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(desktop.waitForFinished(StartMs));
+
+    EXPECT_EQ(fileBytes(settingsFile()), settingsBefore);
+    EXPECT_EQ(fileBytes(elsewhere), "x");
+    EXPECT_FALSE(QFile::exists(logFile()));
+}
+
 TEST(DesktopEntry, IsValidAndStartsWhatTheAutostartEntryStarts)
 {
     QProcess validate;
@@ -278,3 +370,32 @@ TEST(DesktopEntry, IsValidAndStartsWhatTheAutostartEntryStarts)
 }
 
 } // namespace
+
+// An install prefix holding ", `, $, \\ or % made an invalid entry (or one that starts something else): the
+// installed entry's Exec is escaped as the program escapes its own autostart entry.
+TEST(DesktopEntry, AnyInstallPrefixGivesAValidEntryThatStartsThatProgram)
+{
+    TempDir dir;
+    const QString entry = dir.filePath(QStringLiteral("quillstow.desktop"));
+    for (const QString &program :
+         {QStringLiteral("/opt/say \"hi\" `id` $HOME 100%u \\x/bin/quillstow"), QStringLiteral("/usr/bin/quillstow")}) {
+        QProcess configure;
+        configure.setProcessChannelMode(QProcess::MergedChannels);
+        configure.start(QStringLiteral(QUILLSTOW_CMAKE),
+                        {QStringLiteral("-DTEMPLATE=" QUILLSTOW_DESKTOP_TEMPLATE), QStringLiteral("-DOUTPUT=") + entry,
+                         QStringLiteral("-DPROGRAM=") + program, QStringLiteral("-P"),
+                         QStringLiteral(QUILLSTOW_DESKTOP_ENTRY_SCRIPT)});
+        ASSERT_TRUE(configure.waitForFinished());
+        ASSERT_EQ(configure.exitCode(), 0) << configure.readAll().toStdString();
+
+        const QStringList lines = QString::fromUtf8(readWholeFile(entry)).split(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + desktopEntryExecValue(program)))
+            << lines.join(u'\n').toStdString();
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        ASSERT_TRUE(validate.waitForFinished());
+        EXPECT_EQ(validate.exitCode(), 0);
+        EXPECT_TRUE(validate.readAll().isEmpty());
+    }
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -205,6 +206,20 @@ TEST_F(RunnerItemsTest, RefusalsLeaveTheSettingsFileByteForByte)
          {"--add", two, path("target/new"), "--manual"},
          1,
          "Target folder doesn't exist,\nContinue anyway? no (nobody to ask; --yes answers yes)\n"},
+        // Stored as typed, "||" or a line break would be read back as other fields or another folder.
+        {"separator in a folder",
+         {"--add", two + "||" + two + "/inner", target + "2", "--manual", "--yes"},
+         1,
+         "Error: The source folder cannot be kept in a backup item: it holds \"||\", the separator of an item's "
+         "fields.\n"},
+        {"line break in a folder",
+         {"--add", two, target + "\n2", "--manual", "--yes"},
+         1,
+         "Error: The target folder cannot be kept in a backup item: it holds a line break.\n"},
+        {"separator in a modified folder",
+         {"--modify", "1", "x||" + one, target},
+         1,
+         "Error: The source folder cannot be kept in a backup item: it holds \"||\""},
         {"check box value", {"--set", "savelog=yes"}, 1, "Error: savelog is a check box: give 1 (on) or 0 (off).\n"},
         {"number value",
          {"--set", "logfile_size_limkb=12k"},
@@ -244,7 +259,9 @@ TEST_F(RunnerItemsTest, EditsWaitForTheLockButReadsDoNot)
     const QByteArray original = readWholeFile(m_settingsFile);
     // Held as the desktop program or a --watch service holds it.
     TKel_processlimit holder;
-    ASSERT_TRUE(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile)));
+    QString lockFailure;
+    ASSERT_EQ(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile), lockFailure), DataFolderLock::Taken)
+        << qPrintable(lockFailure);
     const QStringList edits[] = {
         {QStringLiteral("--add"), path(QStringLiteral("source/one")), path(QStringLiteral("target/one")),
          QStringLiteral("--manual")},
@@ -259,6 +276,53 @@ TEST_F(RunnerItemsTest, EditsWaitForTheLockButReadsDoNot)
     }
     EXPECT_EQ(command({QStringLiteral("--get"), QStringLiteral("savelog")}).exitCode, 0);
     EXPECT_EQ(command({QStringLiteral("--list"), QStringLiteral("--json")}).exitCode, 0);
+}
+
+// With source_count=2x, --list printed nothing with exit 0 and the next --add overwrote source0.
+TEST_F(RunnerItemsTest, AnItemListThatCannotBeReadAsItIsStopsEveryCommandWithExitTwo)
+{
+    const QString item = path(QStringLiteral("source/one")) + QStringLiteral("||") +
+                         path(QStringLiteral("target/one")) + QStringLiteral("||Manual||0:00:00||||");
+    const struct
+    {
+        QByteArray keys;
+        QString problem;
+        QString listed; // what --list still shows
+    } files[] = {
+        {"source_count=2x\r\nsource0=" + item.toUtf8() + "\r\nsource1=" + item.toUtf8() + "\r\n",
+         "source_count is \"2x\", which is not a number of entries.", ""},
+        {"source_count=2\r\nsource0=" + item.toUtf8() + "\r\n", "source1 is missing (source_count is 2).",
+         "1\t" + item.section(QStringLiteral("||"), 0, 0)},
+        {"source_count=1\r\nsource0=x||" + item.toUtf8() + "\r\n",
+         "source0 is left out: it is not one item of five fields, Source||Target||Type||Interval||Last Backup||.", ""},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.keys.toStdString());
+        const QByteArray original = "[settings]\r\nprioritydrop=0\r\n" + file.keys;
+        temp.writeFile(QStringLiteral("data/Quillstow.ini"), original);
+        const QString report = QStringLiteral("quillstow-run: The settings file \"%1\" cannot be used as it is, so "
+                                              "nothing is written to it until it is fixed:\n%2\n")
+                                   .arg(m_settingsFile, file.problem);
+        const Outcome listed = command({QStringLiteral("--list")});
+        EXPECT_EQ(listed.exitCode, 2);
+        EXPECT_EQ(listed.err, report);
+        EXPECT_EQ(listed.out.section(u'\t', 0, 1), file.listed);
+        const QStringList commands[] = {
+            {QStringLiteral("--add"), path(QStringLiteral("source/two")), path(QStringLiteral("target/one")),
+             QStringLiteral("--manual")},
+            {QStringLiteral("--remove"), QStringLiteral("1")},
+            {QStringLiteral("--set"), QStringLiteral("savelog=1")},
+            {QStringLiteral("--all")},
+        };
+        for (const QStringList &arguments : commands) {
+            const Outcome refused = command(arguments);
+            EXPECT_EQ(refused.exitCode, 2) << describe(refused).toStdString();
+            EXPECT_EQ(refused.err, report);
+            EXPECT_TRUE(refused.out.isEmpty()) << describe(refused).toStdString();
+            EXPECT_EQ(readWholeFile(m_settingsFile), original);
+        }
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("target/one"))).isEmpty());
 }
 
 TEST_F(RunnerItemsTest, ListAsJsonIsReadBackByPython)

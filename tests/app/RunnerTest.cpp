@@ -12,6 +12,8 @@
 #include <QProcess>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -165,7 +167,9 @@ TEST_F(RunnerTest, TheLockBelongsToTheDataFolderNotToTheSession)
     save();
     // Held as another program writing this settings file would hold it, from a session of its own.
     TKel_processlimit holder;
-    ASSERT_TRUE(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile)));
+    QString lockFailure;
+    ASSERT_EQ(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile), lockFailure), DataFolderLock::Taken)
+        << qPrintable(lockFailure);
     EXPECT_EQ(holder.lockFilePath(), temp.filePath(QStringLiteral("data/.Quillstow.lock")));
 
     const Outcome blocked = run(withSettings({QStringLiteral("--all")}));
@@ -192,6 +196,85 @@ TEST_F(RunnerTest, WithoutSettingsOptionTheDataFolderIsTheDesktopProgramsOne)
     const Outcome outcome = run({QStringLiteral("--list")});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("1\t/from/xdg\t/to\t"))) << outcome.out.toStdString();
+}
+
+// Anyone who can write the data folder could name the update server and its keys or add an item copying
+// the user's files away: every command refuses such a folder before it reads or writes anything there.
+TEST_F(RunnerTest, AFolderOthersCanWriteOrALinkInItIsRefusedBeforeAnythingIsRead)
+{
+    addItem(QStringLiteral("one"));
+    save();
+    const QString data = temp.filePath(QStringLiteral("data"));
+    const QByteArray settingsBefore = readWholeFile(m_settingsFile);
+    const QString updateSettings =
+        temp.writeFile(QStringLiteral("data/InternetUpdate.ini"), "[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=1\r\n");
+    const QString lock = temp.filePath(QStringLiteral("data/.Quillstow.lock"));
+    const QString elsewhere = temp.writeFile(QStringLiteral("elsewhere"), "x");
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant;
+        std::function<void()> undo;
+        QString message;
+    } cases[] = {
+        {"folder writable by all", [&] { ::chmod(QFile::encodeName(data).constData(), 0777); },
+         [&] { ::chmod(QFile::encodeName(data).constData(), 0755); },
+         "quillstow-run: \"" + data +
+             "\" can be changed by other users, so Quillstow does not trust it. Make it "
+             "writable by you alone: chmod go-w '" +
+             data + "'\n"},
+        {"update settings writable by all", [&] { ::chmod(QFile::encodeName(updateSettings).constData(), 0646); },
+         [&] { ::chmod(QFile::encodeName(updateSettings).constData(), 0644); },
+         "quillstow-run: \"" + updateSettings + "\" can be changed by other users"},
+        {"lock planted as a link", [&] { QFile::link(elsewhere, lock); }, [&] { QFile::remove(lock); },
+         "quillstow-run: \"" + lock +
+             "\" is a symbolic link; Quillstow reads and writes the files of its data "
+             "folder only as plain files. Replace the link with the file itself.\n"},
+    };
+    const QStringList commands[] = {
+        {QStringLiteral("--list")},         {QStringLiteral("--all")},
+        {QStringLiteral("--watch")},        {QStringLiteral("--set"), QStringLiteral("savelog=1")},
+        {QStringLiteral("--check-update")}, {QStringLiteral("--update"), QStringLiteral("--yes")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        for (const QStringList &arguments : commands) {
+            const Outcome refused = run(withSettings(arguments));
+            EXPECT_EQ(refused.exitCode, 2) << qPrintable(arguments.join(u' ') + u'\n' + refused.err);
+            EXPECT_TRUE(refused.err.startsWith(c.message)) << qPrintable(refused.err);
+            EXPECT_EQ(refused.err.count(u'\n'), 1) << qPrintable(refused.err);
+            EXPECT_TRUE(refused.out.isEmpty()) << qPrintable(refused.out);
+        }
+        c.undo();
+        EXPECT_EQ(readWholeFile(m_settingsFile), settingsBefore);
+        EXPECT_EQ(readWholeFile(elsewhere), "x");
+        EXPECT_FALSE(QFile::exists(temp.filePath(QStringLiteral("data/Quillstow.log"))));
+    }
+    EXPECT_TRUE(QDir(temp.filePath(QStringLiteral("target/one"))).isEmpty());
+}
+
+// The log lists every backed-up path; the settings name every folder.
+TEST_F(RunnerTest, WhatItCreatesIsTheUsersAloneAndExistingModesAreKept)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const QString data = temp.filePath(QStringLiteral("xdg-data/quillstow"));
+    ASSERT_EQ(run({QStringLiteral("--set"), QStringLiteral("savelog=1")}).exitCode, 0);
+    ASSERT_EQ(run({QStringLiteral("--set"), QStringLiteral("prioritydrop=0")}).exitCode, 0);
+    const Outcome added = run({QStringLiteral("--add"), temp.makeDir(QStringLiteral("source/one")),
+                               temp.makeDir(QStringLiteral("target/one")), QStringLiteral("--manual")});
+    ASSERT_EQ(added.exitCode, 0) << qPrintable(added.err);
+    ASSERT_EQ(run({QStringLiteral("--all")}).exitCode, 0);
+    ::umask(umaskBefore);
+
+    EXPECT_EQ(permissionBits(data), 0700);
+    for (const char *name : {"Quillstow.ini", "Quillstow.log", ".Quillstow.lock"})
+        EXPECT_EQ(permissionBits(data + u'/' + QLatin1String(name)), 0600) << name;
+
+    ASSERT_EQ(::chmod(QFile::encodeName(data + QStringLiteral("/Quillstow.ini")).constData(), 0640), 0);
+    ASSERT_EQ(run({QStringLiteral("--set"), QStringLiteral("savelog=0")}).exitCode, 0);
+    EXPECT_EQ(permissionBits(data + QStringLiteral("/Quillstow.ini")), 0640);
 }
 
 TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)

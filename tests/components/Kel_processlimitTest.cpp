@@ -93,15 +93,27 @@ TEST_F(ProcessLimitTest, NamesAreIndependentAndUnusableNamesCountAsTaken)
     EXPECT_FALSE(a->Exists());
     EXPECT_FALSE(b->Exists());
 
+    EXPECT_EQ(a->failure(), QString());
+    EXPECT_EQ(permissionBits(a->lockFilePath()), 0600);
+
+    // Taken by another holder: no failure to tell.
+    const auto second = guard(QStringLiteral("A"));
+    second->loaded();
+    EXPECT_TRUE(second->Exists());
+    EXPECT_EQ(second->failure(), QString());
+
     const auto escaping = guard(QStringLiteral("../escape"));
     escaping->loaded();
     EXPECT_TRUE(escaping->Exists());
+    EXPECT_FALSE(escaping->failure().isEmpty());
 
-    // A lock file that is a symbolic link is not followed.
+    // A lock file that is a symbolic link is not followed, and the check says why it could not take the name.
     ASSERT_TRUE(QFile::link(dir.writeFile(QStringLiteral("target"), ""), dir.filePath(QStringLiteral("Link.lock"))));
     const auto linked = guard(QStringLiteral("Link"));
     linked->loaded();
     EXPECT_TRUE(linked->Exists());
+    EXPECT_EQ(linked->failure(), QStringLiteral("The lock file \"%1\" cannot be used: it is a symbolic link.")
+                                     .arg(dir.filePath(QStringLiteral("Link.lock"))));
 }
 
 TEST_F(ProcessLimitTest, SecondProcessSeesTheFirstAndAKilledHolderBlocksNothing)

@@ -1,6 +1,7 @@
 #include "log/ActivityLog.h"
 #include "components/Clock.h"
 #include "settings/SettingsModel.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -135,10 +140,41 @@ TEST_F(ActivityLogTest, UnwritableDataFolderShowsTheErrorLineOnScreenOnly)
 TEST_F(ActivityLogTest, FailedWriteAfterOpenAlsoShowsTheErrorLine)
 {
     // Opening succeeds, every write fails with "no space left".
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), logFile()));
-    log.addtolog(QStringLiteral("disk full"));
-    EXPECT_EQ(screen.lines,
-              (QStringList{Stamp + QStringLiteral("disk full"), Stamp + QStringLiteral("error writing to log file.")}));
+    runWithFailingSystemCalls({SYS_write}, ENOSPC, [&] {
+        log.addtolog(QStringLiteral("disk full"));
+        EXPECT_TRUE(QFileInfo::exists(logFile()));
+        EXPECT_EQ(screen.lines, (QStringList{Stamp + QStringLiteral("disk full"),
+                                             Stamp + QStringLiteral("error writing to log file.")}));
+    });
+}
+
+// The log lists every path a run touches: a new log is the user's alone, and a link planted at its name
+// (to another file of the user's, or a device) is never written through.
+TEST_F(ActivityLogTest, ANewLogIsPrivateAndALinkAtItsNameIsNotFollowed)
+{
+    const mode_t umaskBefore = ::umask(022);
+    log.addtolog(QStringLiteral("first"));
+    EXPECT_EQ(permissionBits(logFile()), 0600);
+    // Rotation renames: the older generation keeps the mode the log had.
+    ASSERT_TRUE(QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    dir.writeFile(QStringLiteral("Quillstow.log"), QByteArray(2000, 'x'));
+    options.logfile_size_limkb = 1;
+    log.addtolog(QStringLiteral("second"));
+    EXPECT_EQ(permissionBits(oldLogFile()), 0640);
+    EXPECT_EQ(permissionBits(logFile()), 0600);
+    ::umask(umaskBefore);
+
+    const QByteArray precious = "keys\n";
+    const QString other = dir.writeFile(QStringLiteral("precious"), precious);
+    for (const QString &target : {other, QStringLiteral("/dev/null")}) {
+        QFile::remove(logFile());
+        ASSERT_TRUE(QFile::link(target, logFile()));
+        screen.lines.clear();
+        log.addtolog(QStringLiteral("to the link"));
+        EXPECT_EQ(screen.lines.value(1), Stamp + QStringLiteral("error writing to log file.")) << target.toStdString();
+        EXPECT_EQ(QFileInfo(logFile()).symLinkTarget(), target);
+    }
+    EXPECT_EQ(readWholeFile(other), precious);
 }
 
 TEST_F(ActivityLogTest, WorksWithoutAScreen)

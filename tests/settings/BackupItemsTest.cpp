@@ -4,6 +4,7 @@
 #include "components/MessageHost.h"
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
+#include "settings/ItemText.h"
 
 #include "support/TempDir.h"
 
@@ -168,6 +169,83 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     BackupItemFields loaded;
     ASSERT_TRUE(selectedItemFields(f.items, loaded));
     EXPECT_EQ(loaded, changed);
+}
+
+// A folder that the item line cannot keep would be read back as other fields: "src||src/inner" made the
+// target src/inner, and a stick's folder "x||/home/me/Documents" made Documents the backup folder.
+TEST(BackupItems, AddAndModifyRefuseTextsTheItemLineCannotKeep)
+{
+    const struct
+    {
+        BackupItemFields fields;
+        const char *message;
+    } cases[] = {
+        {{"/src||/src/inner", "/tgt"},
+         "The source folder cannot be kept in a backup item: it holds \"||\", the "
+         "separator of an item's fields."},
+        {{"/src", "/media/x||/home/me/Documents"},
+         "The target folder cannot be kept in a backup item: it holds "
+         "\"||\", the separator of an item's fields."},
+        {{"/src|", "/tgt"},
+         "The source folder cannot be kept in a backup item: it begins or ends with \"|\", which "
+         "would run into the separator of an item's fields."},
+        {{"/src", "|/tgt"},
+         "The target folder cannot be kept in a backup item: it begins or ends with \"|\", which "
+         "would run into the separator of an item's fields."},
+        {{"/src/new\nline", "/tgt"}, "The source folder cannot be kept in a backup item: it holds a line break."},
+        {{"/src", "/tgt/cr\r"}, "The target folder cannot be kept in a backup item: it holds a line break."},
+        {{QStringLiteral("/src/nul") + QChar(u'\0'), "/tgt"},
+         "The source folder cannot be kept in a backup item: it holds a NUL character."},
+        {{"/src", "/tgt", "Weekly||x"},
+         "The type cannot be kept in a backup item: it holds \"||\", the separator "
+         "of an item's fields."},
+    };
+    for (const auto &c : cases) {
+        BackupItemFields fields = c.fields;
+        fields.interval = QStringLiteral("168:00:00");
+        EditorFixture f;
+        f.messages.answer = true;
+        EXPECT_EQ(addBackupItem(f.items, fields, layout(false), f.messages, f.clock, f.locale), ItemEditResult::UnstorableText);
+        EXPECT_EQ(f.items.count(), 0);
+
+        f.items.setLines({QStringLiteral("/a||/b||Manual||0:0:0||||")});
+        f.items.setSelectedRow(0);
+        EXPECT_EQ(modifyBackupItem(f.items, fields, layout(false), f.messages), ItemEditResult::UnstorableText);
+        EXPECT_EQ(f.items.line(0), QStringLiteral("/a||/b||Manual||0:0:0||||"));
+        EXPECT_EQ(f.messages.errors, QStringList(2, QString::fromUtf8(c.message))) << c.message;
+        EXPECT_TRUE(f.messages.questions.isEmpty());
+    }
+
+    // A bar inside a name is no separator.
+    EditorFixture f;
+    EXPECT_EQ(
+        addBackupItem(f.items, {"/src/a|b", f.target, ItemType::Manual, "0:0:0"}, layout(false), f.messages, f.clock, f.locale),
+        ItemEditResult::Done);
+    EXPECT_EQ(f.items.GetColValue(0, ItemColumn::Source), QStringLiteral("/src/a|b"));
+}
+
+TEST(ItemText, AStoredLineIsOneItemOfFiveFieldsOrIsNot)
+{
+    const struct
+    {
+        const char *line;
+        bool item;
+    } cases[] = {
+        {"/a||/b||Manual||0:0:0||||", true},
+        {"/a||/b||Defined Interval||168:00:00||01.01.2026 10:00:00||", true},
+        {"/a|b||/c||Manual||0:0:0||||", true},
+        {"x||/home/me/Documents||/b||Manual||0:0:0||||", false}, // six fields: a folder held "||"
+        {"/a||/b||Manual||0:0:0||", false},                      // four fields
+        {"/a||/b||Manual||0:0:0||||x", false},                   // no closing separator
+        {"/a|||/b||Manual||0:0:0||||", false},                   // whose is the third bar?
+        {"/a||/b||Manual||0:0:0|||||", false},
+        {"", false},
+        {"a||b||", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(itemLineProblem(QString::fromUtf8(c.line)).isEmpty(), c.item) << c.line;
+    EXPECT_FALSE(
+        itemLineProblem(QStringLiteral("/a") + QChar(u'\0') + QStringLiteral("||/b||Manual||0:0:0||||")).isEmpty());
 }
 
 TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)

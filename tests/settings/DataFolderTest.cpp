@@ -1,9 +1,15 @@
 #include "settings/DataFolder.h"
+#include "components/Kel_processlimit.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +49,17 @@ TEST_F(DataFolderTest, OtherwiseThePerUserFolderIsUsedAndCreated)
     EXPECT_FALSE(QFileInfo::exists(location.SettingsFile));
 }
 
+TEST_F(DataFolderTest, ACreatedPerUserFolderIsPrivateAnExistingOneKeepsItsMode)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const DataLocation location = chooseDataFolder(program, env);
+    EXPECT_EQ(permissionBits(location.DataFolder.chopped(1)), 0700);
+    ASSERT_EQ(::chmod(QFile::encodeName(location.DataFolder).constData(), 0750), 0);
+    chooseDataFolder(program, env);
+    EXPECT_EQ(permissionBits(location.DataFolder.chopped(1)), 0750);
+    ::umask(umaskBefore);
+}
+
 TEST_F(DataFolderTest, PerUserFolderFollowsXdgDataHome)
 {
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data/")));
@@ -68,3 +85,26 @@ TEST_F(DataFolderTest, GivenSettingsFileNamesItsOwnFolder)
 }
 
 } // namespace
+
+TEST_F(DataFolderTest, ALockFileThatCannotBeUsedIsAFailureNotAnotherProgram)
+{
+    const DataLocation location = dataFolderOfSettingsFile(dir.filePath(QStringLiteral("cfg/Quillstow.ini")));
+    dir.makeDir(QStringLiteral("cfg"));
+    QString failure;
+    TKel_processlimit first;
+    ASSERT_EQ(lockDataFolder(first, location, failure), DataFolderLock::Taken);
+    TKel_processlimit second;
+    EXPECT_EQ(lockDataFolder(second, location, failure), DataFolderLock::HeldElsewhere);
+    EXPECT_EQ(failure, QString());
+
+    const DataLocation blocked = dataFolderOfSettingsFile(dir.filePath(QStringLiteral("blocked/Quillstow.ini")));
+    const QString lock = dir.makeDir(QStringLiteral("blocked/.Quillstow.lock"));
+    TKel_processlimit third;
+    EXPECT_EQ(lockDataFolder(third, blocked, failure), DataFolderLock::Failed);
+    EXPECT_EQ(failure, QStringLiteral("The lock file \"%1\" cannot be used: %2.")
+                           .arg(lock, QString::fromLocal8Bit(std::strerror(EISDIR))));
+    // Checked first, the folder says the same in its own words.
+    TKel_processlimit fourth;
+    EXPECT_EQ(openDataFolder(fourth, blocked, failure), DataFolderLock::Failed);
+    EXPECT_EQ(failure, u'"' + lock + QStringLiteral("\" is not a plain file. Move it away."));
+}

@@ -1,13 +1,19 @@
 #include "settings/IniFile.h"
 #include "components/Conventions.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,4 +229,51 @@ TEST(IniFile, AFailedWriteLeavesTheFileAsItWas)
     EXPECT_EQ(QFile::permissions(ini.fileName()),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"ok.ini", "ro.ini"}));
+}
+
+TEST(IniFile, ANewFileIsTheUsersAloneAnExistingOneKeepsItsMode)
+{
+    TempDir dir;
+    const mode_t umaskBefore = ::umask(022);
+    const IniFile fresh(dir.filePath(QStringLiteral("Quillstow.ini")));
+    ASSERT_TRUE(fresh.writeBool(QStringLiteral("settings"), QStringLiteral("savelog"), true));
+    EXPECT_EQ(permissionBits(fresh.fileName()), 0600);
+
+    const IniFile shared(dir.writeFile(QStringLiteral("shared.ini"), "[settings]\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(shared.fileName(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(shared.writeBool(QStringLiteral("settings"), QStringLiteral("savelog"), true));
+    EXPECT_EQ(permissionBits(shared.fileName()), 0644);
+    ::umask(umaskBefore);
+}
+
+// A link planted at the settings file's name would have the save land on the file it points to.
+TEST(IniFile, NeverReadsOrWritesThroughALink)
+{
+    TempDir dir;
+    const QByteArray precious = "[settings]\r\nsavelog=0\r\n";
+    const QString target = dir.writeFile(QStringLiteral("precious.ini"), precious);
+    const IniFile ini(dir.filePath(QStringLiteral("Quillstow.ini")));
+    ASSERT_TRUE(QFile::link(target, ini.fileName()));
+
+    IniDocument document;
+    QString error;
+    EXPECT_FALSE(ini.read(document, error));
+    EXPECT_EQ(error, QStringLiteral("it is a symbolic link"));
+    EXPECT_FALSE(ini.writeBool(QStringLiteral("settings"), QStringLiteral("savelog"), true));
+    EXPECT_EQ(readWholeFile(target), precious);
+    EXPECT_EQ(QFileInfo(ini.fileName()).symLinkTarget(), target);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+
+    // A missing file reads as empty without an error; one that is there but unreadable says why.
+    const IniFile missing(dir.filePath(QStringLiteral("none.ini")));
+    EXPECT_TRUE(missing.read(document, error));
+    const IniFile locked(dir.writeFile(QStringLiteral("locked.ini"), precious));
+    QFile::setPermissions(locked.fileName(), QFileDevice::Permissions());
+    runUnprivileged(dir.path(), [&] {
+        IniDocument readBack;
+        QString reason;
+        EXPECT_FALSE(locked.read(readBack, reason));
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    });
 }

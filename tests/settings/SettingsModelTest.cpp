@@ -4,12 +4,15 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsOptionKeys.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -127,9 +130,11 @@ TEST(SettingsModel, LoadHandlesMissingAndMalformedKeys)
     } cases[] = {
         {"[settings]\r\nmask_count=0\r\nmask0=*.log\r\n", {}, DefaultMasks, 1024, false},
         {"[settings]\r\nmask_count=1\r\nmask0=*.log\r\nmask1=*.old\r\n", {}, {"*.log"}, 1024, false},
-        {"[settings]\r\nmask_count=-2\r\n", {}, DefaultMasks, 1024, false},
-        {"[settings]\r\nsource_count=2\r\nsource0=a||b||\r\n", {"a||b||", ""}, DefaultMasks, 1024, false},
-        {"[settings]\r\nsource_count=-1\r\nsource0=a||b||\r\n", {}, DefaultMasks, 1024, false},
+        {"[settings]\r\nsource_count=1\r\nsource0=/a||/b||Manual||0:0:0||||\r\nsource1=/c||/d||Manual||0:0:0||||\r\n",
+         {"/a||/b||Manual||0:0:0||||"},
+         DefaultMasks,
+         1024,
+         false},
         {"[settings]\r\nlogfile_size_limkb=0x400\r\nsavelog=yes\r\n", {}, DefaultMasks, 1024, false},
         {"[settings]\r\nlogfile_size_limkb=2k\r\nsavelog=1\r\n", {}, DefaultMasks, 1024, true},
         {"[SETTINGS]\r\nLogFile_Size_LimKB = 512 \r\nSaveLog=-1\r\n", {}, DefaultMasks, 512, true},
@@ -142,8 +147,90 @@ TEST(SettingsModel, LoadHandlesMissingAndMalformedKeys)
         EXPECT_EQ(f.model.masks.lines(), c.masks) << c.file;
         EXPECT_EQ(f.model.options.logfile_size_limkb, c.limkb) << c.file;
         EXPECT_EQ(f.model.options.savelog, c.savelog) << c.file;
+        EXPECT_EQ(f.model.loadProblems, QStringList()) << c.file;
         EXPECT_EQ(f.settingsBytes(), QByteArray(c.file)) << "loading wrote the file";
     }
+}
+
+// With source_count=2x the list read as empty and the next save overwrote source0; a count above the items
+// gave empty phantom items; a line holding a folder with "||" was read with its fields shifted. Each is now
+// reported by its key, an item that is not one is left out, and nothing is written over the file.
+TEST(SettingsModel, AnItemListThatCannotBeReadAsItIsIsReportedAndNeverWrittenOver)
+{
+    const QString a = QStringLiteral("/a||/b||Manual||0:0:0||||");
+    const struct
+    {
+        QByteArray keys;
+        QStringList items;
+        QStringList problems;
+    } cases[] = {
+        {"source_count=2x\r\nsource0=" + a.toUtf8() + "\r\nsource1=" + a.toUtf8() + "\r\n",
+         {},
+         {"source_count is \"2x\", which is not a number of entries."}},
+        {"source_count=-1\r\nsource0=" + a.toUtf8() + "\r\n",
+         {},
+         {"source_count is \"-1\", which is not a number of entries."}},
+        {"source0=" + a.toUtf8() + "\r\n", {}, {"source_count is missing, while source0 is there."}},
+        {"source_count=2\r\nsource0=" + a.toUtf8() + "\r\n", {a}, {"source1 is missing (source_count is 2)."}},
+        {"source_count=5\r\nsource0=" + a.toUtf8() + "\r\n",
+         {a},
+         {"source1 and 3 more of the keys up to source_count=5 are missing."}},
+        {"source_count=3\r\nsource0=x||/home/me/Documents||/stick||Manual||0:0:0||||\r\nsource1=" + a.toUtf8() +
+             "\r\nsource2=\r\n",
+         {a},
+         {"source0 is left out: it is not one item of five fields, Source||Target||Type||Interval||Last Backup||.",
+          "source2 is left out: it is not one item of five fields, Source||Target||Type||Interval||Last Backup||."}},
+        {"source_count=1\r\nsource0=/a" + QByteArray(1, '\0') + "||/b||Manual||0:0:0||||\r\n",
+         {},
+         {"source0 is left out: it holds a NUL character."}},
+        {"mask_count=x\r\nmask0=*.log\r\n", {}, {"mask_count is \"x\", which is not a number of entries."}},
+        {"mask_count=2\r\nmask0=*.log\r\n", {}, {"mask1 is missing (mask_count is 2)."}},
+    };
+    for (const auto &c : cases) {
+        ModelFixture f;
+        const QByteArray file = "[settings]\r\n" + c.keys + "[changes]\r\ntop=3\r\n";
+        f.writeSettings(file);
+        f.model.loadsettings();
+        EXPECT_EQ(f.model.items.lines(), c.items) << c.keys.toStdString();
+        EXPECT_EQ(f.model.loadProblems, c.problems) << c.keys.toStdString();
+        EXPECT_TRUE(f.model.loadProblemText().startsWith(
+            QStringLiteral("The settings file \"%1\" cannot be used as it is, so nothing is written to it until it is "
+                           "fixed:\n")
+                .arg(f.model.settingsFile)));
+
+        f.model.items.append(a);
+        EXPECT_FALSE(f.model.savesettings());
+        EXPECT_FALSE(f.model.SaveBackupTimes());
+        EXPECT_FALSE(f.model.saveItems());
+        EXPECT_FALSE(f.model.saveOption(*findOptionKey(QStringLiteral("savelog"))));
+        EXPECT_FALSE(f.model.writeGeometry(WindowGeometry::ChangesWindow, QRect(1, 2, 3, 4)));
+        EXPECT_FALSE(f.model.writeColumnWidths({1, 2, 3, 4, 5}));
+        EXPECT_FALSE(f.model.writeLastBackupTime(1.0));
+        EXPECT_EQ(f.settingsBytes(), file);
+
+        // Fixed in the file, it is read and written again.
+        f.writeSettings("[settings]\r\nsource_count=1\r\nsource0=" + a.toUtf8() + "\r\n");
+        f.model.loadsettings();
+        EXPECT_EQ(f.model.loadProblems, QStringList());
+        EXPECT_TRUE(f.model.SaveBackupTimes());
+    }
+}
+
+TEST(SettingsModel, AFileThatCannotBeReadIsReportedAndKeptAsItIs)
+{
+    ModelFixture f;
+    const QByteArray original = "[settings]\r\nsource_count=1\r\nsource0=/a||/b||Manual||0:0:0||||\r\n";
+    f.writeSettings(original);
+    QFile::setPermissions(f.model.settingsFile, QFileDevice::Permissions());
+    runUnprivileged(f.dir.path(), [&] {
+        f.model.loadsettings();
+        EXPECT_EQ(f.model.loadProblems,
+                  QStringList{QStringLiteral("The file cannot be read: %1.").arg(std::strerror(EACCES))});
+        EXPECT_EQ(f.model.items.count(), 0);
+        EXPECT_FALSE(f.model.writeLastBackupTime(1.0));
+    });
+    QFile::setPermissions(f.model.settingsFile, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(f.settingsBytes(), original);
 }
 
 TEST(SettingsModel, LoadStartsFromTheCurrentValuesExceptThePrompts)
@@ -165,11 +252,12 @@ TEST(SettingsModel, LoadStartsFromTheCurrentValuesExceptThePrompts)
 TEST(SettingsModel, AHugeCountCannotExhaustMemory)
 {
     ModelFixture f;
-    f.writeSettings("[settings]\r\nsource_count=9000000000000\r\nsource0=a||\r\nmask_count=2147483647\r\n");
+    f.writeSettings("[settings]\r\nsource_count=9000000000000\r\nsource0=/a||/b||Manual||0:0:0||||\r\n"
+                    "mask_count=2147483647\r\n");
     f.model.loadsettings();
-    EXPECT_LE(f.model.items.count(), 4);
-    EXPECT_EQ(f.model.items.line(0), QStringLiteral("a||"));
-    EXPECT_LE(f.model.masks.count(), 4);
+    EXPECT_EQ(f.model.items.lines(), QStringList{"/a||/b||Manual||0:0:0||||"});
+    EXPECT_EQ(f.model.masks.lines(), DefaultMasks);
+    EXPECT_EQ(f.model.loadProblems.size(), 2);
 }
 
 TEST(SettingsModel, ALongItemSurvivesLoadAndSave)
@@ -180,22 +268,24 @@ TEST(SettingsModel, ALongItemSurvivesLoadAndSave)
         deep += QString::fromUtf8("/Unterordner f\xC3\xBCr Projekte");
     const QString item = deep + QStringLiteral("||/mnt/backup||Manual||0:00:00||||");
     ModelFixture f;
-    f.writeSettings("[settings]\r\nsource_count=2\r\nsource0=" + item.toUtf8() + "\r\nsource1=short||\r\n");
+    f.writeSettings("[settings]\r\nsource_count=2\r\nsource0=" + item.toUtf8() +
+                    "\r\nsource1=/short||/b||Manual||0:0:0||||\r\n");
     f.model.loadsettings();
-    EXPECT_EQ(f.model.items.lines(), (QStringList{item, "short||"}));
+    EXPECT_EQ(f.model.items.lines(), (QStringList{item, "/short||/b||Manual||0:0:0||||"}));
 
     ASSERT_TRUE(f.model.savesettings());
     ASSERT_TRUE(f.model.SaveBackupTimes());
     SettingsModel loaded(f.model.settingsFile);
     loaded.autostartFolder = f.model.autostartFolder;
     loaded.loadsettings();
-    EXPECT_EQ(loaded.items.lines(), (QStringList{item, "short||"}));
+    EXPECT_EQ(loaded.items.lines(), (QStringList{item, "/short||/b||Manual||0:0:0||||"}));
 }
 
 TEST(SettingsModel, AShrunkenListLeavesItsOldKeysUnread)
 {
     ModelFixture f;
-    f.writeSettings("[settings]\r\nsource_count=3\r\nsource0=a||\r\nsource1=b||\r\nsource2=c||\r\n"
+    f.writeSettings("[settings]\r\nsource_count=3\r\nsource0=/a||/t||Manual||0:0:0||||\r\n"
+                    "source1=/b||/t||Manual||0:0:0||||\r\nsource2=/c||/t||Manual||0:0:0||||\r\n"
                     "mask_count=2\r\nmask0=*.x\r\nmask1=*.y\r\n");
     f.model.loadsettings();
     f.model.items.setSelectedRow(0);
@@ -205,32 +295,36 @@ TEST(SettingsModel, AShrunkenListLeavesItsOldKeysUnread)
 
     const IniDocument saved(QString::fromUtf8(f.settingsBytes()));
     EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("source_count")), QStringLiteral("2"));
-    EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("source2")), QStringLiteral("c||"));
+    EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("source2")),
+              QStringLiteral("/c||/t||Manual||0:0:0||||"));
     EXPECT_EQ(saved.readString(QStringLiteral("settings"), QStringLiteral("mask1")), QStringLiteral("*.y"));
 
     SettingsModel loaded(f.model.settingsFile);
     loaded.autostartFolder = f.model.autostartFolder;
     loaded.loadsettings();
-    EXPECT_EQ(loaded.items.lines(), QStringList({"b||", "c||"}));
+    EXPECT_EQ(loaded.items.lines(), QStringList({"/b||/t||Manual||0:0:0||||", "/c||/t||Manual||0:0:0||||"}));
     EXPECT_EQ(loaded.masks.lines(), QStringList{"*.z"});
 }
 
 TEST(SettingsModel, SaveBackupTimesWritesOnlyTheItems)
 {
     ModelFixture f;
-    f.writeSettings("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=3\r\nsource0=old0\r\nsource1=old1\r\n"
-                    "source2=old2\r\nmask_count=1\r\nmask0=*.log\r\n[changes]\r\ntop=3\r\n");
+    f.writeSettings("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=3\r\nsource0=/0||/t||Manual||0:0:0||||\r\n"
+                    "source1=/1||/t||Manual||0:0:0||||\r\nsource2=/2||/t||Manual||0:0:0||||\r\nmask_count=1\r\n"
+                    "mask0=*.log\r\n[changes]\r\ntop=3\r\n");
     f.model.loadsettings();
     f.model.options.savelog = false; // changed in the window, not applied
-    f.model.items.setLines({QStringLiteral("a||b||Manual||0:0:0||stamped||"), QStringLiteral("c||d||")});
+    f.model.items.setLines(
+        {QStringLiteral("a||b||Manual||0:0:0||stamped||"), QStringLiteral("c||d||Manual||0:0:0||||")});
     int refreshed = 0;
     f.model.onBackupTimesSaved = [&] { ++refreshed; };
 
     EXPECT_TRUE(f.model.SaveBackupTimes());
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(f.settingsBytes(), QByteArray("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=2\r\n"
-                                            "source0=a||b||Manual||0:0:0||stamped||\r\nsource1=c||d||\r\n"
-                                            "source2=old2\r\nmask_count=1\r\nmask0=*.log\r\n[changes]\r\ntop=3\r\n"));
+                                            "source0=a||b||Manual||0:0:0||stamped||\r\n"
+                                            "source1=c||d||Manual||0:0:0||||\r\nsource2=/2||/t||Manual||0:0:0||||\r\n"
+                                            "mask_count=1\r\nmask0=*.log\r\n[changes]\r\ntop=3\r\n"));
 
     // A file that cannot be written is not an error the run reports, but the caller learns of it.
     SettingsModel unwritable(f.dir.filePath(QStringLiteral("missing/Quillstow.ini")));
@@ -394,15 +488,18 @@ TEST(SettingsOptionKeys, ValuesAreTakenAsTheirControlsTakeThem)
 TEST(SettingsModel, SaveOptionAndSaveItemsWriteOnlyTheirKeys)
 {
     ModelFixture f;
-    const QByteArray original = "; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=old||\r\n"
-                                "LogFile_Size_LimKB=0x400\r\n[changes]\r\ntop=3\r\n";
+    const QByteArray original =
+        "; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=/o||/t||Manual||0:0:0||||\r\n"
+        "LogFile_Size_LimKB=0x400\r\n[changes]\r\ntop=3\r\n";
     f.writeSettings(original);
     f.model.loadsettings();
     f.model.options.maxdeletepercent = 10;
     f.model.options.logfile_size_limkb = 77;
     ASSERT_TRUE(f.model.saveOption(*findOptionKey(QStringLiteral("logfile_size_limkb"))));
-    EXPECT_EQ(f.settingsBytes(), QByteArray("; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=old||\r\n"
-                                            "LogFile_Size_LimKB=77\r\n[changes]\r\ntop=3\r\n"));
+    EXPECT_EQ(
+        f.settingsBytes(),
+        QByteArray("; kept\r\n[settings]\r\nsavelog=yes\r\nsource_count=1\r\nsource0=/o||/t||Manual||0:0:0||||\r\n"
+                   "LogFile_Size_LimKB=77\r\n[changes]\r\ntop=3\r\n"));
 
     f.model.items.setLines({QStringLiteral("a||b||"), QStringLiteral("c||d||")});
     ASSERT_TRUE(f.model.saveItems());

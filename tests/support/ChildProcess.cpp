@@ -24,16 +24,27 @@ namespace {
 constexpr uid_t NobodyUser = 65534;
 constexpr gid_t NobodyGroup = 65534;
 
-bool giveToNobody(const QString &tree)
+// nftw's callback takes no state of its own.
+uid_t giveUser = 0;
+gid_t giveGroup = 0;
+bool giveFailed = false;
+
+bool giveTo(const QString &tree, uid_t user, gid_t group)
 {
-    static bool failed = false;
-    failed = false;
+    giveUser = user;
+    giveGroup = group;
+    giveFailed = false;
     const auto give = [](const char *path, const struct stat *, int, FTW *) {
-        if (::lchown(path, NobodyUser, NobodyGroup) != 0)
-            failed = true;
+        if (::lchown(path, giveUser, giveGroup) != 0)
+            giveFailed = true;
         return 0;
     };
-    return ::nftw(QFile::encodeName(tree).constData(), give, 16, FTW_PHYS) == 0 && !failed;
+    return ::nftw(QFile::encodeName(tree).constData(), give, 16, FTW_PHYS) == 0 && !giveFailed;
+}
+
+bool giveToNobody(const QString &tree)
+{
+    return giveTo(tree, NobodyUser, NobodyGroup);
 }
 
 // The child's status when its setting up is impossible on this machine rather than broken.
@@ -94,6 +105,25 @@ bool failSystemCalls(const std::vector<long> &calls, int error)
     return true;
 }
 
+void runUnprivilegedAmong(const QString &tree, const QStringList &othersPaths, const std::function<void()> &part)
+{
+    if (::geteuid() != 0) {
+        part();
+        return;
+    }
+    ASSERT_TRUE(giveToNobody(tree)) << tree.toStdString();
+    for (const QString &path : othersPaths)
+        ASSERT_TRUE(giveTo(path, OtherUser, OtherGroup)) << path.toStdString();
+    runInChild(
+        [] {
+            if (::setgroups(0, nullptr) == 0 && ::setgid(NobodyGroup) == 0 && ::setuid(NobodyUser) == 0)
+                return true;
+            std::perror("cannot become nobody");
+            return false;
+        },
+        part);
+}
+
 } // namespace
 
 void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, const std::function<void()> &part)
@@ -106,19 +136,14 @@ void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, con
 
 void runUnprivileged(const QString &tree, const std::function<void()> &part)
 {
-    if (::geteuid() != 0) {
-        part();
-        return;
-    }
-    ASSERT_TRUE(giveToNobody(tree)) << tree.toStdString();
-    runInChild(
-        [] {
-            if (::setgroups(0, nullptr) == 0 && ::setgid(NobodyGroup) == 0 && ::setuid(NobodyUser) == 0)
-                return true;
-            std::perror("cannot become nobody");
-            return false;
-        },
-        part);
+    runUnprivilegedAmong(tree, {}, part);
+}
+
+void runUnprivilegedAmongOthers(const QString &tree, const QStringList &othersPaths, const std::function<void()> &part)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give files to another user";
+    runUnprivilegedAmong(tree, othersPaths, part);
 }
 
 void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part)

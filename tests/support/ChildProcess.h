@@ -7,13 +7,25 @@
 // running, so the child may go on without exec.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
 
+#include <sys/types.h>
+
 // Where file permissions bite, also when the suite runs as root: there the part runs in a child that gives
 // up root for the user nobody, after the test's tree was given to that user; otherwise it simply runs here.
 void runUnprivileged(const QString &tree, const std::function<void()> &part);
+
+// A second local user besides nobody: it has no name and owns nothing outside the tests.
+inline constexpr uid_t OtherUser = 4242;
+inline constexpr gid_t OtherGroup = 4242;
+
+// As runUnprivileged, but the paths of othersPaths (with everything below them) then belong to OtherUser, so
+// the part, running as nobody, meets files and folders that are someone else's (neither its own nor root's).
+// Only root can give files away: elsewhere the test is skipped.
+void runUnprivilegedAmongOthers(const QString &tree, const QStringList &othersPaths, const std::function<void()> &part);
 
 // In a child in which every listed system call (SYS_ numbers) fails with error, as on a file system or a
 // machine that refuses them. The part is skipped with a message where the filter cannot be installed.

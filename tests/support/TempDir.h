@@ -26,3 +26,5 @@ private:
 };
 
 QByteArray readWholeFile(const QString &path);
+// The permission bits of the file or folder at path itself (not of a link's target); -1 when it is missing.
+int permissionBits(const QString &path);

@@ -259,7 +259,9 @@ TEST_F(RunnerUpdateTest, TheCommandsWaitForNoOtherQuillstow)
     };
     {
         TKel_processlimit other;
-        ASSERT_TRUE(lockDataFolder(other, dataFolderOfSettingsFile(settings)));
+        QString lockFailure;
+        ASSERT_EQ(lockDataFolder(other, dataFolderOfSettingsFile(settings), lockFailure), DataFolderLock::Taken)
+            << qPrintable(lockFailure);
         for (const QString &command : {QStringLiteral("--check-update"), QStringLiteral("--update")}) {
             EXPECT_EQ(start(command), 3) << qPrintable(command); // as --help documents it
             EXPECT_TRUE(output.contains(QStringLiteral("Another Quillstow is running"))) << qPrintable(output);

@@ -72,6 +72,30 @@ TEST_F(Activation, WithASettingsFileThereIsNoWelcome)
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
 }
 
+// The item list cannot be read as it is: said once, the readable items are kept, and nothing the program
+// writes (a run's Last Backup, the windows' geometry at exit) reaches the file until it is fixed.
+TEST_F(Activation, ASettingsFileThatCannotBeReadAsItIsIsReportedOnceAndNeverWrittenOver)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 2);
+    const QByteArray original = "[settings]\r\nprioritydrop=0\r\ndisableupdatecheck=1\r\nsource_count=2\r\nsource0=" +
+                                seed.items.line(0).toUtf8() + "\r\n";
+    dir.writeFile(QStringLiteral("data/Quillstow.ini"), original);
+    ASSERT_EQ(location().SettingsFile, dir.filePath(QStringLiteral("data/Quillstow.ini")));
+
+    startProgram();
+    const QString report =
+        QStringLiteral("The settings file \"%1\" cannot be used as it is, so nothing is written to it "
+                       "until it is fixed:\nsource1 is missing (source_count is 2).")
+            .arg(location().SettingsFile);
+    EXPECT_EQ(desktop.messages.shown, (QList<RecordingMessageHost::Shown>{{Kind::Warning, report}}));
+    EXPECT_EQ(program->settings().items.count(), 1);
+    // The due item still runs.
+    EXPECT_TRUE(waitFor([this] { return QFile::exists(backupOf(QStringLiteral("docs"), QStringLiteral("a.txt"))); }));
+    program.reset();
+    EXPECT_EQ(readWholeFile(dir.filePath(QStringLiteral("data/Quillstow.ini"))), original);
+    EXPECT_EQ(desktop.messages.shown.size(), 1);
+}
+
 // Swallows every activation and focus event, as with no window manager or focus-stealing prevention.
 class NoActivation : public QObject
 {

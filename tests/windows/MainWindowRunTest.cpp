@@ -29,6 +29,9 @@ protected:
         addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5,
                 {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("sub/c.txt")});
         seed.options.promptbefore = true;
+        // The pause set at the question must hold in the copy step, where Abort is checked below; a filter
+        // step would take it first.
+        seed.options.enable_filter = false;
         saveSettings();
         startProgram();
     }
