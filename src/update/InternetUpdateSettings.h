@@ -26,4 +26,11 @@ struct InternetUpdateSettings
 
     // Reads dataFolder/InternetUpdate.ini, each key with the value already held as its default.
     void read(const QString &dataFolder);
+
+    // The highest build whose installer this client has verified, kept in section "UpdateState" of the
+    // same file, the one the data folder's trust rule already guards: an installer for a lower build is
+    // a rollback and is refused. 0 when none was.
+    static qint64 acceptedBuild(const QString &dataFolder);
+    // Raises the kept build to build (never lowers it). False when the file could not be written.
+    static bool recordAcceptedBuild(const QString &dataFolder, qint64 build);
 };

@@ -27,6 +27,7 @@ public:
         InstallerRejected, // downloaded; refused and deleted (its signature did not verify), or it did not start
         InstallerStarted,  // downloaded, verified and started; the program ends
         PackageOpened,     // downloaded, verified and handed to the package installer; the program goes on
+        Cancelled,         // ended by the cancel flag (the window closed, the program ends)
     };
 
     // Reads InternetUpdate.ini from dataFolder once; build is the program's own build number.
@@ -40,6 +41,8 @@ public:
     static QString programVersionText();
 
     UpdateClient &client() { return m_client; }
+    // While the flag is set the flow's requests fail at once and it ends without further questions.
+    void setCancelFlag(const std::atomic<bool> *cancelled) { m_client.setCancelFlag(cancelled); }
     const InternetUpdateSettings &settings() const { return m_settings; }
     // The change notes land in a private folder made here for each fetch; by default in the system's
     // temporary folder.

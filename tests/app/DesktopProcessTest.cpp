@@ -7,6 +7,7 @@
 #include "settings/SettingsModel.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/UpdateServer.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -16,17 +17,87 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include <dlfcn.h>
+
 namespace {
 
 constexpr int StartMs = 30'000;
 // A hang guard, not a speed target: a second start ends before it shows anything.
 constexpr int PromptMs = 20'000;
+
+// A user's clicks on the program's X server, through the XTEST extension of Xvfb. The libraries are
+// loaded when the test runs, so that building the tests needs no X development files.
+class XPointer
+{
+public:
+    // display and xauthority as the program's environment has them.
+    XPointer(const QByteArray &display, const QByteArray &xauthority)
+    {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+        m_xtest = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtest)
+            return;
+        openDisplay = reinterpret_cast<OpenDisplay>(::dlsym(m_x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(m_x11, "XCloseDisplay"));
+        sync = reinterpret_cast<Sync>(::dlsym(m_x11, "XSync"));
+        motion = reinterpret_cast<FakeMotion>(::dlsym(m_xtest, "XTestFakeMotionEvent"));
+        button = reinterpret_cast<FakeButton>(::dlsym(m_xtest, "XTestFakeButtonEvent"));
+        if (!openDisplay || !closeDisplay || !sync || !motion || !button)
+            return;
+        qputenv("XAUTHORITY", xauthority);
+        m_display = openDisplay(display.constData());
+    }
+    ~XPointer()
+    {
+        if (m_display)
+            closeDisplay(m_display);
+        for (void *library : {m_xtest, m_x11}) {
+            if (library)
+                ::dlclose(library);
+        }
+    }
+    bool usable() const { return m_display != nullptr; }
+
+    void click(int x, int y)
+    {
+        motion(m_display, -1, x, y, 0);
+        button(m_display, 1, 1, 0);
+        button(m_display, 1, 0, 0);
+        sync(m_display, 0);
+    }
+
+private:
+    using OpenDisplay = void *(*)(const char *);
+    using CloseDisplay = int (*)(void *);
+    using Sync = int (*)(void *, int);
+    using FakeMotion = int (*)(void *, int, int, int, unsigned long);
+    using FakeButton = int (*)(void *, unsigned int, int, unsigned long);
+
+    void *m_x11 = nullptr;
+    void *m_xtest = nullptr;
+    void *m_display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Sync sync = nullptr;
+    FakeMotion motion = nullptr;
+    FakeButton button = nullptr;
+};
+
+// A top-level window of the X server as xwininfo lists it.
+struct XWindow
+{
+    QString id;
+    QString name;
+    QRect frame; // absolute
+};
 
 class DesktopProcess : public ::testing::Test
 {
