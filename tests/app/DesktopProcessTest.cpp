@@ -91,13 +91,41 @@ private:
     FakeButton button = nullptr;
 };
 
-// A top-level window of the X server as xwininfo lists it.
+// A top-level window of the program's as xwininfo lists it.
 struct XWindow
 {
     QString id;
     QString name;
     QRect frame; // absolute
 };
+
+QString xwininfo(const QProcessEnvironment &x, const QStringList &arguments)
+{
+    QProcess info;
+    info.setProcessEnvironment(x);
+    info.start(QStringLiteral("xwininfo"), arguments);
+    return info.waitForFinished() ? QString::fromLocal8Bit(info.readAllStandardOutput()) : QString();
+}
+
+// The program's windows that are on screen.
+QList<XWindow> viewableWindows(const QProcessEnvironment &x)
+{
+    // 0x200006 "Quillstow [1.0.0.1]": ("quillstow" "Quillstow")  629x330+325+285  +325+285
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)": \("quillstow" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)\s*$)re"));
+    QList<XWindow> windows;
+    for (const QString &text : xwininfo(x, {QStringLiteral("-root"), QStringLiteral("-children")}).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        const XWindow window{match.captured(1), match.captured(2),
+                             QRect(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(3).toInt(),
+                                   match.captured(4).toInt())};
+        if (xwininfo(x, {QStringLiteral("-id"), window.id}).contains(QStringLiteral("Map State: IsViewable")))
+            windows.append(window);
+    }
+    return windows;
+}
 
 class DesktopProcess : public ::testing::Test
 {
@@ -232,6 +260,22 @@ protected:
         return {second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, took.elapsed()};
     }
 
+    // The X server's address as the program has it.
+    QProcessEnvironment displayOfDesktop() const
+    {
+        QProcessEnvironment x;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(desktopPid()));
+        if (!environ.open(QIODevice::ReadOnly))
+            return x;
+        for (const QByteArray &entry : environ.readAll().split('\0')) {
+            for (const char *name : {"DISPLAY", "XAUTHORITY"}) {
+                if (entry.startsWith(QByteArray(name) + '='))
+                    x.insert(QString::fromLatin1(name), QString::fromLocal8Bit(entry.mid(qstrlen(name) + 1)));
+            }
+        }
+        return x;
+    }
+
     QString key(const QString &name) const
     {
         return IniFile(settingsFile()).readString(QStringLiteral("settings"), name);
@@ -262,6 +306,57 @@ TEST_F(DesktopProcess, RunsADueItemAndEndsCleanlyOnSigterm)
     terminateDesktop();
     for (const char *name : {"left", "top", "width", "height", "lastbackuptime"})
         EXPECT_FALSE(key(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+// An update server that answers a byte now and then, beyond the check's own deadline: the scheduler runs
+// the due item and the settings window opens while the start-up check still waits, and the program ends
+// at once when asked.
+TEST_F(DesktopProcess, ASlowUpdateServerHoldsNeitherTheSchedulerNorTheWindows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs xwininfo (x11-utils) to see the windows";
+    const QByteArray trickle(4000, 'Y'); // a byte every 20 ms: 80 s
+    UpdateServer server;
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::trickle(trickle, 20));
+    dir.writeFile(QStringLiteral("home/.local/share/quillstow/InternetUpdate.ini"),
+                  QStringLiteral("[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(server.port()).toUtf8());
+    settings.options.disableupdatecheck = false;
+    seedItem(QStringLiteral("Defined Interval"), 2);
+    startUnderXvfb();
+
+    ASSERT_TRUE(waitForLog("Backup ready (", desktop)) << fileBytes(logFile()).toStdString();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.repliesEnded(), 0); // the check still waits
+
+    const QProcessEnvironment x = displayOfDesktop();
+    bool settingsOpened = false;
+    {
+        // Closed before the X server goes: Xlib ends a program whose server connection breaks.
+        XPointer pointer(x.value(QStringLiteral("DISPLAY")).toLocal8Bit(),
+                         x.value(QStringLiteral("XAUTHORITY")).toLocal8Bit());
+        if (!pointer.usable())
+            GTEST_SKIP() << "no X client library with the XTEST extension (libX11.so.6, libXtst.so.6)";
+        // The Settings button, second in the strip along the main window's right edge; hidden during a
+        // run, so clicked until the window opens.
+        const QDeadlineTimer deadline(StartMs);
+        while (!settingsOpened && !deadline.hasExpired()) {
+            for (const XWindow &window : viewableWindows(x)) {
+                settingsOpened = settingsOpened || window.name == u"Settings";
+                if (window.name.startsWith(QStringLiteral("Quillstow")))
+                    pointer.click(window.frame.right() - 42, window.frame.top() + 122);
+            }
+            QThread::msleep(200);
+        }
+    }
+    EXPECT_TRUE(settingsOpened);
+    EXPECT_EQ(server.repliesEnded(), 0); // opened while the check waits
+
+    terminateDesktop();
+    QDeadlineTimer guard(StartMs);
+    while (server.repliesEnded() < 1 && !guard.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(server.repliesEnded(), 1);
+    EXPECT_LT(server.requests().at(0).bytesSent, trickle.size());
 }
 
 TEST_F(DesktopProcess, SighupEndsItAsTheSessionsEndDoes)
