@@ -26,7 +26,7 @@ struct UpdateCommandOptions
     bool yes = false;
     bool stdinIsTerminal = false;
     QString dataFolder;
-    int build = 0; // the program's own build number
+    int build = 0;             // the program's own build number
     UpdateDeadlines deadlines; // how long the server may take; the defaults outside tests
 };
 

@@ -35,8 +35,8 @@ QList<QHostAddress> resolveWithSystem(const QString &host, QString &error)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
     const QByteArray name = QUrl::toAce(host);
-    const int result = ::getaddrinfo(name.isEmpty() ? host.toUtf8().constData() : name.constData(), nullptr,
-                                     &hints, &found);
+    const int result =
+        ::getaddrinfo(name.isEmpty() ? host.toUtf8().constData() : name.constData(), nullptr, &hints, &found);
     QList<QHostAddress> addresses;
     if (result != 0) {
         error = QString::fromLocal8Bit(::gai_strerror(result));

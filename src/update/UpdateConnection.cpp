@@ -94,7 +94,9 @@ bool UpdateConnection::connectToAddress(quint32 ipv4, quint16 port, const QDeadl
         case Wait::Ready: {
             int pending = 0;
             socklen_t length = sizeof(pending);
-            result = ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending == 0 ? 0 : -1;
+            if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &length) != 0)
+                break;
+            result = pending == 0 ? 0 : -1;
             errno = pending;
             break;
         }
@@ -124,7 +126,7 @@ void UpdateConnection::disconnect()
     if (m_socket < 0)
         return;
     char buffer[4096];
-    for (int i = 0; i < DrainReadsBeforeClose && ::recv(m_socket, buffer, sizeof(buffer), MSG_DONTWAIT) > 0; ++i) {
+    for (int i = 0; i<DrainReadsBeforeClose && ::recv(m_socket, buffer, sizeof(buffer), MSG_DONTWAIT)> 0; ++i) {
     }
     ::close(m_socket);
     m_socket = -1;

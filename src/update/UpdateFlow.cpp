@@ -114,7 +114,9 @@ bool UpdateFlow::installUpdate(int build)
     // A genuine installer of an older build, served once a newer one was taken, would undo its fixes.
     const qint64 accepted = InternetUpdateSettings::acceptedBuild(fmainpath);
     if (build < accepted) {
-        log(QStringLiteral("Update refused: build %1 is older than build %2, accepted before.").arg(build).arg(accepted));
+        log(QStringLiteral("Update refused: build %1 is older than build %2, accepted before.")
+                .arg(build)
+                .arg(accepted));
         m_host.showMessage(MessageHost::Kind::Error,
                            QStringLiteral("Download refused.\nThe update server offers build %1, older than build %2 "
                                           "accepted before.")
@@ -288,9 +290,9 @@ bool UpdateFlow::openPackage(const QString &installerFile)
 bool UpdateFlow::startInstaller(const QString &installerFile)
 {
     // Made executable only now: verified, placed, and the user wants it run; for the owner alone.
-    if (!QFile::setPermissions(installerFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                                                  QFileDevice::WriteUser | QFileDevice::ExeUser))
+    if (!QFile::setPermissions(installerFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                  QFileDevice::ExeUser))
         return false;
     return QProcess::startDetached(installerFile, {}, QFileInfo(installerFile).absolutePath());
 }

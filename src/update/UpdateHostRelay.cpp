@@ -33,41 +33,29 @@ bool UpdateHostRelay::inTargetThread() const
     return QThread::currentThread() == m_context.thread();
 }
 
-void UpdateHostRelay::post(std::function<void()> call)
+void UpdateHostRelay::post(Pending pending)
 {
     if (inTargetThread()) {
-        call();
+        deliver(pending);
         return;
     }
     bool schedule = false;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(Pending{std::move(call), {}, {}, {}});
+        // Progress that follows progress replaces it: the host shows the latest state, not every step.
+        if (!pending.call && !m_queue.empty() && !m_queue.back().call) {
+            Pending &last = m_queue.back();
+            last.maximum = pending.maximum ? pending.maximum : last.maximum;
+            last.position = pending.position ? pending.position : last.position;
+            last.caption = pending.caption ? pending.caption : last.caption;
+        } else {
+            m_queue.push_back(std::move(pending));
+        }
         schedule = !std::exchange(m_deliveryPosted, true);
     }
     if (schedule)
-        QMetaObject::invokeMethod(&m_context, [this] { deliverPending(); }, Qt::QueuedConnection);
-}
-
-void UpdateHostRelay::postProgress(const std::function<void(Pending &)> &change)
-{
-    if (inTargetThread()) {
-        Pending now;
-        change(now);
-        deliver(now);
-        return;
-    }
-    bool schedule = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        // Progress that follows progress replaces it: the window shows the latest state, not every step.
-        if (m_queue.empty() || m_queue.back().call)
-            m_queue.emplace_back();
-        change(m_queue.back());
-        schedule = !std::exchange(m_deliveryPosted, true);
-    }
-    if (schedule)
-        QMetaObject::invokeMethod(&m_context, [this] { deliverPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { deliverPending(); }, Qt::QueuedConnection);
 }
 
 void UpdateHostRelay::deliverPending()
@@ -102,7 +90,7 @@ bool UpdateHostRelay::ask(const std::function<bool()> &call, bool whenCancelled)
     if (inTargetThread())
         return m_cancelled ? whenCancelled : call();
     auto answer = std::make_shared<Answer>();
-    post([this, answer, call, whenCancelled] {
+    post({[this, answer, call, whenCancelled] {
         {
             const std::lock_guard lock(m_mutex);
             if (answer->abandoned)
@@ -114,7 +102,7 @@ bool UpdateHostRelay::ask(const std::function<bool()> &call, bool whenCancelled)
         answer->value = value;
         answer->done = true;
         m_answered.notify_all();
-    });
+    }});
     std::unique_lock lock(m_mutex);
     while (!answer->done) {
         // A box already on screen is waited for; one not shown yet never will be.
@@ -127,39 +115,49 @@ bool UpdateHostRelay::ask(const std::function<bool()> &call, bool whenCancelled)
     return answer->value;
 }
 
+void UpdateHostRelay::hold(const std::function<void()> &call)
+{
+    ask(
+        [call] {
+            call();
+            return true;
+        },
+        false);
+}
+
 void UpdateHostRelay::addUpdateLogLine(const QString &line, bool scrollToBottom)
 {
-    post([this, line, scrollToBottom] { m_target.addUpdateLogLine(line, scrollToBottom); });
+    post({[this, line, scrollToBottom] { m_target.addUpdateLogLine(line, scrollToBottom); }});
 }
 
 void UpdateHostRelay::clearUpdateLog()
 {
-    post([this] { m_target.clearUpdateLog(); });
+    post({[this] { m_target.clearUpdateLog(); }});
 }
 
 void UpdateHostRelay::setUpdateProgressMaximum(qint64 maximum)
 {
-    postProgress([maximum](Pending &pending) { pending.maximum = maximum; });
+    post({{}, maximum, {}, {}});
 }
 
 void UpdateHostRelay::setUpdateProgressPosition(qint64 position)
 {
-    postProgress([position](Pending &pending) { pending.position = position; });
+    post({{}, {}, position, {}});
 }
 
 void UpdateHostRelay::setUpdateProgressCaption(const QString &caption)
 {
-    postProgress([caption](Pending &pending) { pending.caption = caption; });
+    post({{}, {}, {}, caption});
 }
 
 void UpdateHostRelay::exploreFolder(const QString &folder)
 {
-    ask([this, folder] { m_target.exploreFolder(folder); return true; }, false);
+    hold([this, folder] { m_target.exploreFolder(folder); });
 }
 
 void UpdateHostRelay::quitApplication()
 {
-    ask([this] { m_target.quitApplication(); return true; }, false);
+    hold([this] { m_target.quitApplication(); });
 }
 
 bool UpdateHostRelay::openPackage(const QString &packageFile)
@@ -169,7 +167,7 @@ bool UpdateHostRelay::openPackage(const QString &packageFile)
 
 void UpdateHostRelay::showMessage(Kind kind, const QString &text)
 {
-    ask([this, kind, text] { m_target.showMessage(kind, text); return true; }, false);
+    hold([this, kind, text] { m_target.showMessage(kind, text); });
 }
 
 bool UpdateHostRelay::confirm(const QString &question)

@@ -42,7 +42,7 @@ public:
     bool confirm(const QString &question) override;
 
 private:
-    // A call to make in the target's thread, or (call empty) the progress bar's latest state.
+    // A call to make in the target's thread, or (call empty) what changes on the progress bar.
     struct Pending
     {
         std::function<void()> call;
@@ -53,10 +53,11 @@ private:
     struct Answer;
 
     bool inTargetThread() const;
-    void post(std::function<void()> call);
-    void postProgress(const std::function<void(Pending &)> &change);
+    void post(Pending pending);
     // Runs call in the target's thread and waits for it; whenCancelled once the flag is set before it ran.
     bool ask(const std::function<bool()> &call, bool whenCancelled);
+    // The same for a call without an answer: skipped once the flag is set before it ran.
+    void hold(const std::function<void()> &call);
     void deliver(Pending &pending);
 
     UpdateHost &m_target;

@@ -23,7 +23,8 @@ bool UpdateWorker::start(std::function<void(UpdateFlow &)> job, std::function<vo
     m_cancelled = false;
     m_ended = std::move(ended);
     m_thread.reset(QThread::create([this, job = std::move(job)] { job(m_flow); }));
-    QObject::connect(m_thread.get(), &QThread::finished, &m_context, [this] { finished(); }, Qt::QueuedConnection);
+    QObject::connect(
+        m_thread.get(), &QThread::finished, &m_context, [this] { finished(); }, Qt::QueuedConnection);
     m_thread->start();
     return true;
 }

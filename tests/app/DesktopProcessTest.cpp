@@ -111,8 +111,8 @@ QString xwininfo(const QProcessEnvironment &x, const QStringList &arguments)
 QList<XWindow> viewableWindows(const QProcessEnvironment &x)
 {
     // 0x200006 "Quillstow [1.0.0.1]": ("quillstow" "Quillstow")  629x330+325+285  +325+285
-    static const QRegularExpression line(
-        QStringLiteral(R"re(^\s*(0x[0-9a-f]+) "(.*)": \("quillstow" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)\s*$)re"));
+    static const QRegularExpression line(QStringLiteral(
+        R"re(^\s*(0x[0-9a-f]+) "(.*)": \("quillstow" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)\s*$)re"));
     QList<XWindow> windows;
     for (const QString &text : xwininfo(x, {QStringLiteral("-root"), QStringLiteral("-children")}).split(u'\n')) {
         const QRegularExpressionMatch match = line.match(text);
@@ -145,6 +145,12 @@ protected:
     }
     ~DesktopProcess() override
     {
+        // The program first: xvfb-run then ends its X server, which killing xvfb-run alone would leave.
+        if (desktop.state() != QProcess::NotRunning) {
+            if (const qint64 pid = desktopPid(0); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+            desktop.waitForFinished(StartMs);
+        }
         for (QProcess *process : {&desktop, &runner}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -198,11 +204,11 @@ protected:
         ASSERT_TRUE(desktop.waitForStarted());
     }
 
-    // The program's own process below xvfb-run.
-    qint64 desktopPid() const
+    // The program's own process below xvfb-run, once it is there.
+    qint64 desktopPid(int waitMs = StartMs) const
     {
-        QDeadlineTimer deadline(StartMs);
-        while (!deadline.hasExpired()) {
+        QDeadlineTimer deadline(waitMs);
+        do {
             QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
             if (children.open(QIODevice::ReadOnly)) {
                 for (const QByteArray &pid : children.readAll().split(' ')) {
@@ -212,7 +218,7 @@ protected:
                 }
             }
             QThread::msleep(20);
-        }
+        } while (!deadline.hasExpired());
         return -1;
     }
 

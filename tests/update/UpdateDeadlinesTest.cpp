@@ -82,13 +82,20 @@ TEST(UpdateDeadlines, ATrickleNeverExtendsARequest)
     };
     const QByteArray notALine(TrickleBytes, 'Y');
     const Case cases[] = {
-        {"the status line", "GETBUILD", notALine,
+        {"the status line",
+         "GETBUILD",
+         notALine,
          {QStringLiteral("Unknown response from server"), QStringLiteral("Failed")}},
         {"the build line", "GETBUILD", "YES\r\n" + QByteArray(TrickleBytes, '7'), {QStringLiteral("Build 0")}},
-        {"the size line", "GETFILE", "YES\r\n" + QByteArray(TrickleBytes, '1'),
+        {"the size line",
+         "GETFILE",
+         "YES\r\n" + QByteArray(TrickleBytes, '1'),
          {QStringLiteral("Failed to read f.bin filesize")}},
-        {"the file's bytes", "GETFILE", "YES\r\n400\r\n" + QByteArray(TrickleBytes, 'b'),
-         {QStringLiteral("Downloading f.bin..")}, QStringLiteral("Read timed out.")},
+        {"the file's bytes",
+         "GETFILE",
+         "YES\r\n400\r\n" + QByteArray(TrickleBytes, 'b'),
+         {QStringLiteral("Downloading f.bin..")},
+         QStringLiteral("Read timed out.")},
     };
     TempDir dir;
     for (const Case &c : cases) {
@@ -105,7 +112,8 @@ TEST(UpdateDeadlines, ATrickleNeverExtendsARequest)
         if (c.command == "GETBUILD") {
             int build = -1;
             const bool retrieved = client.RetrieveBuild(QStringLiteral("setup.exe"), build, false);
-            seen = host.texts() + QStringList{retrieved ? QStringLiteral("Build %1").arg(build) : QStringLiteral("Failed")};
+            seen = host.texts() +
+                   QStringList{retrieved ? QStringLiteral("Build %1").arg(build) : QStringLiteral("Failed")};
         } else {
             QString local;
             EXPECT_FALSE(client.DownloadFile(QStringLiteral("f.bin"), dir.path(), local, false, false, 0, &exception));

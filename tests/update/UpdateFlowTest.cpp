@@ -228,7 +228,8 @@ TEST_F(UpdateFlowTest, SeveralLinesOfNotesAreShownThenASignedInstallerRuns)
 TEST_F(UpdateFlowTest, ABuildOlderThanOneAcceptedBeforeIsRefused)
 {
     const QByteArray older = "#!/bin/sh\necho build 5 > installer-ran\n";
-    const QStringList saved = downloadLines(InstallerScript) + QStringList{QStringLiteral("Update saved to ") + data.path()};
+    const QStringList saved =
+        downloadLines(InstallerScript) + QStringList{QStringLiteral("Update saved to ") + data.path()};
     const QString savedBox = QStringLiteral("Update saved to\n") + data.path();
     struct Case
     {

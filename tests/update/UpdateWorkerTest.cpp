@@ -1,8 +1,8 @@
 // The update flow on a worker thread: its reports reach the host in the host's thread, the host's thread
 // stays free while the flow waits on the server, and a cancel ends the flow at once.
 
-#include "update/UpdateHostRelay.h"
 #include "update/UpdateWorker.h"
+#include "update/UpdateHostRelay.h"
 
 #include "QtPrinters.h"
 #include "RecordingHost.h"
@@ -106,13 +106,13 @@ TEST_F(UpdateWorkerTest, TheFlowRunsElsewhereAndReportsInTheHostsThreadInOrder)
     EXPECT_FALSE(worker.isRunning());
     EXPECT_NE(jobThread, QThread::currentThread());
     EXPECT_EQ(host.threads, std::set<QThread *>{QThread::currentThread()});
-    EXPECT_EQ(host.texts(),
-              (QStringList{QStringLiteral("Checking updates on 127.0.0.1:%1..").arg(server.port()),
-                           QStringLiteral("Update available (b5)."), QStringLiteral("Change notes downloaded."),
-                           QStringLiteral("Downloading QuillstowInstall.exe.."),
-                           QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(InstallerScript.size()) +
-                               u')',
-                           QStringLiteral("Update Downloaded."), QStringLiteral("Update saved to ") + data.path()}));
+    EXPECT_EQ(
+        host.texts(),
+        (QStringList{QStringLiteral("Checking updates on 127.0.0.1:%1..").arg(server.port()),
+                     QStringLiteral("Update available (b5)."), QStringLiteral("Change notes downloaded."),
+                     QStringLiteral("Downloading QuillstowInstall.exe.."),
+                     QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(InstallerScript.size()) + u')',
+                     QStringLiteral("Update Downloaded."), QStringLiteral("Update saved to ") + data.path()}));
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("Run QuillstowInstall.exe now?")});
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].second, QStringLiteral("What is new\nand fixed"));
