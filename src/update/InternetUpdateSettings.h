@@ -5,8 +5,8 @@
 #include <QString>
 
 // The update server's settings from InternetUpdate.ini in the data folder, section "UpdateSettings".
-// The file is read, never written; a missing file or key gives the default. There is no public
-// update server to default to: an empty Host makes every check fail at once.
+// The program never writes these; a missing file or key gives the default. There is no public update
+// server to default to: an empty Host makes every check fail at once.
 struct InternetUpdateSettings
 {
     static constexpr const char *FileName = "InternetUpdate.ini";

@@ -10,7 +10,8 @@
 
 // The update window's flows without the window: the check for a newer build of the installer, the
 // change notes, the download, the signature check and the start of the installer. It reports through
-// an UpdateHost (the window, or the terminal of the command-line runner).
+// an UpdateHost (the window, or the terminal of the command-line runner). It is used from one thread at
+// a time: the runner's own, or for the window a worker thread (UpdateWorker).
 class UpdateFlow
 {
 public:

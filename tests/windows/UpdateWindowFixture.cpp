@@ -103,7 +103,8 @@ void UpdateWindows::showUntilFlows(qsizetype flows)
 
 void UpdateWindows::boxTakesTheFocusAndGivesItBack()
 {
-    QWidget *owner = QApplication::activeWindow();
+    // The focus may still be on its way back from the box before: then the modal window is the owner.
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : QApplication::activeModalWidget();
     QDialog box(owner);
     box.setModal(true);
     box.show();

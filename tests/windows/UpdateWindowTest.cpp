@@ -420,6 +420,41 @@ TEST_F(UpdateWindows, ADueItemRunsAndTheSettingsWindowOpensWhileTheCheckWaits)
     EXPECT_LT(trickleSent(), Trickle.size());
 }
 
+// An update found while a run goes on is offered once the run is over: the question would hold the run.
+TEST_F(UpdateWindows, AnUpdateFoundDuringARunIsOfferedAfterIt)
+{
+    // The build arrives a little after the run has begun (its own question holds it until then).
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle("YES\r\n5\r\n", 200));
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    seed.options.disableupdatecheck = false;
+    seed.options.promptbefore = true;
+    saveSettings();
+    bool checkEndedDuringTheRun = false;
+    bool offeredDuringARun = true;
+    qsizetype questionsSeen = 0;
+    desktop.messages.whileShowing = [&] {
+        if (desktop.messages.questions.size() == questionsSeen)
+            return; // a message, not a question
+        questionsSeen = desktop.messages.questions.size();
+        if (desktop.messages.questions.back() == Offer) {
+            offeredDuringARun = main().run.running;
+            desktop.messages.answer = false;
+            return;
+        }
+        // The run's "Ready to start backup now?" waits for the check to find the update.
+        checkEndedDuringTheRun = main().run.running && waitFor([&] { return !update().CheckingUpdates(); });
+        desktop.messages.answer = true;
+    };
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return desktop.messages.questions.contains(Offer); }));
+
+    EXPECT_TRUE(checkEndedDuringTheRun);
+    EXPECT_FALSE(offeredDuringARun);
+    ASSERT_EQ(desktop.messages.questions.size(), 2);
+    EXPECT_TRUE(desktop.messages.questions[0].startsWith(QStringLiteral("Ready to start backup now?")));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 1);
+}
+
 // Close ends the flow, it does not only hide the window.
 TEST_F(UpdateWindows, CloseEndsTheFlow)
 {
