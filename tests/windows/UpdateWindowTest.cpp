@@ -455,6 +455,32 @@ TEST_F(UpdateWindows, AnUpdateFoundDuringARunIsOfferedAfterIt)
     EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 1);
 }
 
+// Shown while the start-up check still waits, the window's own flow takes over: the check gives way
+// and offers nothing, the window checks again.
+TEST_F(UpdateWindows, TheWindowsFlowTakesOverFromAWaitingCheck)
+{
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle(Trickle, TrickleMs));
+    seed.options.disableupdatecheck = false;
+    saveSettings();
+    desktop.messages.answer = false;
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return buildRequests() == 1; }));
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+    EXPECT_EQ(buildRequests(), 2);
+    EXPECT_LT(trickleSent(), Trickle.size());
+    EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
+    EXPECT_EQ(memoTexts().first(), checking());
+    EXPECT_EQ(memoTexts().last(), QStringLiteral("Update saved to ") + dataFolder());
+}
+
 // Close ends the flow, it does not only hide the window.
 TEST_F(UpdateWindows, CloseEndsTheFlow)
 {
