@@ -181,8 +181,9 @@ TEST(UpdateHostRelay, QuestionsAreAskedInTheHostsThreadUntilCancelled)
             answer = relay.confirm(QStringLiteral("Run it?"));
             relay.addUpdateLogLine(QStringLiteral("last"), true);
         });
-        if (!cancelled)
+        if (!cancelled) {
             EXPECT_TRUE(runEventsUntil([&] { return host.lines.size() == 2; }));
+        }
         flow.join();
         relay.deliverPending();
         EXPECT_EQ(answer, std::optional<bool>(!cancelled)) << cancelled;
