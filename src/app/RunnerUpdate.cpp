@@ -63,6 +63,7 @@ int exitCodeFor(UpdateFlow::Outcome outcome)
     case UpdateFlow::Outcome::DownloadFailed:
     case UpdateFlow::Outcome::DownloadAborted:
     case UpdateFlow::Outcome::InstallerRejected:
+    case UpdateFlow::Outcome::Cancelled:
         break;
     }
     return UpdateCommandExit::Failed;
@@ -104,6 +105,7 @@ int runUpdateCommand(const UpdateCommandOptions &options, QTextStream &out, QTex
 {
     TerminalUpdateHost host(out, in, options.yes, options.stdinIsTerminal);
     UpdateFlow flow(host, options.dataFolder, options.build);
+    flow.client().setDeadlines(options.deadlines);
     if (options.checkOnly)
         flow.UpdateAvailable();
     else

@@ -13,6 +13,7 @@
 // data folder, so they hold its single-instance lock like a run: exit 3 when another Quillstow holds it.
 
 #include "app/Runner.h"
+#include "update/UpdateDeadlines.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,8 @@ struct UpdateCommandOptions
     bool yes = false;
     bool stdinIsTerminal = false;
     QString dataFolder;
-    int build = 0; // the program's own build number
+    int build = 0;             // the program's own build number
+    UpdateDeadlines deadlines; // how long the server may take; the defaults outside tests
 };
 
 namespace UpdateCommandExit {

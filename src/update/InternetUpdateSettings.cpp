@@ -5,9 +5,21 @@
 
 #include <utility>
 
+namespace {
+
+const QString StateSection = QStringLiteral("UpdateState");
+const QString AcceptedBuildKey = QStringLiteral("AcceptedBuild");
+
+QString settingsFile(const QString &dataFolder)
+{
+    return EnsureTrailingChar(dataFolder, u'/') + QLatin1String(InternetUpdateSettings::FileName);
+}
+
+} // namespace
+
 void InternetUpdateSettings::read(const QString &dataFolder)
 {
-    const IniFile ini(EnsureTrailingChar(dataFolder, u'/') + QLatin1String(FileName));
+    const IniFile ini(settingsFile(dataFolder));
     const QString section = QStringLiteral("UpdateSettings");
     Host = ini.readString(section, QStringLiteral("Host"), Host);
     Port = ini.readInteger(section, QStringLiteral("Port"), Port);
@@ -21,4 +33,20 @@ void InternetUpdateSettings::read(const QString &dataFolder)
         if (value >= 0)
             *limit = value;
     }
+}
+
+qint64 InternetUpdateSettings::acceptedBuild(const QString &dataFolder)
+{
+    return qMax<qint64>(0, IniFile(settingsFile(dataFolder)).readInteger(StateSection, AcceptedBuildKey, 0));
+}
+
+bool InternetUpdateSettings::recordAcceptedBuild(const QString &dataFolder, qint64 build)
+{
+    if (build <= acceptedBuild(dataFolder))
+        return true;
+    return IniFile(settingsFile(dataFolder)).update([build](IniDocument &document) {
+        const qint64 kept = document.readInteger(StateSection, AcceptedBuildKey, 0);
+        if (build > kept)
+            document.writeInteger(StateSection, AcceptedBuildKey, build);
+    });
 }

@@ -6,8 +6,8 @@
 #include <QString>
 
 // The update server's settings from InternetUpdate.ini in the data folder, section "UpdateSettings".
-// The file is read, never written; a missing file or key gives the default. There is no public
-// update server to default to: an empty Host makes every check fail at once.
+// The program never writes these; a missing file or key gives the default. There is no public update
+// server to default to: an empty Host makes every check fail at once.
 struct InternetUpdateSettings
 {
     static constexpr const char *FileName = InternetUpdateFileName.data();
@@ -27,4 +27,11 @@ struct InternetUpdateSettings
 
     // Reads dataFolder/InternetUpdate.ini, each key with the value already held as its default.
     void read(const QString &dataFolder);
+
+    // The highest build whose installer this client has verified, kept in section "UpdateState" of the
+    // same file, the one the data folder's trust rule already guards: an installer for a lower build is
+    // a rollback and is refused. 0 when none was.
+    static qint64 acceptedBuild(const QString &dataFolder);
+    // Raises the kept build to build (never lowers it). False when the file could not be written.
+    static bool recordAcceptedBuild(const QString &dataFolder, qint64 build);
 };

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class UpdateHost;
 
 // What a download accepts and where its file ends up.
@@ -24,7 +26,9 @@ struct DownloadOptions
 
 // The client side of the update protocol. Each request has a connection of its own: connect, send
 // the header word, the command and the argument as three lines, read the reply, disconnect. The first
-// reply line is the status ("YES" accepts); the payload depends on the command.
+// reply line is the status ("YES" accepts); the payload depends on the command. A request ends by its
+// deadlines (UpdateDeadlines) however the server dribbles its reply; the client is used from one thread
+// at a time, which may be a worker thread.
 //
 // The flags NoComments, NoMessages and NoMessage (and quiet) only silence the log lines; a refused
 // request is a failure with or without them. Every log line goes to the host through AddToUpdateLog.
@@ -42,9 +46,17 @@ public:
     qint64 updatePort() const { return fupdateport; }
     QString headerName() const { return fheadername; }
 
-    // Tests shorten the time-outs (15 s to connect, 30 s for a reply line or a block of a file).
-    void setConnectTimeoutMs(int ms) { m_connection.setConnectTimeoutMs(ms); }
-    void setReadTimeoutMs(int ms) { m_connection.setReadTimeoutMs(ms); }
+    // How long a request may take; tests shorten them.
+    void setDeadlines(const UpdateDeadlines &deadlines) { m_connection.setDeadlines(deadlines); }
+    const UpdateDeadlines &deadlines() const { return m_connection.deadlines(); }
+    void setResolver(HostResolver resolver) { m_connection.setResolver(std::move(resolver)); }
+    // While the flag is set every request fails at once; the flag must outlive the client's use of it.
+    void setCancelFlag(const std::atomic<bool> *cancelled)
+    {
+        m_cancelled = cancelled;
+        m_connection.setCancelFlag(cancelled);
+    }
+    bool cancelled() const { return m_cancelled && m_cancelled->load(); }
 
     void AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
                         bool AUpdateCaption);
@@ -66,13 +78,14 @@ public:
     // refused before anything is sent. AResultFilename receives the local path (empty when refused).
     // The bytes go to a temporary file beside the local file, which replaces it only when exactly the
     // announced number of bytes arrived; otherwise the temporary file is removed and the local file
-    // is left as it was. When the connection is lost or goes silent in the middle of the file, or the
-    // local file cannot be created, the result is False and exception receives the reason: the
-    // download stopped abnormally. An exception text stays empty for ordinary failures.
+    // is left as it was. When the connection is lost or slows below the minimum rate in the middle of
+    // the file, or the local file cannot be created, the result is False and exception receives the
+    // reason: the download stopped abnormally. An exception text stays empty for ordinary failures.
     bool DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename, bool NoComments,
                       bool DoNotCombinePaths, double NewDateForFile, QString *exception = nullptr,
                       const DownloadOptions &options = {});
 
+    // May be asked from another thread than the one downloading.
     bool Downloading() const { return fdownloading; }
     void DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
 
@@ -93,9 +106,10 @@ private:
     const Clock &m_clock;
     QLocale m_locale;
     UpdateConnection m_connection;
+    const std::atomic<bool> *m_cancelled = nullptr;
 
     QString fupdatehost;
     qint64 fupdateport = DefaultPort;
     QString fheadername = QStringLiteral("QuillstowUpdate");
-    bool fdownloading = false;
+    std::atomic<bool> fdownloading = false;
 };

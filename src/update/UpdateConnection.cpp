@@ -1,12 +1,60 @@
 #include "update/UpdateConnection.h"
 
+#include "update/MinimumRateDeadline.h"
+
 #include <QIODevice>
+
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 ChunkSize = 64 * 1024;
+// How often a wait looks whether it was cancelled.
+constexpr qint64 CancelCheckMs = 50;
+// Unread input turns the close into a reset; this much is read away first.
+constexpr int DrainReadsBeforeClose = 16;
+
+qint64 nowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
+
+UpdateConnection::~UpdateConnection()
+{
+    disconnect();
+}
+
+UpdateConnection::Wait UpdateConnection::waitFor(short events, const QDeadlineTimer &deadline) const
+{
+    for (;;) {
+        if (cancelled())
+            return Wait::Cancelled;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return Wait::TimedOut;
+        pollfd descriptor{m_socket, events, 0};
+        const int ready = ::poll(&descriptor, 1, int(left < 0 ? CancelCheckMs : qMin(left, CancelCheckMs)));
+        // An error or hang-up counts as ready: the call that follows says which.
+        if (ready > 0)
+            return Wait::Ready;
+        if (ready < 0 && errno != EINTR)
+            return Wait::Failed;
+    }
+}
 
 bool UpdateConnection::connectTo(const QString &host, quint16 port, QString &error)
 {
@@ -15,29 +63,73 @@ bool UpdateConnection::connectTo(const QString &host, quint16 port, QString &err
         error = QStringLiteral("No update server is set.");
         return false;
     }
-    m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
-    if (!m_socket.waitForConnected(m_connectTimeoutMs)) {
-        error = m_socket.errorString();
-        m_socket.abort();
+    m_requestDeadline = QDeadlineTimer(m_deadlines.requestMs);
+    const QDeadlineTimer deadline(qMin(m_deadlines.connectMs, m_deadlines.requestMs));
+    QList<QHostAddress> addresses;
+    if (!lookUpHost(host, m_resolver, deadline, m_cancelled, addresses, error))
+        return false;
+    for (const QHostAddress &address : std::as_const(addresses)) {
+        if (connectToAddress(address.toIPv4Address(), port, deadline, error))
+            return true;
+        if (cancelled() || deadline.hasExpired())
+            break;
+    }
+    return false;
+}
+
+bool UpdateConnection::connectToAddress(quint32 ipv4, quint16 port, const QDeadlineTimer &deadline, QString &error)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_socket < 0) {
+        error = systemError(errno);
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(ipv4);
+    int result = ::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+    if (result != 0 && errno == EINPROGRESS) {
+        switch (waitFor(POLLOUT, deadline)) {
+        case Wait::Ready: {
+            int pending = 0;
+            socklen_t length = sizeof(pending);
+            if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &length) != 0)
+                break;
+            result = pending == 0 ? 0 : -1;
+            errno = pending;
+            break;
+        }
+        case Wait::TimedOut:
+            errno = ETIMEDOUT;
+            break;
+        case Wait::Cancelled:
+            errno = ECANCELED;
+            break;
+        case Wait::Failed:
+            break;
+        }
+    }
+    if (result != 0) {
+        error = systemError(errno);
+        ::close(m_socket);
+        m_socket = -1;
         return false;
     }
     return true;
 }
 
-bool UpdateConnection::isConnected() const
-{
-    return m_socket.state() == QAbstractSocket::ConnectedState;
-}
-
 void UpdateConnection::disconnect()
 {
     m_pending.clear();
-    if (m_socket.state() == QAbstractSocket::UnconnectedState)
+    m_peerClosed = false;
+    if (m_socket < 0)
         return;
-    m_socket.readAll();
-    m_socket.disconnectFromHost();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
-        m_socket.abort();
+    char buffer[4096];
+    for (int i = 0; i<DrainReadsBeforeClose && ::recv(m_socket, buffer, sizeof(buffer), MSG_DONTWAIT)> 0; ++i) {
+    }
+    ::close(m_socket);
+    m_socket = -1;
 }
 
 QByteArray UpdateConnection::encodeLine(const QString &text)
@@ -69,21 +161,52 @@ bool UpdateConnection::writeLine(const QString &text)
     if (!isConnected())
         return false;
     const QByteArray bytes = encodeLine(text);
-    if (m_socket.write(bytes) != bytes.size())
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written =
+            ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0) {
+            sent += written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            waitFor(POLLOUT, m_requestDeadline) == Wait::Ready)
+            continue;
         return false;
-    while (m_socket.bytesToWrite() > 0) {
-        if (!m_socket.waitForBytesWritten(m_readTimeoutMs))
-            return false;
     }
     return true;
 }
 
-bool UpdateConnection::waitForInput()
+bool UpdateConnection::receive(const QDeadlineTimer &deadline, qint64 limit)
 {
-    if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_readTimeoutMs))
+    if (m_socket < 0 || m_peerClosed) {
+        m_lastWait = Wait::Failed;
         return false;
-    m_pending += m_socket.readAll();
-    return true;
+    }
+    const qsizetype before = m_pending.size();
+    m_pending.resize(before + qsizetype(qMin(limit, ChunkSize)));
+    for (;;) {
+        const ssize_t got = ::recv(m_socket, m_pending.data() + before, size_t(m_pending.size() - before), 0);
+        if (got > 0) {
+            m_pending.resize(before + got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_lastWait = waitFor(POLLIN, deadline);
+            if (m_lastWait == Wait::Ready)
+                continue;
+        } else {
+            // The peer closed (or reset) the connection: what it sent before still counts.
+            m_peerClosed = true;
+            m_lastWait = Wait::Failed;
+        }
+        m_pending.resize(before);
+        return false;
+    }
 }
 
 QString UpdateConnection::readLine()
@@ -99,8 +222,8 @@ QString UpdateConnection::readLine()
         }
         if (m_pending.size() > MaxLineLength)
             return QString();
-        if (!waitForInput()) {
-            if (m_socket.state() == QAbstractSocket::ConnectedState || m_pending.isEmpty())
+        if (!receive(m_requestDeadline, ChunkSize)) {
+            if (!m_peerClosed || m_pending.isEmpty())
                 return QString();
             QByteArray last;
             last.swap(m_pending);
@@ -113,9 +236,29 @@ QString UpdateConnection::readLine()
 
 bool UpdateConnection::readBytes(QIODevice &target, qint64 count, QString &error)
 {
+    MinimumRateDeadline rate(nowMs(), m_deadlines.rateWindowMs, m_deadlines.minimumBytes);
     qint64 remaining = count;
-    // Bytes that arrived together with the reply lines come first.
-    if (!m_pending.isEmpty() && remaining > 0) {
+    while (remaining > 0) {
+        // Bytes that arrived together with the reply lines come first.
+        if (m_pending.isEmpty()) {
+            QDeadlineTimer deadline;
+            deadline.setDeadline(rate.deadlineMs());
+            if (!receive(deadline, remaining)) {
+                switch (m_lastWait) {
+                case Wait::TimedOut:
+                    error = QStringLiteral("Read timed out.");
+                    break;
+                case Wait::Cancelled:
+                    error = QStringLiteral("Cancelled.");
+                    break;
+                case Wait::Ready:
+                case Wait::Failed:
+                    error = QStringLiteral("Connection closed by the update server.");
+                    break;
+                }
+                return false;
+            }
+        }
         const qint64 take = qMin<qint64>(remaining, m_pending.size());
         if (target.write(m_pending.constData(), take) != take) {
             error = target.errorString();
@@ -123,28 +266,14 @@ bool UpdateConnection::readBytes(QIODevice &target, qint64 count, QString &error
         }
         m_pending.remove(0, take);
         remaining -= take;
-    }
-    while (remaining > 0) {
-        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_readTimeoutMs)) {
-            error = m_socket.state() == QAbstractSocket::ConnectedState
-                        ? QStringLiteral("Read timed out.")
-                        : QStringLiteral("Connection closed by the update server.");
-            return false;
-        }
-        const QByteArray chunk = m_socket.read(qMin(remaining, ChunkSize));
-        if (target.write(chunk) != chunk.size()) {
-            error = target.errorString();
-            return false;
-        }
-        remaining -= chunk.size();
+        rate.received(nowMs(), take);
     }
     return true;
 }
 
 bool UpdateConnection::hasMoreInput()
 {
-    if (!m_pending.isEmpty() || m_socket.bytesAvailable() > 0)
+    if (!m_pending.isEmpty())
         return true;
-    return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.waitForReadyRead(TrailingInputWaitMs) &&
-           m_socket.bytesAvailable() > 0;
+    return receive(QDeadlineTimer(TrailingInputWaitMs), 1);
 }

@@ -97,6 +97,10 @@ void UpdateFlow::RunUpdateCheck()
         m_outcome = fupdateavailable ? Outcome::UpdateAvailable : Outcome::NoUpdate;
         finished = fcheckforupdates || !fupdateavailable || installUpdate(build);
     }
+    if (m_client.cancelled()) {
+        finished = false;
+        m_outcome = Outcome::Cancelled;
+    }
     if (finished) {
         // A download left the bar counting its bytes: the end is a full bar whatever the file's size.
         m_host.setUpdateProgressMaximum(100);
@@ -109,6 +113,20 @@ void UpdateFlow::RunUpdateCheck()
 bool UpdateFlow::installUpdate(int build)
 {
     m_host.processEvents();
+    // A genuine installer of an older build, served once a newer one was taken, would undo its fixes.
+    const qint64 accepted = InternetUpdateSettings::acceptedBuild(fmainpath);
+    if (build < accepted) {
+        log(QStringLiteral("Update refused: build %1 is older than build %2, accepted before.")
+                .arg(build)
+                .arg(accepted));
+        m_host.showMessage(MessageHost::Kind::Error,
+                           QStringLiteral("Download refused.\nThe update server offers build %1, older than build %2 "
+                                          "accepted before.")
+                               .arg(build)
+                               .arg(accepted));
+        m_outcome = Outcome::InstallerRejected;
+        return true;
+    }
     if (!m_client.ConnectToServer(false)) {
         log(QStringLiteral("Failed to re-connect."));
         m_outcome = Outcome::DownloadFailed;
@@ -123,6 +141,8 @@ bool UpdateFlow::installUpdate(int build)
     QString exception;
     const DownloadOptions options{m_settings.MaxInstallerSize, &temporary};
     if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception, options)) {
+        if (m_client.cancelled())
+            return false;
         if (!exception.isEmpty()) {
             // The download broke off: reported like any unexpected error, and the flow ends here.
             m_host.showMessage(MessageHost::Kind::Error, visibleText(exception));
@@ -141,6 +161,8 @@ bool UpdateFlow::installUpdate(int build)
         QFile::remove(temporary);
         if (!signature.isEmpty())
             QFile::remove(signature);
+        if (m_client.cancelled())
+            return false;
         log(QStringLiteral("Installer signature not accepted: ") + reason + QStringLiteral("."));
         log(QStringLiteral("Download refused: the installer was deleted."));
         m_host.showMessage(MessageHost::Kind::Error,
@@ -161,6 +183,12 @@ bool UpdateFlow::installUpdate(int build)
         return false;
     }
     m_installerFile = installerFile;
+    if (!InternetUpdateSettings::recordAcceptedBuild(fmainpath, build))
+        log(QStringLiteral("Cannot keep the accepted build %1 in %2.")
+                .arg(build)
+                .arg(fmainpath + QLatin1String(InternetUpdateSettings::FileName)));
+    if (m_client.cancelled())
+        return false;
     offerInstaller(installerFile);
     return true;
 }
@@ -205,11 +233,12 @@ void UpdateFlow::showChangeNotes()
     QStringList notes;
     if (!QFile::exists(notesFile) || !LoadListWithRetry(notesFile, &notes, true, -1))
         return;
-    if (notes.size() > 1) {
+    // Read, the private copy has served its purpose: gone for good, not kept in the user's trash.
+    QFile::remove(notesFile);
+    if (notes.size() > 1 && !m_client.cancelled()) {
         log(QStringLiteral("Change notes downloaded."));
         m_host.showMessage(MessageHost::Kind::Information, changeNotesText(notes));
     }
-    ShellDeleteFile(notesFile, false, false, true);
 }
 
 void UpdateFlow::offerInstaller(const QString &installerFile)
@@ -272,9 +301,10 @@ bool UpdateFlow::openPackage(const QString &installerFile)
 
 bool UpdateFlow::startInstaller(const QString &installerFile)
 {
-    // Made executable only now: verified, placed, and the user wants it run.
-    QFile file(installerFile);
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser))
+    // Made executable only now: verified, placed, and the user wants it run; for the owner alone.
+    if (!QFile::setPermissions(installerFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                  QFileDevice::ExeUser))
         return false;
     return QProcess::startDetached(installerFile, {}, QFileInfo(installerFile).absolutePath());
 }

@@ -10,7 +10,8 @@
 
 // The update window's flows without the window: the check for a newer build of the installer, the
 // change notes, the download, the signature check and the start of the installer. It reports through
-// an UpdateHost (the window, or the terminal of the command-line runner).
+// an UpdateHost (the window, or the terminal of the command-line runner). It is used from one thread at
+// a time: the runner's own, or for the window a worker thread (UpdateWorker).
 class UpdateFlow
 {
 public:
@@ -27,6 +28,7 @@ public:
         InstallerRejected, // downloaded; refused and deleted (its signature did not verify), or it did not start
         InstallerStarted,  // downloaded, verified and started; the program ends
         PackageOpened,     // downloaded, verified and handed to the package installer; the program goes on
+        Cancelled,         // ended by the cancel flag (the window closed, the program ends)
     };
 
     // Reads InternetUpdate.ini from dataFolder once; build is the program's own build number.
@@ -40,6 +42,8 @@ public:
     static QString programVersionText();
 
     UpdateClient &client() { return m_client; }
+    // While the flag is set the flow's requests fail at once and it ends without further questions.
+    void setCancelFlag(const std::atomic<bool> *cancelled) { m_client.setCancelFlag(cancelled); }
     const InternetUpdateSettings &settings() const { return m_settings; }
     // The change notes land in a private folder made here for each fetch; by default in the system's
     // temporary folder.

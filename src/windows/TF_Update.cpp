@@ -6,6 +6,7 @@
 #include "windows/WindowLooks.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
@@ -22,7 +23,7 @@ const QString Caption = QStringLiteral("Internet Update [24092010]");
 } // namespace
 
 TF_Update::TF_Update(const QString &dataFolder, WindowServices services, QWidget *parent)
-    : QDialog(parent), m_services(services), m_flow(*this, dataFolder, UpdateFlow::programBuild()),
+    : QDialog(parent), m_services(services), m_worker(*this, dataFolder, UpdateFlow::programBuild()),
       m_quit([] { QCoreApplication::quit(); }), m_programState(QGuiApplication::applicationState())
 {
     setWindowTitle(Caption);
@@ -58,19 +59,37 @@ QString TF_Update::captionWithVersion(const QString &caption, const QString &ver
     return caption.contains(versionText) ? caption : caption + versionText;
 }
 
-bool TF_Update::UpdateAvailable()
+void TF_Update::startUpdateCheck(std::function<void(bool)> found)
 {
-    return m_flow.UpdateAvailable();
+    if (m_worker.isRunning())
+        return;
+    m_job = Job::Check;
+    m_onCheckEnded = std::move(found);
+    m_worker.start([this](UpdateFlow &flow) { m_checkFound = flow.UpdateAvailable(); },
+                   [this](bool cancelled) { flowEnded(cancelled); });
 }
 
 void TF_Update::ShowModal()
 {
+    m_handedOver = false;
     exec();
 }
 
 bool TF_Update::UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages)
 {
-    return m_flow.UpdateIndividualFile(AIndividualFile, ATargetFolder, AShowMessages);
+    if (m_worker.isRunning())
+        return false;
+    m_job = Job::Individual;
+    bool result = false;
+    QEventLoop waiting;
+    m_worker.start(
+        [&](UpdateFlow &flow) { result = flow.UpdateIndividualFile(AIndividualFile, ATargetFolder, AShowMessages); },
+        [this, &waiting](bool cancelled) {
+            flowEnded(cancelled);
+            waiting.quit();
+        });
+    waiting.exec();
+    return result;
 }
 
 void TF_Update::showEvent(QShowEvent *event)
@@ -85,7 +104,36 @@ void TF_Update::showEvent(QShowEvent *event)
 
 void TF_Update::FormActivate()
 {
-    m_flow.checkAndInstall();
+    if (m_worker.isRunning()) {
+        // The window's flow asks the server again anyway: the background check need not finish.
+        if (m_job == Job::Check) {
+            m_fullFlowWaiting = true;
+            m_worker.cancel();
+        }
+        return;
+    }
+    m_job = Job::Full;
+    m_worker.start([](UpdateFlow &flow) { flow.checkAndInstall(); }, [this](bool cancelled) { flowEnded(cancelled); });
+}
+
+void TF_Update::flowEnded(bool cancelled)
+{
+    const Job job = std::exchange(m_job, Job::None);
+    if (job == Job::Full && m_worker.flow().outcome() == UpdateFlow::Outcome::PackageOpened)
+        m_handedOver = true;
+    if (std::exchange(m_fullFlowWaiting, false) && isVisible())
+        FormActivate();
+    // Last: the caller may ask a question and show this window from here.
+    if (auto found = std::exchange(m_onCheckEnded, {}); found && job == Job::Check && !cancelled)
+        found(m_checkFound);
+}
+
+void TF_Update::done(int result)
+{
+    m_fullFlowWaiting = false;
+    if (m_job != Job::Check)
+        m_worker.cancel();
+    QDialog::done(result);
 }
 
 void TF_Update::programStateChanged(Qt::ApplicationState state)
@@ -94,7 +142,7 @@ void TF_Update::programStateChanged(Qt::ApplicationState state)
     // program that closes; only a return from another program is a reason to check again.
     const bool cameBack = state == Qt::ApplicationActive && m_programState != Qt::ApplicationActive;
     m_programState = state;
-    if (!cameBack || !isVisible())
+    if (!cameBack || !isVisible() || m_handedOver)
         return;
     // The program is active before Qt says which of its windows has the focus.
     QTimer::singleShot(0, this, [this] {

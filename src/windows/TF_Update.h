@@ -2,11 +2,14 @@
 
 // The update window "Internet Update": the update log, the download's progress bar and Close, over the
 // update flow. Showing the window runs the flow once, after the window has painted; coming back to the
-// program from another one while this window is the active one runs it again. A box of the flow closing
-// hands the focus back to the window without a new check.
+// program from another one while this window is the active one runs it again, unless the flow handed a
+// package to the package installer. A box of the flow closing hands the focus back to the window without
+// a new check. The flow talks to the server on a worker thread; the window shows what it reports and asks
+// its questions. Closing the window ends the flow.
 
 #include "update/UpdateFlow.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateWorker.h"
 #include "windows/WindowServices.h"
 
 #include <QDialog>
@@ -29,12 +32,15 @@ public:
     // How the program ends once an installer has started (the application's quit by default).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
-    // Check only, without showing the window: true when the update server offers a newer build.
-    bool UpdateAvailable();
+    // Check only, in the background and without showing the window: found runs in this thread with true
+    // when the update server offers a newer build. Nothing starts while a flow runs, and found is not
+    // called when the check is cancelled (the window's own flow took over, or the program ends).
+    void startUpdateCheck(std::function<void(bool found)> found);
     // Shows the window modally; the showing runs the full flow: check, notes, download, install.
     void ShowModal();
-    bool CheckingUpdates() const { return m_flow.CheckingUpdates(); }
-    bool Downloading() const { return m_flow.Downloading(); }
+    bool CheckingUpdates() const { return m_worker.isRunning(); }
+    bool Downloading() const { return m_worker.flow().Downloading(); }
+    // Waits for its result in a local event loop while the worker talks to the server.
     bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
     // The window keeps no settings keys.
     void FormDestroy() {}
@@ -42,7 +48,8 @@ public:
     // The caption with the version text added, unless it holds it already.
     static QString captionWithVersion(const QString &caption, const QString &versionText);
 
-    UpdateFlow &flow() { return m_flow; }
+    // Not while a flow runs (CheckingUpdates).
+    UpdateFlow &flow() { return m_worker.flow(); }
 
     TKel_progressbar *Kel_progressbar1 = nullptr;
     TKel_memo *Kel_memo1 = nullptr;
@@ -50,10 +57,21 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Every way of closing the window (Close, Escape, the title bar) ends the flow.
+    void done(int result) override;
 
 private:
-    // Runs the full flow unless one is running already.
+    enum class Job
+    {
+        None,
+        Check,      // the background check, window hidden
+        Full,       // the window's own flow
+        Individual, // UpdateIndividualFile
+    };
+
+    // Runs the full flow unless one is running already; a background check gives way to it.
     void FormActivate();
+    void flowEnded(bool cancelled);
     void Kel_grbutton1Click();
     void programStateChanged(Qt::ApplicationState state);
 
@@ -71,7 +89,13 @@ private:
     bool confirm(const QString &question) override;
 
     WindowServices m_services;
-    UpdateFlow m_flow;
+    UpdateWorker m_worker;
     std::function<void()> m_quit;
     Qt::ApplicationState m_programState;
+    Job m_job = Job::None;
+    bool m_checkFound = false; // written by the check on the worker thread, read once it has ended
+    std::function<void(bool)> m_onCheckEnded;
+    bool m_fullFlowWaiting = false;
+    // The last flow of this showing handed a package over: it is done, a return starts no other.
+    bool m_handedOver = false;
 };

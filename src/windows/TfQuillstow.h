@@ -151,6 +151,8 @@ private:
     void queueScheduledStart(const QString &source, const QString &target);
     void runScheduled(const QString &source, const QString &target);
     void afterRun();
+    // The start-up check has ended: offers the update it found.
+    void updateCheckEnded(bool found);
     void requestQuit();
     void minimizeApplication();
     void focusWindowChanged(QWindow *focus);
@@ -178,5 +180,6 @@ private:
     bool m_startPending = false;
     bool m_quitAfterRun = false;
     bool m_quitting = false;
+    bool m_offerUpdateAfterRun = false;
     QPointer<QWindow> m_lastFocus;
 };

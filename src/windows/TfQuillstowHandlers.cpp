@@ -44,6 +44,23 @@ void TfQuillstow::afterRun()
         m_quitAfterRun = false;
         requestQuit();
     }
+    if (m_offerUpdateAfterRun && !run.running) {
+        m_offerUpdateAfterRun = false;
+        QTimer::singleShot(0, this, [this] { updateCheckEnded(true); });
+    }
+}
+
+void TfQuillstow::updateCheckEnded(bool found)
+{
+    if (!found || m_quitting || m_quitAfterRun)
+        return;
+    // The question would hold a run, and Yes would download during it: asked once the run is over.
+    if (run.running) {
+        m_offerUpdateAfterRun = true;
+        return;
+    }
+    if (m_services.messages.confirm(QStringLiteral("Update available. Download it now?")))
+        m_update->ShowModal();
 }
 
 void TfQuillstow::AboutButtonClick()
@@ -222,9 +239,9 @@ void TfQuillstow::FormActivate()
             addtolog(QStringLiteral("- Failed to set security privileges."));
         if (!SetPrivilege(QStringLiteral("SeBackupPrivilege"), true))
             addtolog(QStringLiteral("- Failed to set backup privileges."));
-        if (!m_settings.options.disableupdatecheck && m_update && m_update->UpdateAvailable() &&
-            m_services.messages.confirm(QStringLiteral("Update available. Download it now?")))
-            m_update->ShowModal();
+        // The check waits on the server in the background: the scheduler starts now, not after it.
+        if (!m_settings.options.disableupdatecheck && m_update)
+            m_update->startUpdateCheck([this](bool found) { updateCheckEnded(found); });
         if (!m_quitting)
             Timer1->start();
     }

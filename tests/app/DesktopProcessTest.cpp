@@ -7,6 +7,7 @@
 #include "settings/SettingsModel.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/UpdateServer.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -23,11 +25,107 @@
 
 #include <csignal>
 
+#include <dlfcn.h>
+
 namespace {
 
 constexpr int StartMs = 30'000;
 // A hang guard, not a speed target: a second start ends before it shows anything.
 constexpr int PromptMs = 20'000;
+
+// A user's clicks on the program's X server, through the XTEST extension of Xvfb. The libraries are
+// loaded when the test runs, so that building the tests needs no X development files.
+class XPointer
+{
+public:
+    // display and xauthority as the program's environment has them.
+    XPointer(const QByteArray &display, const QByteArray &xauthority)
+    {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+        m_xtest = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtest)
+            return;
+        openDisplay = reinterpret_cast<OpenDisplay>(::dlsym(m_x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(m_x11, "XCloseDisplay"));
+        sync = reinterpret_cast<Sync>(::dlsym(m_x11, "XSync"));
+        motion = reinterpret_cast<FakeMotion>(::dlsym(m_xtest, "XTestFakeMotionEvent"));
+        button = reinterpret_cast<FakeButton>(::dlsym(m_xtest, "XTestFakeButtonEvent"));
+        if (!openDisplay || !closeDisplay || !sync || !motion || !button)
+            return;
+        qputenv("XAUTHORITY", xauthority);
+        m_display = openDisplay(display.constData());
+    }
+    ~XPointer()
+    {
+        if (m_display)
+            closeDisplay(m_display);
+        for (void *library : {m_xtest, m_x11}) {
+            if (library)
+                ::dlclose(library);
+        }
+    }
+    bool usable() const { return m_display != nullptr; }
+
+    void click(int x, int y)
+    {
+        motion(m_display, -1, x, y, 0);
+        button(m_display, 1, 1, 0);
+        button(m_display, 1, 0, 0);
+        sync(m_display, 0);
+    }
+
+private:
+    using OpenDisplay = void *(*)(const char *);
+    using CloseDisplay = int (*)(void *);
+    using Sync = int (*)(void *, int);
+    using FakeMotion = int (*)(void *, int, int, int, unsigned long);
+    using FakeButton = int (*)(void *, unsigned int, int, unsigned long);
+
+    void *m_x11 = nullptr;
+    void *m_xtest = nullptr;
+    void *m_display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Sync sync = nullptr;
+    FakeMotion motion = nullptr;
+    FakeButton button = nullptr;
+};
+
+// A top-level window of the program's as xwininfo lists it.
+struct XWindow
+{
+    QString id;
+    QString name;
+    QRect frame; // absolute
+};
+
+QString xwininfo(const QProcessEnvironment &x, const QStringList &arguments)
+{
+    QProcess info;
+    info.setProcessEnvironment(x);
+    info.start(QStringLiteral("xwininfo"), arguments);
+    return info.waitForFinished() ? QString::fromLocal8Bit(info.readAllStandardOutput()) : QString();
+}
+
+// The program's windows that are on screen.
+QList<XWindow> viewableWindows(const QProcessEnvironment &x)
+{
+    // 0x200006 "Quillstow [1.0.0.1]": ("quillstow" "Quillstow")  629x330+325+285  +325+285
+    static const QRegularExpression line(QStringLiteral(
+        R"re(^\s*(0x[0-9a-f]+) "(.*)": \("quillstow" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)\s*$)re"));
+    QList<XWindow> windows;
+    for (const QString &text : xwininfo(x, {QStringLiteral("-root"), QStringLiteral("-children")}).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        const XWindow window{match.captured(1), match.captured(2),
+                             QRect(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(3).toInt(),
+                                   match.captured(4).toInt())};
+        if (xwininfo(x, {QStringLiteral("-id"), window.id}).contains(QStringLiteral("Map State: IsViewable")))
+            windows.append(window);
+    }
+    return windows;
+}
 
 class DesktopProcess : public ::testing::Test
 {
@@ -47,9 +145,12 @@ protected:
     }
     ~DesktopProcess() override
     {
-        // Killing xvfb-run would leave the program itself running.
-        if (const qint64 pid = findDesktopPid(); pid > 0)
-            ::kill(pid_t(pid), SIGKILL);
+        // The program first: xvfb-run then ends its X server, which killing xvfb-run alone would leave.
+        if (desktop.state() != QProcess::NotRunning) {
+            if (const qint64 pid = desktopPid(0); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+            desktop.waitForFinished(StartMs);
+        }
         for (QProcess *process : {&desktop, &runner}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -103,30 +204,21 @@ protected:
         ASSERT_TRUE(desktop.waitForStarted());
     }
 
-    // The program's own process below xvfb-run; -1 while there is none.
-    qint64 findDesktopPid() const
+    // The program's own process below xvfb-run, once it is there.
+    qint64 desktopPid(int waitMs = StartMs) const
     {
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
-        if (desktop.processId() <= 0 || !children.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &pid : children.readAll().split(' ')) {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
-                return pid.trimmed().toLongLong();
-        }
-        return -1;
-    }
-
-    // The same, waiting for it to start.
-    qint64 desktopPid() const
-    {
-        QDeadlineTimer deadline(StartMs);
-        while (!deadline.hasExpired()) {
-            const qint64 pid = findDesktopPid();
-            if (pid > 0)
-                return pid;
+        QDeadlineTimer deadline(waitMs);
+        do {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(desktop.processId()));
+            if (children.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &pid : children.readAll().split(' ')) {
+                    QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+                    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quillstow")
+                        return pid.trimmed().toLongLong();
+                }
+            }
             QThread::msleep(20);
-        }
+        } while (!deadline.hasExpired());
         return -1;
     }
 
@@ -202,6 +294,22 @@ protected:
         return {second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1, took.elapsed()};
     }
 
+    // The X server's address as the program has it.
+    QProcessEnvironment displayOfDesktop() const
+    {
+        QProcessEnvironment x;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(desktopPid()));
+        if (!environ.open(QIODevice::ReadOnly))
+            return x;
+        for (const QByteArray &entry : environ.readAll().split('\0')) {
+            for (const char *name : {"DISPLAY", "XAUTHORITY"}) {
+                if (entry.startsWith(QByteArray(name) + '='))
+                    x.insert(QString::fromLatin1(name), QString::fromLocal8Bit(entry.mid(qstrlen(name) + 1)));
+            }
+        }
+        return x;
+    }
+
     QString key(const QString &name) const
     {
         return IniFile(settingsFile()).readString(QStringLiteral("settings"), name);
@@ -232,6 +340,57 @@ TEST_F(DesktopProcess, RunsADueItemAndEndsCleanlyOnSigterm)
     terminateDesktop();
     for (const char *name : {"left", "top", "width", "height", "lastbackuptime"})
         EXPECT_FALSE(key(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+// An update server that answers a byte now and then, beyond the check's own deadline: the scheduler runs
+// the due item and the settings window opens while the start-up check still waits, and the program ends
+// at once when asked.
+TEST_F(DesktopProcess, ASlowUpdateServerHoldsNeitherTheSchedulerNorTheWindows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs xwininfo (x11-utils) to see the windows";
+    const QByteArray trickle(4000, 'Y'); // a byte every 20 ms: 80 s
+    UpdateServer server;
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::trickle(trickle, 20));
+    dir.writeFile(QStringLiteral("home/.local/share/quillstow/InternetUpdate.ini"),
+                  QStringLiteral("[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=%1\r\n").arg(server.port()).toUtf8());
+    settings.options.disableupdatecheck = false;
+    seedItem(QStringLiteral("Defined Interval"), 2);
+    startUnderXvfb();
+
+    ASSERT_TRUE(waitForLog("Backup ready (", desktop)) << fileBytes(logFile()).toStdString();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.repliesEnded(), 0); // the check still waits
+
+    const QProcessEnvironment x = displayOfDesktop();
+    bool settingsOpened = false;
+    {
+        // Closed before the X server goes: Xlib ends a program whose server connection breaks.
+        XPointer pointer(x.value(QStringLiteral("DISPLAY")).toLocal8Bit(),
+                         x.value(QStringLiteral("XAUTHORITY")).toLocal8Bit());
+        if (!pointer.usable())
+            GTEST_SKIP() << "no X client library with the XTEST extension (libX11.so.6, libXtst.so.6)";
+        // The Settings button, second in the strip along the main window's right edge; hidden during a
+        // run, so clicked until the window opens.
+        const QDeadlineTimer deadline(StartMs);
+        while (!settingsOpened && !deadline.hasExpired()) {
+            for (const XWindow &window : viewableWindows(x)) {
+                settingsOpened = settingsOpened || window.name == u"Settings";
+                if (window.name.startsWith(QStringLiteral("Quillstow")))
+                    pointer.click(window.frame.right() - 42, window.frame.top() + 122);
+            }
+            QThread::msleep(200);
+        }
+    }
+    EXPECT_TRUE(settingsOpened);
+    EXPECT_EQ(server.repliesEnded(), 0); // opened while the check waits
+
+    terminateDesktop();
+    QDeadlineTimer guard(StartMs);
+    while (server.repliesEnded() < 1 && !guard.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(server.repliesEnded(), 1);
+    EXPECT_LT(server.requests().at(0).bytesSent, trickle.size());
 }
 
 TEST_F(DesktopProcess, SighupEndsItAsTheSessionsEndDoes)

@@ -1,6 +1,7 @@
 # quillstow as a real process under xvfb-run; one at a time, since each starts an X server.
 include(GNUInstallDirs)
-quillstow_add_test(test_desktop_process LOCK xvfb SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopProcessTest.cpp)
+quillstow_add_test(test_desktop_process LOCK xvfb SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopProcessTest.cpp
+    LIBS quillstow_update_server)
 target_compile_definitions(test_desktop_process PRIVATE
     QUILLSTOW_DESKTOP_PATH="$<TARGET_FILE:quillstow>"
     QUILLSTOW_RUN_PATH="$<TARGET_FILE:quillstow-run>"

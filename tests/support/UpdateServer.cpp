@@ -52,6 +52,15 @@ UpdateServer::Reply UpdateServer::Reply::silence()
     return reply;
 }
 
+UpdateServer::Reply UpdateServer::Reply::trickle(const QByteArray &bytes, int intervalMs)
+{
+    Reply reply;
+    reply.head = bytes;
+    reply.trickleMs = intervalMs;
+    reply.holdOpen = true;
+    return reply;
+}
+
 UpdateServer::UpdateServer()
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -146,6 +155,38 @@ bool UpdateServer::readLine(int client, QByteArray &line)
     }
 }
 
+bool UpdateServer::pause(int client, int ms)
+{
+    pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, ms);
+    if (ready < 0)
+        return errno == EINTR;
+    if (fds[1].revents != 0)
+        return false;
+    if (fds[0].revents != 0) {
+        // The client's request is read; anything more readable is its leaving.
+        char byte = 0;
+        return ::recv(client, &byte, 1, MSG_DONTWAIT) > 0;
+    }
+    return true;
+}
+
+bool UpdateServer::send(int client, const QByteArray &bytes, int trickleMs, qint64 &sent)
+{
+    if (trickleMs <= 0) {
+        if (!sendAll(client, bytes.constData(), bytes.size()))
+            return false;
+        sent += bytes.size();
+        return true;
+    }
+    for (const char byte : bytes) {
+        if (!pause(client, trickleMs) || !sendAll(client, &byte, 1))
+            return false;
+        ++sent;
+    }
+    return true;
+}
+
 void UpdateServer::handle(int client)
 {
     Request request;
@@ -153,32 +194,37 @@ void UpdateServer::handle(int client)
         !readLine(client, request.argument)) {
         return;
     }
+    std::size_t index = 0;
     {
         std::lock_guard lock(m_mutex);
+        index = m_requests.size();
         m_requests.push_back(request);
     }
+    qint64 sent = 0;
+    const auto ended = [&] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests[index].bytesSent = sent;
+        }
+        ++m_repliesEnded;
+    };
     const Reply reply = replyFor(request);
-    if (!sendAll(client, reply.head.constData(), reply.head.size()))
-        return;
     const qint64 bodyBytes =
         reply.bodyBytesToSend >= 0 ? qMin<qint64>(reply.bodyBytesToSend, reply.body.size()) : reply.body.size();
-    if (!sendAll(client, reply.body.constData(), bodyBytes))
+    if (!send(client, reply.head, reply.trickleMs, sent) ||
+        !send(client, reply.body.left(bodyBytes), reply.trickleMs, sent)) {
+        ended();
         return;
+    }
     if (!reply.holdOpen) {
+        ended();
         // Closing while the client's own last bytes are unread would reset the connection and could
         // drop the reply; finish sending first and let the client close.
         ::shutdown(client, SHUT_WR);
         return;
     }
     // Say nothing more until the client leaves or the test ends.
-    for (;;) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents != 0)
-            return;
-        char buffer[256];
-        if (::recv(client, buffer, sizeof(buffer), 0) <= 0)
-            return;
+    while (pause(client, -1)) {
     }
+    ended();
 }

@@ -21,6 +21,7 @@ public:
         QByteArray body;             // raw bytes after the head
         qint64 bodyBytesToSend = -1; // fewer than the whole body: send that many, then close mid-file
         bool holdOpen = false;       // after sending, keep the connection open until the client leaves
+        int trickleMs = 0;           // above 0: the head and body go out one byte at a time, this far apart
 
         // Lines joined with CR LF, each one ended.
         static Reply lines(const std::vector<QByteArray> &lines);
@@ -28,6 +29,8 @@ public:
         static Reply file(const QByteArray &content);
         // Accepts the request and then says nothing.
         static Reply silence();
+        // Sends bytes one at a time, intervalMs apart, then keeps the connection open.
+        static Reply trickle(const QByteArray &bytes, int intervalMs);
     };
 
     struct Request
@@ -35,6 +38,7 @@ public:
         QByteArray header;
         QByteArray command;
         QByteArray argument;
+        qint64 bytesSent = -1; // of the reply, once it has ended (the client may have left before its end)
     };
 
     UpdateServer();
@@ -49,11 +53,17 @@ public:
     // Requests without a scripted reply get "UCM".
     std::vector<Request> requests() const;
     int connections() const { return m_connections; }
+    // How many requests have been answered to their end or until their client left.
+    int repliesEnded() const { return m_repliesEnded; }
 
 private:
     void serve();
     void handle(int client);
     bool readLine(int client, QByteArray &line);
+    // Sends the bytes as the reply says, counting them into sent; false when the client left or the test ends.
+    bool send(int client, const QByteArray &bytes, int trickleMs, qint64 &sent);
+    // Waits up to ms for the client or the test to end; false when one did.
+    bool pause(int client, int ms);
     Reply replyFor(const Request &request) const;
 
     int m_listener = -1;
@@ -61,6 +71,7 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_repliesEnded{0};
     mutable std::mutex m_mutex;
     std::map<std::pair<QByteArray, QByteArray>, Reply> m_replies;
     std::vector<Request> m_requests;

@@ -3,8 +3,10 @@
 #include "update/UpdateHost.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,18 @@ public:
     QStringList captions;
     std::function<void()> whileAsking;      // runs inside confirm(), as a window's nested event loop would
     std::function<void()> whileProgressing; // runs at every progress position
+    std::set<QThread *> threads;            // every thread a report came from
 
-    void addUpdateLogLine(const QString &line, bool) override { lines.append(line); }
+    void addUpdateLogLine(const QString &line, bool) override
+    {
+        threads.insert(QThread::currentThread());
+        lines.append(line);
+    }
     void clearUpdateLog() override { lines.clear(); }
     void setUpdateProgressMaximum(qint64 value) override { maximum = value; }
     void setUpdateProgressPosition(qint64 value) override
     {
+        threads.insert(QThread::currentThread());
         position = value;
         ++progressEvents;
         if (whileProgressing)
@@ -50,9 +58,14 @@ public:
         packages.append(packageFile);
         return packageTaken;
     }
-    void showMessage(Kind kind, const QString &text) override { messages.emplace_back(kind, text); }
+    void showMessage(Kind kind, const QString &text) override
+    {
+        threads.insert(QThread::currentThread());
+        messages.emplace_back(kind, text);
+    }
     bool confirm(const QString &question) override
     {
+        threads.insert(QThread::currentThread());
         questions.append(question);
         if (whileAsking)
             whileAsking();

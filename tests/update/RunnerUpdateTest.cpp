@@ -49,6 +49,7 @@ protected:
         options.stdinIsTerminal = terminal;
         options.dataFolder = data.path();
         options.build = build;
+        options.deadlines = deadlines;
         output.clear();
         QString input = answer;
         QTextStream out(&output);
@@ -68,8 +69,8 @@ protected:
         return false;
     }
 
-    // The change notes pass through the temporary folder and end in the trash: both this test's own,
-    // for the real process too.
+    // The change notes pass through the temporary folder, and the user's trash is near: both this test's
+    // own, for the real process too.
     TempDir home;
     TempDir temp;
     ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()};
@@ -77,6 +78,7 @@ protected:
     TempDir data;
     UpdateServer server;
     SigningKey key;
+    UpdateDeadlines deadlines;
     QString output;
 };
 
@@ -117,6 +119,24 @@ TEST_F(RunnerUpdateTest, CheckOnlyExitCodes)
     EXPECT_TRUE(output.contains(QStringLiteral("> Failed to retrieve build number.\n"))) << qPrintable(output);
     for (const auto &request : server.requests())
         EXPECT_EQ(request.command, QByteArray("GETBUILD"));
+}
+
+// A server that answers a byte now and then: the check ends by its deadline and fails; the server sees it
+// leave long before its dribble would end.
+TEST_F(RunnerUpdateTest, ACheckAgainstATricklingServerEndsByItsDeadline)
+{
+    const QByteArray trickle(400, 'Y'); // eight seconds of reply
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::trickle(trickle, 20));
+    deadlines.requestMs = 500;
+    EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::Failed);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Unknown response from server\n"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("> Failed to retrieve build number.\n"))) << qPrintable(output);
+    QElapsedTimer guard;
+    guard.start();
+    while (server.repliesEnded() < 1 && guard.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_EQ(server.repliesEnded(), 1);
+    EXPECT_LT(server.requests().at(0).bytesSent, trickle.size());
 }
 
 TEST_F(RunnerUpdateTest, TheQuestionIsAnsweredByYesATerminalOrNobody)

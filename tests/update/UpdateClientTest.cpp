@@ -26,8 +26,7 @@ protected:
     UpdateClientTest()
     {
         client.setServer(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("QuillstowUpdate"));
-        client.setConnectTimeoutMs(5000);
-        client.setReadTimeoutMs(ShortReadTimeoutMs);
+        client.setDeadlines({5000, ShortReadTimeoutMs, ShortReadTimeoutMs, 64 * 1024});
     }
 
     QString target(const QString &relative = QString()) const { return dir.path() + u'/' + relative; }

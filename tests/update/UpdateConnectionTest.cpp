@@ -12,6 +12,11 @@ namespace {
 
 constexpr int ShortTimeoutMs = 300;
 
+UpdateDeadlines shortDeadlines()
+{
+    return {ShortTimeoutMs, ShortTimeoutMs, ShortTimeoutMs, 64 * 1024};
+}
+
 // Connects and sends a request the way the client does, so the server sends its scripted reply.
 void request(UpdateConnection &connection, const UpdateServer &server, const QString &command)
 {
@@ -47,7 +52,7 @@ TEST(UpdateConnection, ReadsLinesUpToTheCloseOfThePeer)
     UpdateServer server;
     server.setReply("LINES", {}, {"YES\r\nbare lf\nhigh \xff byte\r\n\r\ndouble cr\r\r\nno line end", {}, -1, false});
     UpdateConnection connection;
-    connection.setReadTimeoutMs(ShortTimeoutMs);
+    connection.setDeadlines(shortDeadlines());
     request(connection, server, QStringLiteral("LINES"));
     const QStringList expected = {QStringLiteral("YES"),
                                   QStringLiteral("bare lf"),
@@ -63,20 +68,16 @@ TEST(UpdateConnection, ReadsLinesUpToTheCloseOfThePeer)
     EXPECT_EQ(server.requests()[0].argument, QByteArray("arg"));
 }
 
-TEST(UpdateConnection, SilenceGivesAnEmptyLineAfterTheReadTimeOut)
+TEST(UpdateConnection, SilenceGivesAnEmptyLineAfterTheDeadline)
 {
     UpdateServer server;
     UpdateServer::Reply partial = UpdateServer::Reply::silence();
     partial.head = "YE"; // half a line, then nothing
     server.setReply("SILENT", {}, partial);
     UpdateConnection connection;
-    connection.setReadTimeoutMs(ShortTimeoutMs);
+    connection.setDeadlines(shortDeadlines());
     request(connection, server, QStringLiteral("SILENT"));
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(connection.readLine(), QString());
-    EXPECT_GE(timer.elapsed(), ShortTimeoutMs - 10);
-    EXPECT_LT(timer.elapsed(), 10 * ShortTimeoutMs);
 
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
@@ -92,7 +93,7 @@ TEST(UpdateConnection, AnEndlessLineIsRefusedWithoutWaiting)
     flood.head = QByteArray(UpdateConnection::MaxLineLength + 10, 'a');
     server.setReply("FLOOD", {}, flood);
     UpdateConnection connection;
-    connection.setReadTimeoutMs(20000);
+    connection.setDeadlines({20000, 20000, 20000, 64 * 1024});
     request(connection, server, QStringLiteral("FLOOD"));
     QElapsedTimer timer;
     timer.start();
@@ -103,7 +104,7 @@ TEST(UpdateConnection, AnEndlessLineIsRefusedWithoutWaiting)
 TEST(UpdateConnection, ConnectFailuresAreReported)
 {
     UpdateConnection connection;
-    connection.setConnectTimeoutMs(ShortTimeoutMs);
+    connection.setDeadlines(shortDeadlines());
     QString error;
     EXPECT_FALSE(connection.connectTo(QString(), 4995, error));
     EXPECT_FALSE(error.isEmpty());

@@ -77,7 +77,7 @@ protected:
     {
         auto flow = std::make_unique<UpdateFlow>(host, data.path(), build, clock, QLocale::c());
         flow->setTempFolder(temp.path());
-        flow->client().setReadTimeoutMs(5000);
+        flow->client().setDeadlines({5000, 5000, 5000, 1024});
         return flow;
     }
 
@@ -99,7 +99,7 @@ protected:
     }
 
     TempDir home;
-    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()}; // the change notes' trash
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()}; // where the user's trash is
     TempDir data;
     TempDir temp;
     UpdateServer server;
@@ -189,8 +189,8 @@ TEST_F(UpdateFlowTest, OneLineOfNotesIsNotShownButRemoved)
     EXPECT_EQ(host.position, 100);
 
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("QuillstowInstall.txt"))));
-    EXPECT_EQ(readWholeFile(home.filePath(QStringLiteral("Trash/files/QuillstowInstall.txt"))),
-              QByteArray("just one line\r\n"));
+    // Deleted for good: the user's trash does not fill up with change notes.
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Trash"))));
     EXPECT_TRUE(entriesOf(temp.path()).isEmpty());
     EXPECT_EQ(readWholeFile(installerPath()), InstallerScript);
     // Saved, verified, but not made executable: nobody asked to run it.
@@ -213,11 +213,66 @@ TEST_F(UpdateFlowTest, SeveralLinesOfNotesAreShownThenASignedInstallerRuns)
     EXPECT_EQ(host.messages[0].first, MessageHost::Kind::Information);
     EXPECT_EQ(host.messages[0].second, QStringLiteral("Build 5\n- faster copies\n- fewer bugs"));
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("QuillstowInstall.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Trash"))));
 
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::InstallerStarted);
     EXPECT_EQ(host.quits, 1);
     // The installer runs in its own folder.
     EXPECT_TRUE(waitForFile(marker(), 10000));
+    // Executable for its owner alone; its signature stays private.
+    EXPECT_EQ(modeOf(installerPath()), 0700u);
+    EXPECT_EQ(modeOf(installerPath() + QStringLiteral(".sig")), 0600u);
+}
+
+// A genuine installer of a build older than one this client has taken is a rollback to a release with
+// known faults: refused before anything is fetched. The same build again is no rollback.
+TEST_F(UpdateFlowTest, ABuildOlderThanOneAcceptedBeforeIsRefused)
+{
+    const QByteArray older = "#!/bin/sh\necho build 5 > installer-ran\n";
+    const QStringList saved =
+        downloadLines(InstallerScript) + QStringList{QStringLiteral("Update saved to ") + data.path()};
+    const QString savedBox = QStringLiteral("Update saved to\n") + data.path();
+    struct Case
+    {
+        int build;
+        QByteArray installer;
+        UpdateFlow::Outcome outcome;
+        QStringList lines; // after the check's two
+        QStringList messages;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {6, InstallerScript, UpdateFlow::Outcome::InstallerSaved, saved, {savedBox}, 4},
+        {5,
+         older,
+         UpdateFlow::Outcome::InstallerRejected,
+         {QStringLiteral("Update refused: build 5 is older than build 6, accepted before.")},
+         {QStringLiteral("Download refused.\nThe update server offers build 5, older than build 6 accepted before.")},
+         1},
+        {6, InstallerScript, UpdateFlow::Outcome::InstallerSaved, saved, {savedBox}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.build);
+        server.setReply("GETBUILD", "QuillstowInstall.exe",
+                        UpdateServer::Reply::lines({"YES", QByteArray::number(c.build)}));
+        serveInstaller(c.installer, release(c.installer, c.build), "one line\r\n");
+        host = RecordingHost();
+        host.answer = false; // keep what is saved
+        const std::size_t before = server.requests().size();
+        auto flow = makeFlow();
+        flow->checkAndInstall();
+        EXPECT_EQ(flow->outcome(), c.outcome);
+        EXPECT_EQ(host.texts().mid(2), c.lines);
+        QStringList messages;
+        for (const auto &message : host.messages)
+            messages.append(message.second);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(server.requests().size() - before, c.requests);
+        // Kept with the update settings, which stay as they were.
+        EXPECT_EQ(InternetUpdateSettings::acceptedBuild(data.path()), 6);
+        EXPECT_EQ(flow->settings().TrustedKeys, key.publicKeyBase64());
+        EXPECT_EQ(readWholeFile(installerPath()), InstallerScript);
+    }
 }
 
 // A refused download is deleted: it never takes the place of the installer already there, never becomes

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <limits>
+
 UpdateWindows::UpdateWindows()
 {
     writeUpdateSettings();
@@ -41,6 +43,14 @@ int UpdateWindows::buildRequests() const
     for (const UpdateServer::Request &request : server.requests())
         count += request.command == "GETBUILD" ? 1 : 0;
     return count;
+}
+
+qint64 UpdateWindows::trickleSent() const
+{
+    // A client that never left counts as one that took everything.
+    if (!waitFor([&] { return server.repliesEnded() >= 1; }))
+        return std::numeric_limits<qint64>::max();
+    return server.requests().at(0).bytesSent;
 }
 
 TF_Update &UpdateWindows::update() const
@@ -93,7 +103,8 @@ void UpdateWindows::showUntilFlows(qsizetype flows)
 
 void UpdateWindows::boxTakesTheFocusAndGivesItBack()
 {
-    QWidget *owner = QApplication::activeWindow();
+    // The focus may still be on its way back from the box before: then the modal window is the owner.
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : QApplication::activeModalWidget();
     QDialog box(owner);
     box.setModal(true);
     box.show();

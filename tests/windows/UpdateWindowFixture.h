@@ -29,6 +29,9 @@ protected:
     void serveInstaller(const QByteArray &installer, const QByteArray &signature,
                         const QByteArray &name = "QuillstowInstall.exe");
     int buildRequests() const;
+    // The bytes of the first reply sent before its client left; waits for the server to see it leave (the
+    // largest number when it does not).
+    qint64 trickleSent() const;
 
     TF_Update &update() const;
     Tfabout &about() const;
@@ -48,7 +51,7 @@ protected:
     static void boxTakesTheFocusAndGivesItBack();
 
     TempDir home;
-    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()}; // the change notes' trash
+    ScopedEnvironment dataHome{"XDG_DATA_HOME", home.path().toLocal8Bit()}; // where the user's trash is
     UpdateServer server;
     SigningKey key;
 };

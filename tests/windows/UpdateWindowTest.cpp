@@ -4,16 +4,19 @@
 #include "UpdateWindowFixture.h"
 
 #include "components/Kel_files.h"
+#include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_memo.h"
 #include "widgets/Kel_progressbar.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
+#include "windows/Tf_settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -28,6 +31,9 @@ namespace {
 using Kind = MessageHost::Kind;
 
 const QString Offer = QStringLiteral("Update available. Download it now?");
+// A reply of a byte every 20 ms: eight seconds, longer than any test waits for it.
+const QByteArray Trickle(400, 'Y');
+constexpr int TrickleMs = 20;
 const QString RunQuestion = QStringLiteral("Run QuillstowInstall.exe now?");
 
 // Every file in the folder that anyone may execute.
@@ -240,7 +246,7 @@ TEST_F(UpdateWindows, AStartedInstallerEndsTheProgramWithoutTheCloseQuestion)
     startProgram();
     update().ShowModal(); // returns: the window closes once the installer has started
     EXPECT_FALSE(update().isVisible());
-    EXPECT_FALSE(update().CheckingUpdates());
+    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
     EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker()); }));
@@ -294,23 +300,58 @@ TEST_P(PackageInstaller, IsOpenedNotExecuted)
     }
 }
 
+// Once a package is handed over, the window's flow is done: coming back from the package installer does
+// not download it again.
+TEST_F(UpdateWindows, AfterAHandOverAReturnStartsNoNewFlow)
+{
+#ifndef QUILLSTOW_HAVE_QPA_INTERFACE
+    GTEST_SKIP() << "needs Qt's platform interface header (qt6-base-private-dev)";
+#else
+    const QByteArray package = "!<arch>\ndebian-binary   not really a package\n";
+    writeUpdateSettings({QStringLiteral("Installer=quillstow_amd64.deb")});
+    server.setReply("GETBUILD", "quillstow_amd64.deb", UpdateServer::Reply::lines({"YES", "5"}));
+    serveInstaller(package, key.signRelease(QStringLiteral("quillstow_amd64.deb"), 5, package), "quillstow_amd64.deb");
+    desktop.messages.answer = true;
+    desktop.messages.whileShowing = [&] { boxTakesTheFocusAndGivesItBack(); };
+    startProgram();
+    bool startedAgain = true;
+    Poller driver([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || desktop.opener.urls.isEmpty() ||
+            QGuiApplication::focusWindow() != update().windowHandle())
+            return false;
+        // The package installer takes the focus; the user comes back to the window.
+        switchToAnotherProgramAndBackTo(update());
+        waitFor([] { return false; }, 50);
+        startedAgain = update().CheckingUpdates();
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(driver.done());
+    EXPECT_FALSE(startedAgain);
+    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    EXPECT_EQ(buildRequests(), 1);
+    EXPECT_EQ(desktop.opener.urls.size(), 1);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(UpdateWindow, PackageInstaller, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Taken" : "Refused"); });
 
-// The start-up offer: asked before the scheduler may start anything; Yes shows the window, whose own
-// flow asks the server again.
+// The start-up offer: the check runs while the scheduler already works, and its offer waits for a
+// moment without a run; Yes shows the window, whose own flow asks the server again.
 class StartupOffer : public UpdateWindows, public ::testing::WithParamInterface<bool>
 {
 };
 
-TEST_P(StartupOffer, IsAskedBeforeAnyDueItemRuns)
+TEST_P(StartupOffer, IsAskedOnceTheCheckEndsAndNoRunIsHeld)
 {
     const bool yes = GetParam();
     addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
     seed.options.disableupdatecheck = false;
     saveSettings();
 
-    bool askedBeforeAnyRun = false;
+    bool askedWithTheSchedulerOnAndNoRun = false;
     int requestsWhenAsked = 0;
     qsizetype questionsSeen = 0;
     desktop.messages.whileShowing = [&] {
@@ -318,8 +359,7 @@ TEST_P(StartupOffer, IsAskedBeforeAnyDueItemRuns)
             return; // a message, not a question
         questionsSeen = desktop.messages.questions.size();
         if (desktop.messages.questions.back() == Offer) {
-            askedBeforeAnyRun = !main().Timer1->isActive() && !main().run.running &&
-                                logTexts().filter(QStringLiteral("Backup ready (")).isEmpty();
+            askedWithTheSchedulerOnAndNoRun = main().Timer1->isActive() && !main().run.running;
             requestsWhenAsked = buildRequests();
             desktop.messages.answer = yes;
         } else {
@@ -327,30 +367,139 @@ TEST_P(StartupOffer, IsAskedBeforeAnyDueItemRuns)
         }
     };
     bool windowShown = false;
-    bool ranBeforeTheWindowClosed = false;
     Poller closer([&] {
         if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
             return false;
         windowShown = true;
-        ranBeforeTheWindowClosed = !logTexts().filter(QStringLiteral("Backup ready (")).isEmpty();
         update().close();
         return true;
     });
     startProgram();
+    ASSERT_TRUE(waitFor([&] { return desktop.messages.questions.contains(Offer); }));
+    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates() && (!yes || windowShown); }));
 
-    ASSERT_FALSE(desktop.messages.questions.isEmpty());
     EXPECT_EQ(desktop.messages.questions.first(), Offer);
-    EXPECT_TRUE(askedBeforeAnyRun);
+    EXPECT_TRUE(askedWithTheSchedulerOnAndNoRun);
     EXPECT_EQ(requestsWhenAsked, 1);
     EXPECT_EQ(windowShown, yes);
-    EXPECT_FALSE(ranBeforeTheWindowClosed);
     EXPECT_EQ(buildRequests(), yes ? 2 : 1);
-    // Then the scheduler runs the due item.
     EXPECT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdateWindow, StartupOffer, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Yes" : "No"); });
+
+// An update server that answers a byte now and then holds neither the scheduler nor the windows: a due
+// item runs and the settings window opens while the check still waits, and the program's end does not
+// wait for the check either.
+TEST_F(UpdateWindows, ADueItemRunsAndTheSettingsWindowOpensWhileTheCheckWaits)
+{
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle(Trickle, TrickleMs));
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    seed.options.disableupdatecheck = false;
+    saveSettings();
+    startProgram();
+
+    ASSERT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
+    EXPECT_TRUE(update().CheckingUpdates());
+    bool openedWhileChecking = false;
+    Poller closer([&] {
+        if (!program->settingsWindow().isVisible())
+            return false;
+        openedWhileChecking = update().CheckingUpdates();
+        program->settingsWindow().close();
+        return true;
+    });
+    main().SettingsButtonClick();
+    ASSERT_TRUE(closer.done());
+    EXPECT_TRUE(openedWhileChecking);
+    EXPECT_EQ(buildRequests(), 1);
+
+    program.reset();
+    EXPECT_TRUE(desktop.messages.questions.isEmpty());
+    EXPECT_LT(trickleSent(), Trickle.size());
+}
+
+// An update found while a run goes on is offered once the run is over: the question would hold the run.
+TEST_F(UpdateWindows, AnUpdateFoundDuringARunIsOfferedAfterIt)
+{
+    // The build arrives a little after the run has begun (its own question holds it until then).
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle("YES\r\n5\r\n", 200));
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
+    seed.options.disableupdatecheck = false;
+    seed.options.promptbefore = true;
+    saveSettings();
+    bool checkEndedDuringTheRun = false;
+    bool offeredDuringARun = true;
+    qsizetype questionsSeen = 0;
+    desktop.messages.whileShowing = [&] {
+        if (desktop.messages.questions.size() == questionsSeen)
+            return; // a message, not a question
+        questionsSeen = desktop.messages.questions.size();
+        if (desktop.messages.questions.back() == Offer) {
+            offeredDuringARun = main().run.running;
+            desktop.messages.answer = false;
+            return;
+        }
+        // The run's "Ready to start backup now?" waits for the check to find the update.
+        checkEndedDuringTheRun = main().run.running && waitFor([&] { return !update().CheckingUpdates(); });
+        desktop.messages.answer = true;
+    };
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return desktop.messages.questions.contains(Offer); }));
+
+    EXPECT_TRUE(checkEndedDuringTheRun);
+    EXPECT_FALSE(offeredDuringARun);
+    ASSERT_EQ(desktop.messages.questions.size(), 2);
+    EXPECT_TRUE(desktop.messages.questions[0].startsWith(QStringLiteral("Ready to start backup now?")));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 1);
+}
+
+// Shown while the start-up check still waits, the window's own flow takes over: the check gives way
+// and offers nothing, the window checks again.
+TEST_F(UpdateWindows, TheWindowsFlowTakesOverFromAWaitingCheck)
+{
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle(Trickle, TrickleMs));
+    seed.options.disableupdatecheck = false;
+    saveSettings();
+    desktop.messages.answer = false;
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return buildRequests() == 1; }));
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+    EXPECT_EQ(buildRequests(), 2);
+    EXPECT_LT(trickleSent(), Trickle.size());
+    EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
+    EXPECT_EQ(memoTexts().first(), checking());
+    EXPECT_EQ(memoTexts().last(), QStringLiteral("Update saved to ") + dataFolder());
+}
+
+// Close ends the flow, it does not only hide the window.
+TEST_F(UpdateWindows, CloseEndsTheFlow)
+{
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::trickle(Trickle, TrickleMs));
+    startProgram();
+    Poller closer([&] {
+        if (!update().isVisible() || server.requests().empty())
+            return false;
+        QTest::mouseClick(update().Kel_grbutton1, Qt::LeftButton, {}, update().Kel_grbutton1->rect().center());
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+    EXPECT_FALSE(update().isVisible());
+    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    EXPECT_LT(trickleSent(), Trickle.size());
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
+    EXPECT_EQ(buildRequests(), 1);
+}
 
 TEST_F(UpdateWindows, NoOfferWhenTheCheckIsOffOrNoServerIsSet)
 {
