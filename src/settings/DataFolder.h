@@ -15,6 +15,8 @@ inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
 inline constexpr QLatin1String InternetUpdateFileName("InternetUpdate.ini");
 // The single-instance lock: .Quillstow.lock beside the settings file it protects.
 inline constexpr QLatin1String InstanceLockName(".Quillstow");
+// Where the running desktop program listens for a second start, beside the lock.
+inline constexpr QLatin1String ActivationSocketName(".Quillstow.socket");
 
 struct DataLocation
 {
@@ -29,6 +31,11 @@ struct DataLocation
 DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironment &env);
 // The same for the running program and the process's environment.
 DataLocation chooseDataFolder();
+
+inline QString activationSocketPath(const DataLocation &location)
+{
+    return location.DataFolder + ActivationSocketName;
+}
 
 // A settings file given explicitly (the runner's --settings): its folder is the data folder.
 DataLocation dataFolderOfSettingsFile(const QString &settingsFile);

@@ -1,5 +1,6 @@
 #include "windows/DesktopProgram.h"
 
+#include "components/ActivationSocket.h"
 #include "settings/StartupState.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
@@ -34,10 +35,14 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
         if (m_selectBackup->isVisible())
             m_selectBackup->UpdateContents();
     };
+    m_activation = std::make_unique<ActivationListener>(activationSocketPath(m_location));
+    QObject::connect(m_activation.get(), &ActivationListener::activationRequested, m_main.get(),
+                     [this] { bringToFront(); });
 }
 
 DesktopProgram::~DesktopProgram()
 {
+    m_activation.reset();
     m_settings.onBackupTimesSaved = nullptr;
     // The last created first, each writing its keys as it goes.
     m_selectBackup->FormDestroy();
@@ -62,6 +67,11 @@ void DesktopProgram::start()
     if (!problems.isEmpty())
         m_messages.showMessage(MessageHost::Kind::Warning, problems);
     m_main->show();
+}
+
+void DesktopProgram::bringToFront()
+{
+    m_main->RestoreToFront();
 }
 
 void DesktopProgram::sessionEnding()
