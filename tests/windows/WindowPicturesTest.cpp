@@ -4,20 +4,27 @@
 #include "DesktopFixture.h"
 
 #include "components/Conventions.h"
+#include "settings/ItemStateFile.h"
 
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_listbox.h"
 #include "widgets/Kel_progressbar.h"
+#include "widgets/Kel_trayicon.h"
+#include "widgets/WarningBadge.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
 #include "windows/Tf_select_backup.h"
 #include "windows/Tf_settings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -26,6 +33,19 @@ class WindowPictures : public DesktopFixture
 protected:
     // Grabs the window's client area and keeps the picture when asked to.
     void picture(QWidget &window, const QString &name) { windowPicture(window, name); }
+
+    // A run of the item over source/<name> as the program records one, days ago.
+    void recordRun(const QString &name, RunOutcome outcome, double daysAgo, const QString &failure = {})
+    {
+        ItemStateFile states(location().DataFolder + StateFileName);
+        ASSERT_TRUE(states.load());
+        ItemRunRecord run;
+        run.outcome = outcome;
+        run.started = clock.nowDays() - daysAgo;
+        run.ended = run.started + 2.0 / (24 * 60);
+        run.firstFailure = failure;
+        ASSERT_TRUE(states.record(source(name), targetRoot(), run));
+    }
 };
 
 TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
@@ -56,8 +76,16 @@ TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
 TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
 {
     addItem(QStringLiteral("Documents"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
-    addItem(QStringLiteral("Photos"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), 1);
+    addItem(QStringLiteral("Photos"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), 0.1);
+    addItem(QStringLiteral("Music"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 2);
     saveSettings();
+    // The documents backed up yesterday; the photos not since three days, their last run failed; the music
+    // never.
+    recordRun(QStringLiteral("Documents"), RunOutcome::Succeeded, 1);
+    recordRun(QStringLiteral("Photos"), RunOutcome::Succeeded, 3);
+    recordRun(QStringLiteral("Photos"), RunOutcome::Failed, 0.1,
+              QStringLiteral("Target folder [/media/anna/Backup] not available.. Skipping."));
+    recordRun(QStringLiteral("Music"), RunOutcome::Cancelled, 2);
     startProgram();
 
     main().button_selectClick();
@@ -127,6 +155,50 @@ TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
     });
     main().SettingsButtonClick();
     EXPECT_TRUE(shots.done());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPictures, TheTrayIconsWarningFormAndTip)
+{
+    QIcon programIcon;
+    for (const int size : {16, 24, 32, 48, 64})
+        programIcon.addFile(QStringLiteral(":/quillstow/quillstow-%1.png").arg(size));
+    ASSERT_FALSE(programIcon.isNull());
+    QApplication::setWindowIcon(programIcon);
+    addItem(QStringLiteral("Documents"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    addItem(QStringLiteral("Photos"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 9);
+    saveSettings();
+    recordRun(QStringLiteral("Documents"), RunOutcome::Succeeded, 0.5);
+    recordRun(QStringLiteral("Photos"), RunOutcome::Succeeded, 9);
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return main().warningShown(); }));
+
+    // The icon as the notification area shows it, plain and in its warning form, and its tip.
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    strip.setPalette(QPalette(Qt::white));
+    auto *layout = new QHBoxLayout(&strip);
+    for (const QIcon &icon : {programIcon, main().Kel_trayicon1->Icon()}) {
+        auto *shown = new QLabel(&strip);
+        shown->setPixmap(icon.pixmap(48, 48));
+        layout->addWidget(shown, 0, Qt::AlignTop);
+    }
+    auto *tip = new QLabel(main().Kel_trayicon1->Hint().replace(u'\r', u'\n'), &strip);
+    tip->setTextFormat(Qt::PlainText);
+    tip->setAutoFillBackground(true);
+    tip->setPalette(QToolTip::palette());
+    tip->setFrameShape(QFrame::Box);
+    tip->setMargin(4);
+    layout->addWidget(tip, 0, Qt::AlignTop);
+    strip.adjustSize();
+    strip.show();
+    waitFor([] { return false; }, 50);
+    picture(strip, QStringLiteral("tray-warning"));
+    program.reset();
+    QApplication::setWindowIcon(QIcon());
 }
 
 } // namespace
