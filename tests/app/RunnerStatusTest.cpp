@@ -111,6 +111,17 @@ TEST_F(RunnerStatusTest, RunsAreRecordedAndStatusExitsZeroOnlyWhenEveryItemIsGoo
     ASSERT_EQ(run(withSettings({QStringLiteral("--set"), QStringLiteral("staledays=0")})).exitCode, 0);
     EXPECT_EQ(run(withSettings({QStringLiteral("--status")})).exitCode, 0);
 
+    // A question nobody was there to answer is no decision of the user's: the run failed, and says why.
+    ASSERT_EQ(run(withSettings({QStringLiteral("--set"), QStringLiteral("promptbefore=1")})).exitCode, 0);
+    EXPECT_EQ(run(withSettings({QStringLiteral("--item"), QStringLiteral("2")})).exitCode, 1);
+    lines = statusLines(run(withSettings({QStringLiteral("--status")})));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1].mid(1, 2), (QStringList{QStringLiteral("failed"), source(QStringLiteral("one"))}));
+    EXPECT_TRUE(lines[1][3].startsWith(
+        QStringLiteral("last run failed just now: ..no terminal to answer \"Ready to start backup now? ")))
+        << lines[1][3].toStdString();
+    ASSERT_EQ(run(withSettings({QStringLiteral("--set"), QStringLiteral("promptbefore=0")})).exitCode, 0);
+
     // A run the user cancelled is no success: not good, though not failed either.
     recordRun(QStringLiteral("three"), RunOutcome::Cancelled, 0);
     status = run(withSettings({QStringLiteral("--status")}));
