@@ -47,9 +47,10 @@ int printStatus(const SettingsModel &settings, const ItemStateFile &states, doub
         const ItemState state = states.state(items, row);
         const ItemHealth health = itemHealth(items, row, states, now, settings.options.staledays);
         allGood = allGood && health.known && *health.lastOutcome == RunOutcome::Succeeded && !health.stale;
-        // The folder and the failure line come from outside: no tab or escape may break the line.
+        // The folder comes from outside: no tab or escape may break the line. The failure line was recorded as
+        // the log shows it, its control characters already made visible.
         out << row + 1 << '\t' << verdict(health) << '\t' << visibleText(items.GetColValue(row, ItemColumn::Source))
-            << '\t' << visibleText(detail(state, health, now)) << '\n';
+            << '\t' << detail(state, health, now) << '\n';
     }
     return allGood ? RunnerExit::Done : RunnerExit::Failed;
 }

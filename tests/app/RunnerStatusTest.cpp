@@ -183,3 +183,22 @@ TEST_F(RunnerStatusTest, ListAndJsonCarryTheLastRun)
         EXPECT_TRUE(unknown[QLatin1String(key)].isNull()) << key;
     EXPECT_FALSE(unknown[QStringLiteral("stale")].toBool());
 }
+
+TEST_F(RunnerStatusTest, NamesFromOutsideStayOneLineEscapedOnce)
+{
+    const QString name = QStringLiteral("bad\x1b]0;owned\x07\tname");
+    addItem(name);
+    save();
+    ASSERT_TRUE(QDir(target(name)).removeRecursively());
+    ASSERT_EQ(run(withSettings({QStringLiteral("--all")})).exitCode, 1);
+
+    const Outcome status = run(withSettings({QStringLiteral("--status")}));
+    const QList<QStringList> lines = statusLines(status);
+    ASSERT_EQ(lines.size(), 1) << status.out.toStdString();
+    ASSERT_EQ(lines[0].size(), 4) << status.out.toStdString();
+    const QString shown = QStringLiteral("bad\\x1b]0;owned\\a\\tname");
+    EXPECT_EQ(lines[0][2], temp.filePath(QStringLiteral("source/")) + shown);
+    EXPECT_EQ(lines[0][3], QStringLiteral("last run failed just now: Target folder [") +
+                               temp.filePath(QStringLiteral("target/")) + shown +
+                               QStringLiteral("] not available.. Skipping.; no successful backup yet"));
+}
