@@ -2,6 +2,7 @@
 
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
+#include "app/RunnerStatus.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
@@ -13,6 +14,7 @@
 #include "log/ActivityLog.h"
 #include "settings/DataFolder.h"
 #include "settings/DataFolderTrust.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 
 #include <QDir>
@@ -65,6 +67,34 @@ int chooseRow(const RunnerOptions &options, const SettingsModel &settings)
     return -1;
 }
 
+// --list, --status and --get: read without the lock.
+int readSettings(const RunnerOptions &options, const DataLocation &place)
+{
+    SettingsModel settings(place.SettingsFile);
+    settings.loadsettings();
+    ItemStateFile states(place.DataFolder + StateFileName);
+    if (options.command != RunnerOptions::Command::Get)
+        loadItemStates(states);
+    const double now = SystemClock::instance().nowDays();
+    int done = RunnerExit::Done;
+    switch (options.command) {
+    case RunnerOptions::Command::List:
+        done = listItems(settings, states, now, options.json);
+        break;
+    case RunnerOptions::Command::Status:
+        done = printStatus(settings, states, now);
+        break;
+    default:
+        done = getOption(options, settings);
+        break;
+    }
+    // What could be read is still shown; the exit code says that it is not the whole file.
+    if (settings.loadProblems.isEmpty())
+        return done;
+    printRunnerError(settings.loadProblemText());
+    return RunnerExit::Refused;
+}
+
 int runItems(const RunnerOptions &options, SettingsModel &settings, const QString &dataFolder)
 {
     int row = -1;
@@ -81,6 +111,9 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
     terminal.setLog(&log);
     BackupArchiver archiver(settings.options, log, terminal, state, clock);
     BackupEngine engine(settings, state, terminal, log, clock, &archiver);
+    ItemStateFile states(dataFolder + StateFileName);
+    loadItemStates(states);
+    engine.setStateFile(&states);
 
     installInterruptHandlers();
     state.abort = interruptRequested();
@@ -104,28 +137,29 @@ void printRunnerError(const QString &text)
     QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
 }
 
+void loadItemStates(ItemStateFile &states)
+{
+    QString error;
+    if (!states.load(&error))
+        printRunnerError(QStringLiteral("The state file \"") + states.path() + QStringLiteral("\" cannot be read (") +
+                         error + QStringLiteral("); every item counts as not run yet."));
+}
+
 int runRunner(const RunnerOptions &options, const QString &programFile)
 {
     DataLocation place;
     if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
-    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Get) {
+    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Status ||
+        options.command == RunnerOptions::Command::Get) {
         // Read without the lock, but only from a data folder that is the user's own.
         const QString untrusted = untrustedDataFolderReason(place);
         if (!untrusted.isEmpty()) {
             printRunnerError(untrusted);
             return RunnerExit::Refused;
         }
-        SettingsModel settings(place.SettingsFile);
-        settings.loadsettings();
-        // What could be read is still shown; the exit code says that it is not the whole file.
-        const int done = options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
-                                                                         : getOption(options, settings);
-        if (settings.loadProblems.isEmpty())
-            return done;
-        printRunnerError(settings.loadProblemText());
-        return RunnerExit::Refused;
+        return readSettings(options, place);
     }
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.

@@ -13,6 +13,7 @@ const QString ItemName = QStringLiteral("item");
 const QString SourceName = QStringLiteral("source");
 const QString ListName = QStringLiteral("list");
 const QString JsonName = QStringLiteral("json");
+const QString StatusName = QStringLiteral("status");
 const QString WatchName = QStringLiteral("watch");
 const QString AddName = QStringLiteral("add");
 const QString ModifyName = QStringLiteral("modify");
@@ -46,8 +47,9 @@ const OptionText Options[] = {
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
     {YesName, {}, QStringLiteral("answer every question so that the run or --add goes on, except a mass deletion")},
     {AllowMassDeleteName, {}, QStringLiteral("let synchronisation delete much or all of a backup without asking")},
-    {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
-    {JsonName, {}, QStringLiteral("with --list: the items as a JSON array, last backups in ISO 8601")},
+    {ListName, {}, QStringLiteral("list the items, with their last run's outcome, counts and last success")},
+    {JsonName, {}, QStringLiteral("with --list: the items as a JSON array, times in ISO 8601")},
+    {StatusName, {}, QStringLiteral("one line per item: whether its backups are good (see exit status)")},
     {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},
     {AddName,
      {},
@@ -239,6 +241,7 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         }
         return true;
     case Command::List:
+    case Command::Status:
     case Command::Watch:
     case Command::Help:
     case Command::Version:
@@ -262,6 +265,7 @@ QString runnerUsage()
         "                    [--allow-mass-delete]\n"
         "       quillstow-run --watch [--settings FILE] [--yes] [--allow-mass-delete]\n"
         "       quillstow-run --list [--json] [--settings FILE]\n"
+        "       quillstow-run --status [--settings FILE]\n"
         "       quillstow-run --add SOURCE TARGET (--interval H:MM:SS | --time-of-day H:MM:SS | --manual)\n"
         "                    [--yes] [--settings FILE]\n"
         "       quillstow-run --modify N [SOURCE TARGET] [--interval H:MM:SS | --time-of-day H:MM:SS |\n"
@@ -310,7 +314,10 @@ QString runnerUsage()
                            "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
                            "not read, a question left unanswered, an item refused), or a change was refused by a\n"
                            "rule (the settings file is left as it was); 2 usage error (also an unknown settings key\n"
-                           "or item number); 3 another Quillstow is running; 130 interrupted.\n");
+                           "or item number); 3 another Quillstow is running; 130 interrupted.\n"
+                           "--status: 0 every item's last run succeeded and no backup is stale (older than twice\n"
+                           "its interval, 48 hours for Time of the Day, or staledays days for any item); 1\n"
+                           "otherwise, also for an item that has not run yet.\n");
     return text;
 }
 
@@ -346,10 +353,10 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         const QString &name;
         Command command;
     } commands[] = {
-        {AllName, Command::Run},       {ItemName, Command::Run},      {SourceName, Command::Run},
-        {ListName, Command::List},     {WatchName, Command::Watch},   {AddName, Command::Add},
-        {ModifyName, Command::Modify}, {RemoveName, Command::Remove}, {GetName, Command::Get},
-        {SetName, Command::Set},
+        {AllName, Command::Run},   {ItemName, Command::Run},      {SourceName, Command::Run},
+        {ListName, Command::List}, {StatusName, Command::Status}, {WatchName, Command::Watch},
+        {AddName, Command::Add},   {ModifyName, Command::Modify}, {RemoveName, Command::Remove},
+        {GetName, Command::Get},   {SetName, Command::Set},
     };
     QStringList given;
     for (const auto &command : commands) {
@@ -359,8 +366,8 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         }
     }
     if (given.size() != 1) {
-        error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --watch, "
-                                                 "--add, --modify, --remove, --get or --set.")
+        error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --status, "
+                                                 "--watch, --add, --modify, --remove, --get or --set.")
                                 : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }

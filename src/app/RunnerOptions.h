@@ -11,6 +11,7 @@ struct RunnerOptions
     {
         Run,
         List,
+        Status,
         Watch,
         Add,
         Modify,

@@ -11,7 +11,6 @@
 #include "engine/CaseInsensitiveNames.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
-#include "settings/ItemFolders.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
@@ -22,6 +21,8 @@
 #include "engine/TargetTree.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
+#include "settings/ItemFolders.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -71,8 +72,8 @@ bool logListingProblems(ActivityLog &log, const FileList &list)
         QString path = list.root() + decodeRelative(problem.relativePath);
         if (path.size() > 1 && path.endsWith(u'/'))
             path.chop(1);
-        log.addtolog((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
-                     path + QStringLiteral(": ") + qt_error_string(problem.error));
+        log.addFailure((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
+                       path + QStringLiteral(": ") + qt_error_string(problem.error));
     }
     return !list.problems().empty();
 }
@@ -138,12 +139,16 @@ QString BackupEngine::SourceFolderName(const QString &source) const
 
 bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
+    m_lastRecord.reset();
     if (m_state.running || m_state.abort) {
         m_lastRunFailed = true;
         return false;
     }
     m_stepFailed = false;
     m_sourceChangeReported = false;
+    m_run.reset();
+    m_userStop.reset();
+    m_log.clearFirstFailure();
 
     m_host.setBarCaption(RunHost::Bar::Overall, QString());
     m_host.setBarVisible(RunHost::Bar::Overall, true);
@@ -163,9 +168,10 @@ bool BackupEngine::Backup(const QString &backupname, const QString &Asource, con
         m_log.addtolog(QString());
         result = runSteps(backupname, Asource, Atarget);
     } catch (const std::exception &e) {
-        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        m_log.addFailure(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
     }
     m_lastRunFailed = !result || m_stepFailed;
+    recordRun(Asource, Atarget, result);
     return result;
 }
 
@@ -184,13 +190,16 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
         return false;
     }
     // The Last Backup stamp is set before anything is asked, whatever the outcome.
-    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_clock.nowDays()));
+    m_run.emplace();
+    m_run->started = m_clock.nowDays();
+    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_run->started));
     m_settings.SaveBackupTimes();
 
     if (options.promptbefore) {
         m_host.restoreToFront();
         if (m_host.ask(QStringLiteral("Ready to start backup now?\n") + visibleText(backupname),
                        RunHost::Answer::Yes) != RunHost::Answer::Yes) {
+            noteUserStop(RunOutcome::Refused);
             m_state.running = false;
             return false;
         }
@@ -216,7 +225,7 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
     try {
         return runGuardedSteps(row, Asource, Atarget, startMs);
     } catch (const std::exception &e) {
-        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        m_log.addFailure(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
         if (!options.skipexceptions) {
             m_host.restoreToFront();
             m_host.showError(QStringLiteral("Exception during backup!"));
@@ -230,16 +239,22 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
 {
     const SettingsOptions &options = m_settings.options;
     RunContext context(options, m_state, m_host, m_log);
+    const FinalBlock keepTotals([&] {
+        m_run->filesFailed = context.totals.filesFailed;
+        m_run->bytesWritten = context.totals.bytesWritten;
+    });
     using Bar = RunHost::Bar;
 
     const QString sourceRoot = LongPath(Asource);
     const QString targetRoot = LongPath(Atarget);
     if (!FolderExists(Asource)) {
-        m_log.addtolog(QStringLiteral("Source folder [") + sourceRoot + QStringLiteral("] not available.. Skipping."));
+        m_log.addFailure(QStringLiteral("Source folder [") + sourceRoot +
+                         QStringLiteral("] not available.. Skipping."));
         return false;
     }
     if (!FolderExists(Atarget)) {
-        m_log.addtolog(QStringLiteral("Target folder [") + targetRoot + QStringLiteral("] not available.. Skipping."));
+        m_log.addFailure(QStringLiteral("Target folder [") + targetRoot +
+                         QStringLiteral("] not available.. Skipping."));
         return false;
     }
 
@@ -247,7 +262,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     // the archive folder, would have one tree's synchronisation delete the other.
     const QString conflict = ItemFolderConflict(Asource, Atarget, options, m_settings.items, row);
     if (!conflict.isEmpty()) {
-        m_log.addtolog(conflict + QStringLiteral(" Skipping."));
+        m_log.addFailure(conflict + QStringLiteral(" Skipping."));
         return false;
     }
 
@@ -257,8 +272,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     // Someone who can write to the target could have put a link there to have the run delete or overwrite
     // another folder.
     if (tree.itemFolderIsLink()) {
-        m_log.addtolog(QStringLiteral("The backup folder ") + itemTargetFolder +
-                       QStringLiteral(" is a link, not a folder. Skipping."));
+        m_log.addFailure(QStringLiteral("The backup folder ") + itemTargetFolder +
+                         QStringLiteral(" is a link, not a folder. Skipping."));
         return false;
     }
     // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
@@ -310,6 +325,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
                                      QStringLiteral(" MBytes free on target drive ") + itemTargetFolder.left(1) +
                                      QStringLiteral(". Abort backup?");
             if (m_host.ask(question, RunHost::Answer::No) == RunHost::Answer::Yes) {
+                noteUserStop(RunOutcome::Cancelled);
                 m_log.addtolog(QStringLiteral("..Aborted by user."));
                 return false;
             }
@@ -341,9 +357,10 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
             break;
         case PreviewOutcome::Failed:
             m_stepFailed = true;
-            m_log.addtolog(QStringLiteral("..error(s) on checking changed files."));
+            m_log.addFailure(QStringLiteral("..error(s) on checking changed files."));
             break;
         case PreviewOutcome::Cancelled:
+            noteUserStop(RunOutcome::Cancelled);
             cancelled = true;
             m_stepFailed = true; // the item was not backed up
             break;
@@ -359,6 +376,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
         synchronisation.emplace(context, targetList, tree);
         if (!synchronisation->prepare(sourceList, targetCase, Asource)) {
+            noteUserStop(RunOutcome::Refused);
             m_stepFailed = true;
             synchronisation.reset();
         }
@@ -371,11 +389,12 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
         const bool ok = CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder);
+        m_run->filesCopied = copied;
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
         copyFailed = !ok;
         m_stepFailed = m_stepFailed || !ok;
         if (!ok)
-            m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
+            m_log.addFailure(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
         else if (copied > 0 || options.showactions)
             m_log.addtolog(QStringLiteral("..") + counts + QStringLiteral(" files copied"));
     }
@@ -388,7 +407,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         const int error = tree.syncFileSystem();
         if (error != 0) {
             m_stepFailed = true;
-            m_log.addtolog(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
+            m_log.addFailure(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
         }
         return error == 0;
     };
@@ -403,6 +422,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         synchronisation->report();
         m_stepFailed = m_stepFailed || synchronisation->failed();
         deleted = synchronisation->deleted();
+        m_run->filesDeleted = deleted.files;
     }
     if (!m_sourceChangeReported && !sourceWatch.unchanged())
         reportSourceChanged(sourceRoot);
@@ -426,9 +446,9 @@ void BackupEngine::reportCaseCollisions(FileList &sourceList)
 {
     for (const CaseCollision &collision : setAsideCaseCollisions(sourceList)) {
         m_stepFailed = true;
-        m_log.addtolog(QStringLiteral("..not backed up: ") + collision.first + QStringLiteral(" and ") +
-                       collision.second +
-                       QStringLiteral(" differ only in letter case, which the backup folder does not tell apart"));
+        m_log.addFailure(QStringLiteral("..not backed up: ") + collision.first + QStringLiteral(" and ") +
+                         collision.second +
+                         QStringLiteral(" differ only in letter case, which the backup folder does not tell apart"));
     }
 }
 
@@ -436,8 +456,36 @@ void BackupEngine::reportSourceChanged(const QString &sourceRoot)
 {
     m_stepFailed = true;
     m_sourceChangeReported = true;
-    m_log.addtolog(QStringLiteral("..source folder [") + sourceRoot +
-                   QStringLiteral("] is no longer the folder the backup started with (unmounted or replaced)"));
+    m_log.addFailure(QStringLiteral("..source folder [") + sourceRoot +
+                     QStringLiteral("] is no longer the folder the backup started with (unmounted or replaced)"));
+}
+
+void BackupEngine::noteUserStop(RunOutcome stop)
+{
+    if (!m_userStop && m_host.answeredByUser())
+        m_userStop = stop;
+}
+
+RunOutcome BackupEngine::outcomeOf(bool result) const
+{
+    if (m_state.abort)
+        return RunOutcome::Cancelled;
+    if (m_userStop)
+        return *m_userStop;
+    return result && !m_stepFailed ? RunOutcome::Succeeded : RunOutcome::Failed;
+}
+
+void BackupEngine::recordRun(const QString &Asource, const QString &Atarget, bool result)
+{
+    if (!m_run)
+        return; // no item was run
+    m_run->outcome = outcomeOf(result);
+    m_run->ended = m_clock.nowDays();
+    if (m_run->outcome != RunOutcome::Succeeded)
+        m_run->firstFailure = m_log.firstFailure();
+    m_lastRecord = m_run;
+    if (m_states && !m_states->record(Asource, Atarget, *m_run, &m_settings.items))
+        m_log.addtolog(QStringLiteral("..error writing ") + m_states->path());
 }
 
 void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)

@@ -89,6 +89,7 @@ private:
         bool copyHandedOver = false;
         QString sourcePath;
         std::int64_t size = 0;
+        qsizetype failureLine = -1; // the first of lines that reports a failure
     };
     enum class Outcome
     {
@@ -111,6 +112,7 @@ private:
     void touch(std::string_view folder);
     Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name, bool targetMayExist);
     void say(Report &report, const QString &line);
+    void sayFailure(Report &report, const QString &line);
     void finish(Report &&report);
     // Reports the copies handed over, oldest first: those finished, or all of them with wait.
     void collect(bool wait);
@@ -253,8 +255,8 @@ CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
         if (isGone(errno))
             return Outcome::Next; // gone since the listing
         // Out of reach (a path too long for the system, a folder closed meanwhile): a failure, not a skip.
-        say(report,
-            QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") + qt_error_string(errno));
+        sayFailure(report, QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") +
+                               qt_error_string(errno));
         m_result = false;
         finish(std::move(report));
         return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -285,11 +287,12 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
             // Said once for each link, however many entries lie below it.
             if (m_reportedLinks.insert(*link).second) {
                 const QString linkPath = link->empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(*link);
-                say(report, QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
+                sayFailure(report,
+                           QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
             }
             return false;
         }
-        say(report, QStringLiteral("..failed to create directory ") + path);
+        sayFailure(report, QStringLiteral("..failed to create directory ") + path);
         return false;
     }
     if (created && m_options.showactions)
@@ -414,6 +417,13 @@ void CopyStep::say(Report &report, const QString &line)
     report.lines.append(line);
 }
 
+void CopyStep::sayFailure(Report &report, const QString &line)
+{
+    if (report.failureLine < 0)
+        report.failureLine = report.lines.size();
+    report.lines.append(line);
+}
+
 void CopyStep::finish(Report &&report)
 {
     if (m_waiting.empty() && !report.copyHandedOver)
@@ -424,8 +434,12 @@ void CopyStep::finish(Report &&report)
 
 void CopyStep::addLines(const Report &report)
 {
-    for (const QString &line : report.lines)
-        m_context.addtolog(line);
+    for (qsizetype i = 0; i < report.lines.size(); ++i) {
+        if (i == report.failureLine)
+            m_context.addFailure(report.lines.at(i));
+        else
+            m_context.addtolog(report.lines.at(i));
+    }
 }
 
 void CopyStep::collect(bool wait)
@@ -452,6 +466,7 @@ void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
 {
     if (error == 0) {
         ++m_copied;
+        m_context.totals.bytesWritten += report.size;
         CopyProgress(m_context, report.size, report.size);
         if (!replacement.temporary.empty()) {
             m_pending.push_back(std::move(replacement));
@@ -463,8 +478,9 @@ void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
         return;
     }
     m_result = false;
-    m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                       SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+    ++m_context.totals.filesFailed;
+    m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                         SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
 }
 
 void CopyStep::placePending()
@@ -477,8 +493,10 @@ void CopyStep::placePending()
         m_result = false;
         m_context.state.lastCopyErrorMsg = copyErrorText(errors[i]);
         const Report &report = m_pendingReports[i];
-        m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                           SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+        ++m_context.totals.filesFailed;
+        m_context.totals.bytesWritten -= report.size;
+        m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                             SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
     }
     m_pendingReports.clear();
     m_pendingBytes = 0;

@@ -175,7 +175,8 @@ SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const Tar
             continue;
         }
         result = false;
-        context.addtolog(
+        ++context.totals.filesFailed;
+        context.addFailure(
             (folder ? QStringLiteral("..failed to remove directory ") : QStringLiteral("..failed to delete file ")) +
             path + failure);
         if (!options.skipexceptions)
@@ -223,8 +224,8 @@ void Synchronisation::finish(bool copiesPlaced)
 void Synchronisation::report()
 {
     if (m_failed) {
-        m_context.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
-                           QStringLiteral(" files deleted."));
+        m_context.addFailure(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
+                             QStringLiteral(" files deleted."));
     } else if (m_deleted.files > 0 || (m_context.options.showactions && m_finished)) {
         m_context.addtolog(QStringLiteral("..") + QString::number(m_deleted.files) +
                            QStringLiteral(" files deleted from backup."));

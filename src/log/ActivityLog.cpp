@@ -58,6 +58,13 @@ void ActivityLog::addtolog(const QString &txt)
         toScreen(stamp + QStringLiteral("error writing to log file."));
 }
 
+void ActivityLog::addFailure(const QString &txt)
+{
+    if (m_firstFailure.isEmpty())
+        m_firstFailure = visibleText(txt);
+    addtolog(txt);
+}
+
 void ActivityLog::toScreen(const QString &line) const
 {
     if (m_screen)

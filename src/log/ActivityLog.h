@@ -31,6 +31,12 @@ public:
     void setLocale(const QLocale &locale);
 
     void addtolog(const QString &txt);
+    // A line that reports a failure: logged as any other, and kept as the first failure since
+    // clearFirstFailure when it is the first.
+    void addFailure(const QString &txt);
+    void clearFirstFailure() { m_firstFailure.clear(); }
+    // The message of that line, as shown (without the time stamp); empty when none came.
+    const QString &firstFailure() const { return m_firstFailure; }
 
     QString logFilePath() const;    // dataFolder + "Quillstow.log"
     QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"
@@ -45,4 +51,5 @@ private:
     Clock &m_clock;
     LogSink *m_screen;
     QLocale m_locale = QLocale::system();
+    QString m_firstFailure;
 };

@@ -13,6 +13,8 @@ inline constexpr QLatin1String SettingsFileName("Quillstow.ini");
 inline constexpr QLatin1String LogFileName("Quillstow.log");
 inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
 inline constexpr QLatin1String InternetUpdateFileName("InternetUpdate.ini");
+// What the runs of each item came to; the program's own, never edited by the user.
+inline constexpr QLatin1String StateFileName("QuillstowState.ini");
 // The single-instance lock: .Quillstow.lock beside the settings file it protects.
 inline constexpr QLatin1String InstanceLockName(".Quillstow");
 // Where the running desktop program listens for a second start, beside the lock.

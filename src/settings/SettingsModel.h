@@ -41,6 +41,12 @@ struct SettingsOptions
     // Synchronisation asks before it deletes more than this percentage of a backup's files (and more than
     // ten of them) or everything in it; 0 never asks.
     std::int64_t maxdeletepercent = 50;
+    // An item's backup is stale when its last success is older than this many days, whatever its schedule;
+    // 0 (or less) leaves only the schedule's own rule.
+    std::int64_t staledays = 7;
+    // While a scheduled item's last run failed, it is started again this many minutes after the failed run
+    // ended, until one succeeds; 0 (or less) waits for the next scheduled time.
+    std::int64_t retryminutes = 60;
 
     bool operator==(const SettingsOptions &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "components/ActivationSocket.h"
 #include "settings/StartupState.h"
+#include "widgets/Kel_listbox.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
@@ -29,6 +30,13 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
     m_changes = std::make_unique<Tf_changes>(m_settings, m_main.get());
     m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);
     m_main->setWindows(m_about.get(), m_settingsWindow.get(), m_update.get(), m_changes.get(), m_selectBackup.get());
+
+    // Both item lists show when each item was last backed up successfully.
+    const auto lastSuccess = [this](const ListBoxLines &items, int row) {
+        return m_main->lastSuccessColumn(items, row);
+    };
+    m_settingsWindow->Kel_listbox1->setExtraColumns(lastSuccess);
+    m_selectBackup->Kel_listbox1->setExtraColumns(lastSuccess);
 
     // A run writes the Last Backup times: the select-backup window shows them fresh.
     m_settings.onBackupTimesSaved = [this] {

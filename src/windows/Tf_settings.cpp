@@ -2,6 +2,7 @@
 
 #include "log/ActivityLog.h"
 #include "log/LogFileActions.h"
+#include "settings/ItemText.h"
 #include "settings/SettingsWindowActions.h"
 #include "widgets/Kel_checkbox.h"
 #include "widgets/Kel_grbutton.h"
@@ -92,8 +93,9 @@ void Tf_settings::FormDestroy()
     if (isMaximized())
         return;
     writeWindowGeometry(*this, m_settings, WindowGeometry::SettingsWindow);
+    // The widths of the item's own columns; "Last success" keeps its designed width.
     QList<int> widths;
-    for (int i = 0; i < HeaderControl1->count(); ++i)
+    for (int i = 0; i < HeaderControl1->count() && i < ItemFieldCount; ++i)
         widths.append(HeaderControl1->sectionSize(i));
     m_settings.writeColumnWidths(widths);
 }

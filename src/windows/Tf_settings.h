@@ -102,6 +102,8 @@ public:
     TKel_checkbox *Checkbox9 = nullptr;             // ignoreclosebackup
     TKel_checkbox *Checkbox14 = nullptr;            // disableupdatecheck
     TKel_checkbox *Kel_checkbox1 = nullptr;         // prioritydrop
+    TKel_edit *Kel_edit_staledays = nullptr;        // staledays
+    TKel_edit *Kel_edit_retryminutes = nullptr;     // retryminutes
     TKel_checkbox *Checkbox5 = nullptr;             // start with log-in (not in the settings file)
 
     // The row of buttons under the tabs.

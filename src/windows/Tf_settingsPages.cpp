@@ -18,6 +18,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -281,6 +282,14 @@ void Tf_settings::buildMiscellaneousPage()
     Checkbox9 = box(page, "Checkbox9", QStringLiteral("Disable backup on program close"));
     Checkbox14 = box(page, "Checkbox14", QStringLiteral("Disable checking updates on program startup"));
     Kel_checkbox1 = box(page, "Kel_checkbox1", QStringLiteral("Set application priority below normal"));
+    TKel_label *staleLabel =
+        WindowLooks::label(page, QStringLiteral("Warn when an item's last successful backup is older than"), {});
+    Kel_edit_staledays = edit(page, "Kel_edit_staledays");
+    TKel_label *staleDays = WindowLooks::label(page, QStringLiteral("days (0: only by its schedule)"), {});
+    TKel_label *retryLabel =
+        WindowLooks::label(page, QStringLiteral("Start a failed scheduled backup again after"), {});
+    Kel_edit_retryminutes = edit(page, "Kel_edit_retryminutes");
+    TKel_label *retryMinutes = WindowLooks::label(page, QStringLiteral("minutes (0: at its next time)"), {});
     // The desktop starts programs at log-in here, not at the system's start-up.
     Checkbox5 = box(page, "Checkbox5", QStringLiteral("Start backup tool on log-in (minimized)"));
 
@@ -305,6 +314,13 @@ void Tf_settings::buildMiscellaneousPage()
         next(Checkbox9);
         next(Checkbox14);
         next(Kel_checkbox1);
+        for (const auto &[label, field, unit] : {std::tuple{staleLabel, Kel_edit_staledays, staleDays},
+                                                 std::tuple{retryLabel, Kel_edit_retryminutes, retryMinutes}}) {
+            label->move(Margin + 2, y + 4);
+            field->setGeometry(label->x() + label->width() + Gap, y, 40, EditHeight);
+            unit->move(field->geometry().right() + Gap, y + 4);
+            y += Row + 4;
+        }
         Checkbox5->setGeometry(Margin, std::max(y + Row / 2, size.height() - Margin - BoxHeight), w, BoxHeight);
     });
 
@@ -318,6 +334,8 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox9, QStringLiteral("ignoreclosebackup"));
     m_bindings.bind(Checkbox14, QStringLiteral("disableupdatecheck"));
     m_bindings.bind(Kel_checkbox1, QStringLiteral("prioritydrop"));
+    m_bindings.bind(Kel_edit_staledays, QStringLiteral("staledays"));
+    m_bindings.bind(Kel_edit_retryminutes, QStringLiteral("retryminutes"));
     // Not an option of the settings file: the box acts on the autostart entry at once.
     connect(Checkbox5, &TKel_checkbox::OnClick, this, [this](QObject *, bool checked) { Checkbox5Click(checked); });
 }

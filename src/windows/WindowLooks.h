@@ -41,8 +41,8 @@ TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &ge
 TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
 // The update window's download bar: forty green-to-red steps on black, empty.
 TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry);
-// The column header over a list of backup items (Source, Target, Type, Interval, Last Backup), its
-// sections resizable by dragging.
+// The column header over a list of backup items (Source, Target, Type, Interval, Last Backup, and Last
+// success from the items' recorded runs), its sections resizable by dragging.
 QHeaderView *itemListHeader(QWidget *parent);
 TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
 

@@ -62,7 +62,8 @@ TEST_F(RunnerTest, ListShowsTheItemsNumbered)
     const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("1\t") + source(QStringLiteral("one")) + u'\t' +
-                            temp.filePath(QStringLiteral("target/one")) + QStringLiteral("\tManual\t0:00:00\t"));
+                            temp.filePath(QStringLiteral("target/one")) + QStringLiteral("\tManual\t0:00:00\t") +
+                            QStringLiteral("\t\t\t\t\t\t\tfresh")); // nothing known of its runs yet
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2\t") + source(QStringLiteral("two")) + u'\t'));
 }
 

@@ -40,6 +40,8 @@ const QByteArray DefaultFile = "[settings]\r\n"
                                "removeold=0\r\n"
                                "remove_older_than=30\r\n"
                                "maxdeletepercent=50\r\n"
+                               "staledays=7\r\n"
+                               "retryminutes=60\r\n"
                                "source_count=0\r\n"
                                "enable_filter=1\r\n"
                                "mask_count=3\r\n"
@@ -104,6 +106,8 @@ TEST(SettingsModel, SaveAndLoadRoundTrip)
     o.remove_older_than = QStringLiteral("7 days");
     o.enable_filter = false;
     o.maxdeletepercent = 0;
+    o.staledays = 0;
+    o.retryminutes = 15;
     const QStringList items{QStringLiteral("/home/a||/mnt/b||Defined Interval||168:00:00||1 Jan 2026 12:00:00||"),
                             QStringLiteral("/home/c d||/mnt/e||Weekly||1:2:3||||")};
     f.model.items.setLines(items);

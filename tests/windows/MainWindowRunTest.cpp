@@ -78,7 +78,9 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(main().PauseButton->isVisible());
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" to backup of ") + docs + u'.'));
+    // The aborted run is no failure: the item counts as fine.
+    EXPECT_EQ(main().Label2->text().section(u' ', 1),
+              QStringLiteral("to backup of ") + docs + QStringLiteral(". Backups: 1 fine, 0 failed, 0 stale."));
 }
 
 TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)

@@ -60,6 +60,8 @@ const QList<OptionRow> &optionRows()
          "14"},
         {"maxdeletepercent", "Kel_edit_maxdeletepercent", "20", [](SettingsOptions &o) { o.maxdeletepercent = 20; },
          "20"},
+        {"staledays", "Kel_edit_staledays", "3", [](SettingsOptions &o) { o.staledays = 3; }, "3"},
+        {"retryminutes", "Kel_edit_retryminutes", "15", [](SettingsOptions &o) { o.retryminutes = 15; }, "15"},
         {"enable_filter", "Kel_checkbox_enableFiltering", nullptr, [](SettingsOptions &o) { o.enable_filter = false; },
          "0"},
     };
