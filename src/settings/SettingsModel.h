@@ -41,6 +41,10 @@ struct SettingsOptions
     // Synchronisation asks before it deletes more than this percentage of a backup's files (and more than
     // ten of them) or everything in it; 0 never asks.
     std::int64_t maxdeletepercent = 50;
+    // What synchronisation deletes or a changed file replaces is moved into the item's attic, not deleted;
+    // attic runs older than atticdays days go at the end of a successful run (0: never).
+    bool attic = true;
+    std::int64_t atticdays = 30;
 
     bool operator==(const SettingsOptions &) const = default;
 };
