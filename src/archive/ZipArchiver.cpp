@@ -90,7 +90,7 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
 }
 
 ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
-                              const QByteArray &comment)
+                              const QByteArray &comment, const QByteArray &leftOutRootName)
 {
     m_abortRequested = false;
     m_totalBytes = 0;
@@ -116,7 +116,7 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
     if (!file.problem().isEmpty())
         return failure(ZIP_ER_OPEN, file.problem());
 
-    ZipTreeScan scan = scanZipTree(root, QFile::encodeName(folder.pathOf(fileName)));
+    ZipTreeScan scan = scanZipTree(root, QFile::encodeName(folder.pathOf(fileName)), leftOutRootName);
     if (!scan.error.isEmpty())
         return failure(ZIP_ER_OPEN, scan.error);
     m_skipped = std::move(scan.skipped);

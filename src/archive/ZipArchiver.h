@@ -53,9 +53,9 @@ public:
     void setProgressHandler(ProgressHandler handler);
 
     // Packs rootDir into the archive fileName of the open folder. A comment, when given, becomes the
-    // archive's comment.
+    // archive's comment. The entry leftOutRootName at the top of rootDir is never packed.
     ZipAddResult add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
-                     const QByteArray &comment = QByteArray());
+                     const QByteArray &comment = QByteArray(), const QByteArray &leftOutRootName = QByteArray());
     // The same for the archive at a path; its folder is opened for this add.
     ZipAddResult add(const QString &zipFileName, const QString &rootDir);
 

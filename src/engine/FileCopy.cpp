@@ -357,7 +357,8 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     return error;
 }
 
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing)
 {
     std::vector<int> errors(pending.size(), 0);
     std::vector<FileDescriptor> files;
@@ -379,6 +380,8 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
             ::sync_file_range(files[i].get(), 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             errors[i] = errno;
+        if (errors[i] == 0 && beforePlacing)
+            errors[i] = beforePlacing(i);
         if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)
             errors[i] = errno;
         if (errors[i] != 0)

@@ -80,8 +80,10 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
 
 // Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
 // value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
-// stays. Empties pending.
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
+// stays. beforePlacing, when given, is called with each copy's index right before its rename; an errno value
+// from it keeps that copy from being placed. Empties pending.
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing = {});
 // The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
                       AttributeCopier *attributes = nullptr);

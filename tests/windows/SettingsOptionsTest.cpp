@@ -60,6 +60,8 @@ const QList<OptionRow> &optionRows()
          "14"},
         {"maxdeletepercent", "Kel_edit_maxdeletepercent", "20", [](SettingsOptions &o) { o.maxdeletepercent = 20; },
          "20"},
+        {"attic", "Kel_checkbox_attic", nullptr, [](SettingsOptions &o) { o.attic = false; }, "0"},
+        {"atticdays", "Kel_edit_atticdays", "90", [](SettingsOptions &o) { o.atticdays = 90; }, "90"},
         {"enable_filter", "Kel_checkbox_enableFiltering", nullptr, [](SettingsOptions &o) { o.enable_filter = false; },
          "0"},
     };
