@@ -2,6 +2,7 @@
 
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
+#include "app/RunnerRestore.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
@@ -110,7 +111,9 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
-    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Get) {
+    using Command = RunnerOptions::Command;
+    if (options.command == Command::List || options.command == Command::Get ||
+        options.command == Command::ListVersions) {
         // Read without the lock, but only from a data folder that is the user's own.
         const QString untrusted = untrustedDataFolderReason(place);
         if (!untrusted.isEmpty()) {
@@ -120,8 +123,9 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
         SettingsModel settings(place.SettingsFile);
         settings.loadsettings();
         // What could be read is still shown; the exit code says that it is not the whole file.
-        const int done = options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
-                                                                         : getOption(options, settings);
+        const int done = options.command == Command::List           ? listItems(settings, options.json)
+                         : options.command == Command::ListVersions ? listVersions(options, settings)
+                                                                    : getOption(options, settings);
         if (settings.loadProblems.isEmpty())
             return done;
         printRunnerError(settings.loadProblemText());
@@ -155,5 +159,8 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
         return runWatch(settings, place.DataFolder, answersOf(options));
     if (options.editsSettings())
         return editSettings(options, settings);
+    // Under the lock, as a run: no run changes the backup while files are read from it.
+    if (options.command == Command::Restore)
+        return restoreFiles(options, settings);
     return runItems(options, settings, place.DataFolder);
 }

@@ -42,16 +42,6 @@ std::uint32_t externalAttributes(const ZipTreeEntry &entry)
     return (entry.mode & 0xFFFFu) << 16 | dos;
 }
 
-// libzip's text for a code; for system errors it adds errno's text.
-QString errorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
 struct ArchiveCloser
 {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -78,6 +68,15 @@ bool ZipArchiver::isStoredSuffix(const QByteArray &fileName)
     const QByteArray suffix = fileName.mid(dot + 1).toLower();
     return std::find(StoredSuffixes.begin(), StoredSuffixes.end(), std::string_view(suffix.constData())) !=
            StoredSuffixes.end();
+}
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
 }
 
 ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir)
@@ -123,7 +122,7 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
 
     ZipSourceContext sources(*this, CompressionLevel);
     if (!sources.isValid())
-        return failure(ZIP_ER_ZLIB, errorText(ZIP_ER_ZLIB));
+        return failure(ZIP_ER_ZLIB, zipErrorText(ZIP_ER_ZLIB));
     ArchiveHandle archive(openArchive(file));
     if (!archive)
         return failure(m_openError.first, m_openError.second);

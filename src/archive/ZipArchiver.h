@@ -25,6 +25,9 @@ class ArchiveFolder;
 class ZipArchiveFile;
 struct zip;
 
+// libzip's text for one of its error codes (for a system error with errno's text).
+QString zipErrorText(int code);
+
 struct ZipProgressDetails
 {
     int totalPerCent = 0; // of the whole job

@@ -1,6 +1,7 @@
 #include "engine/Attic.h"
 
 #include "components/Kel_files.h"
+#include "engine/FileCopy.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "settings/SettingsModel.h"
@@ -9,7 +10,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,22 +24,6 @@ const QString RunNameFormat = QStringLiteral("yyyy-MM-dd HHmmss");
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// Never over an entry that is there: a second run in the same second shares the folder, and what an
-// earlier run kept must not be replaced.
-int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
-{
-    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: the check and the rename are not one step, which only a second
-    // program writing into this attic could notice.
-    struct stat st;
-    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -106,6 +90,7 @@ int Attic::moveIn(const FolderHandle &from, std::string_view name, std::string_v
     }
     const std::string from_name(name);
     const std::string to_name(nameOf(relative));
+    // Never over what is there: what an earlier run kept must not be replaced.
     return renameWithoutReplacing(from.fd(), from_name.c_str(), m_folder.fd(), to_name.c_str());
 }
 
@@ -122,10 +107,10 @@ void Attic::report(RunContext &context) const
         context.addtolog(QStringLiteral("..") + QString::number(m_filesMoved) + QStringLiteral(" files moved to the attic"));
 }
 
-bool Attic::runs(std::vector<Run> &found, int &error) const
+bool Attic::listRuns(const TargetTree &attic, std::vector<Run> &found, int &error)
 {
     found.clear();
-    const FolderHandle root = m_tree.openFolder({}, error);
+    const FolderHandle root = attic.openFolder({}, error);
     if (!root.isOpen())
         return error == ENOENT ? (error = 0, true) : false;
     const int fd = ::openat(root.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

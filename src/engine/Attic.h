@@ -55,7 +55,9 @@ public:
 
     // The run folders, oldest first; false with error set when the attic cannot be read (a missing attic
     // has no runs). Entries that are not folders named as runs are no runs and never touched.
-    bool runs(std::vector<Run> &found, int &error) const;
+    bool runs(std::vector<Run> &found, int &error) const { return listRuns(m_tree, found, error); }
+    // The same for the attic folder of the tree.
+    static bool listRuns(const TargetTree &attic, std::vector<Run> &found, int &error);
 
     // Removes the runs that started more than `days` days before now, never the newest one nor this run's;
     // days of 0 (or less) keep every run. A line for each.
