@@ -3,6 +3,7 @@
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
 #include "app/RunnerStatus.h"
+#include "app/RunnerRestore.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
@@ -84,6 +85,9 @@ int readSettings(const RunnerOptions &options, const DataLocation &place)
     case RunnerOptions::Command::Status:
         done = printStatus(settings, states, now);
         break;
+    case RunnerOptions::Command::ListVersions:
+        done = listVersions(options, settings);
+        break;
     default:
         done = getOption(options, settings);
         break;
@@ -151,8 +155,9 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
-    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Status ||
-        options.command == RunnerOptions::Command::Get) {
+    using Command = RunnerOptions::Command;
+    if (options.command == Command::List || options.command == Command::Status || options.command == Command::Get ||
+        options.command == Command::ListVersions) {
         // Read without the lock, but only from a data folder that is the user's own.
         const QString untrusted = untrustedDataFolderReason(place);
         if (!untrusted.isEmpty()) {
@@ -189,5 +194,8 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
         return runWatch(settings, place.DataFolder, answersOf(options));
     if (options.editsSettings())
         return editSettings(options, settings);
+    // Under the lock, as a run: no run changes the backup while files are read from it.
+    if (options.command == Command::Restore)
+        return restoreFiles(options, settings);
     return runItems(options, settings, place.DataFolder);
 }

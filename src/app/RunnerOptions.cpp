@@ -1,10 +1,13 @@
 #include "app/RunnerOptions.h"
 
+#include "restore/RestoreMoment.h"
+#include "restore/RestorePath.h"
 #include "settings/BackupItems.h"
 #include "settings/SettingsOptionKeys.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 
 namespace {
 
@@ -26,6 +29,12 @@ const QString SetName = QStringLiteral("set");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
 const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
+const QString RestoreName = QStringLiteral("restore");
+const QString ListVersionsName = QStringLiteral("list-versions");
+const QString AsOfName = QStringLiteral("as-of");
+const QString FromArchiveName = QStringLiteral("from-archive");
+const QString ToName = QStringLiteral("to");
+const QString OverwriteName = QStringLiteral("overwrite");
 const QString HelpName = QStringLiteral("help");
 const QString VersionName = QStringLiteral("version");
 
@@ -66,6 +75,17 @@ const OptionText Options[] = {
     {GetName, QStringLiteral("KEY"), QStringLiteral("print the value of a settings option (keys below)")},
     {SetName, QStringLiteral("KEY=VALUE"),
      QStringLiteral("change a settings option, checked as the settings window checks it")},
+    {RestoreName, QStringLiteral("N"),
+     QStringLiteral("get item N's files back from its backup: all, or the PATHs (relative to the source)"),
+     QStringLiteral("N [PATH...]")},
+    {AsOfName, QStringLiteral("DATE-TIME"),
+     QStringLiteral("with --restore: the files as they were then (the backup and its attic)")},
+    {FromArchiveName, QStringLiteral("FILE"), QStringLiteral("with --restore: from this zip archive of the item")},
+    {ToName, QStringLiteral("DIR"), QStringLiteral("with --restore: into DIR instead of the item's source folder")},
+    {OverwriteName, {}, QStringLiteral("with --restore: replace differing files instead of restoring beside them")},
+    {ListVersionsName, QStringLiteral("N"),
+     QStringLiteral("list the versions the backup keeps of item N's file PATH, with time and size"),
+     QStringLiteral("N PATH")},
     {HelpName, {}, QStringLiteral("show this help")},
     {VersionName, {}, QStringLiteral("show the version")},
 };
@@ -151,6 +171,54 @@ bool parseFolders(const QStringList &positional, bool required, RunnerOptions &o
     return true;
 }
 
+// The PATHs of --restore and --list-versions: outside input, taken only in the normal relative form.
+bool parsePaths(const QStringList &positional, RunnerOptions &options, QString &error)
+{
+    for (const QString &path : positional) {
+        std::string normal;
+        if (!normalRelativePath(QFile::encodeName(path), normal)) {
+            error = QStringLiteral("A PATH is relative to the item's source folder and has no \"..\": \"") + path +
+                    u'"';
+            return false;
+        }
+        options.paths.append(QFile::decodeName(QByteArray::fromStdString(normal)));
+    }
+    return true;
+}
+
+// The options that only --restore takes.
+bool parseRestore(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    const QStringList given = givenOf(parser, {AsOfName, FromArchiveName, ToName, OverwriteName});
+    if (options.command != RunnerOptions::Command::Restore) {
+        if (!given.isEmpty()) {
+            error = given.front() + QStringLiteral(" goes with --restore.");
+            return false;
+        }
+        return true;
+    }
+    if (parser.isSet(AsOfName) && parser.isSet(FromArchiveName)) {
+        error = QStringLiteral("Give --as-of or --from-archive, not both.");
+        return false;
+    }
+    options.asOf = parser.value(AsOfName);
+    if (parser.isSet(AsOfName) && !parseRestoreMoment(options.asOf)) {
+        error = QStringLiteral("--as-of needs a date and time such as 2026-01-31 14:05:09, not \"") + options.asOf +
+                u'"';
+        return false;
+    }
+    options.fromArchive = parser.value(FromArchiveName);
+    options.restoreTo = parser.value(ToName);
+    options.overwrite = parser.isSet(OverwriteName);
+    for (const QString &name : {FromArchiveName, ToName}) {
+        if (parser.isSet(name) && parser.value(name).isEmpty()) {
+            error = QStringLiteral("--") + name + QStringLiteral(" needs a path.");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool parseKey(const QString &name, RunnerOptions &options, QString &error)
 {
     const OptionKey *key = findOptionKey(name);
@@ -169,7 +237,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     using Command = RunnerOptions::Command;
     const QStringList positional = parser.positionalArguments();
     const bool takesFolders = options.command == Command::Add || options.command == Command::Modify;
-    if (!takesFolders && !positional.isEmpty()) {
+    const bool takesPaths = options.command == Command::Restore || options.command == Command::ListVersions;
+    if (!takesFolders && !takesPaths && !positional.isEmpty()) {
         error = QStringLiteral("Unexpected argument: ") + positional.front();
         return false;
     }
@@ -180,7 +249,7 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     }
     if (!backs && options.command != Command::Add && options.yes) {
         error = QStringLiteral("--yes goes with a backup, --watch or --add, not with --list, --modify, --remove, "
-                               "--get or --set.");
+                               "--get, --set, --restore or --list-versions.");
         return false;
     }
     if (options.json && options.command != Command::List) {
@@ -192,6 +261,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         error = schedule.front() + QStringLiteral(" goes with --add or --modify.");
         return false;
     }
+    if (!parseRestore(parser, options, error))
+        return false;
 
     switch (options.command) {
     case Command::Add:
@@ -213,6 +284,15 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         return true;
     case Command::Remove:
         return parseItemNumber(parser, RemoveName, options.item, error);
+    case Command::Restore:
+        return parseItemNumber(parser, RestoreName, options.item, error) && parsePaths(positional, options, error);
+    case Command::ListVersions:
+        if (positional.size() != 1) {
+            error = QStringLiteral("--list-versions needs one PATH, relative to the item's source folder.");
+            return false;
+        }
+        return parseItemNumber(parser, ListVersionsName, options.item, error) &&
+               parsePaths(positional, options, error);
     case Command::Get:
         return parseKey(parser.value(GetName), options, error);
     case Command::Set: {
@@ -272,6 +352,9 @@ QString runnerUsage()
         "                    --manual] [--settings FILE]\n"
         "       quillstow-run --remove N [--settings FILE]\n"
         "       quillstow-run (--get KEY | --set KEY=VALUE) [--settings FILE]\n"
+        "       quillstow-run --restore N [PATH...] [--as-of DATE-TIME | --from-archive FILE] [--to DIR]\n"
+        "                    [--overwrite] [--settings FILE]\n"
+        "       quillstow-run --list-versions N PATH [--settings FILE]\n"
         "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
         "       quillstow-run --help | --version\n"
         "\n"
@@ -298,6 +381,10 @@ QString runnerUsage()
                            "Quillstow runs on it (stop the desktop program or the --watch service first). --add\n"
                            "asks before it adds an item whose target folder does not exist: --yes answers yes; with\n"
                            "nobody to ask, nothing is added. Relative folders are taken from the current folder.\n"
+                           "--restore writes each file under a temporary name and renames it into place whole, with\n"
+                           "its mode and time; a file that is there and differs is kept, and the restored copy is\n"
+                           "placed beside it as \"name (restored YYYY-MM-DD).ext\", unless --overwrite is given.\n"
+                           "A time that --list-versions shows, given to --as-of, restores that version.\n"
                            "Settings keys for --get and --set (check boxes take 1 or 0, number fields a whole\n"
                            "number):\n");
     QString line = QStringLiteral(" ");
@@ -313,8 +400,9 @@ QString runnerUsage()
                            "Exit status: 0 every backup went through, or the change was written; 1 a backup failed\n"
                            "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
                            "not read, a question left unanswered, an item refused), or a change was refused by a\n"
-                           "rule (the settings file is left as it was); 2 usage error (also an unknown settings key\n"
-                           "or item number); 3 another Quillstow is running; 130 interrupted.\n"
+                           "rule (the settings file is left as it was), or a file was not restored; 2 usage error\n"
+                           "(also an unknown settings key or item number); 3 another Quillstow is running; 130\n"
+                           "interrupted.\n"
                            "--status: 0 every item's last run succeeded and no backup is stale (older than twice\n"
                            "its interval, 48 hours for Time of the Day, or staledays days for any item); 1\n"
                            "otherwise, also for an item that has not run yet.\n");
@@ -353,10 +441,11 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         const QString &name;
         Command command;
     } commands[] = {
-        {AllName, Command::Run},   {ItemName, Command::Run},      {SourceName, Command::Run},
-        {ListName, Command::List}, {StatusName, Command::Status}, {WatchName, Command::Watch},
-        {AddName, Command::Add},   {ModifyName, Command::Modify}, {RemoveName, Command::Remove},
-        {GetName, Command::Get},   {SetName, Command::Set},
+        {AllName, Command::Run},       {ItemName, Command::Run},        {SourceName, Command::Run},
+        {ListName, Command::List},     {StatusName, Command::Status},   {WatchName, Command::Watch},
+        {AddName, Command::Add},       {ModifyName, Command::Modify},   {RemoveName, Command::Remove},
+        {GetName, Command::Get},       {SetName, Command::Set},         {RestoreName, Command::Restore},
+        {ListVersionsName, Command::ListVersions},
     };
     QStringList given;
     for (const auto &command : commands) {
@@ -367,7 +456,8 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     }
     if (given.size() != 1) {
         error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --status, "
-                                                 "--watch, --add, --modify, --remove, --get or --set.")
+                                                 "--watch, --add, --modify, --remove, --get, --set, --restore or "
+                                                 "--list-versions.")
                                 : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }

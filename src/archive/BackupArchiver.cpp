@@ -10,6 +10,7 @@
 #include "engine/RunState.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -77,7 +78,9 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
         }
         removeUnfinishedArchives(archiveFolder, ArchiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
                                  m_log);
-        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder));
+        // A backup folder that is the target itself holds the attic, which is no part of the backup.
+        const QByteArray attic = m_options.dontcreatedir ? QFile::encodeName(InnerAtticName) : QByteArray();
+        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder), attic);
         for (const ZipSkippedEntry &skipped : added.skipped)
             m_log.addFailure(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
                              QStringLiteral(": ") + skipped.reason);

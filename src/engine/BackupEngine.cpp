@@ -6,6 +6,7 @@
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
 #include "engine/ArchiveSteps.h"
+#include "engine/Attic.h"
 #include "engine/BackgroundListing.h"
 #include "engine/BuildFileList.h"
 #include "engine/CaseInsensitiveNames.h"
@@ -269,6 +270,11 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     const QString itemName = SourceFolderName(Asource);
     const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName);
     const TargetTree tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName));
+    Attic attic(QFile::encodeName(targetRoot), QFile::encodeName(AtticName(Asource, options.dontcreatedir)),
+                m_clock.now());
+    Attic *const atticMoves = options.attic ? &attic : nullptr;
+    // A tree that lands in the target folder itself shares it with the attic, which is no part of it.
+    const std::string innerAttic = itemName.isEmpty() ? InnerAtticName.toStdString() : std::string();
     // Someone who can write to the target could have put a link there to have the run delete or overwrite
     // another folder.
     if (tree.itemFolderIsLink()) {
@@ -282,8 +288,10 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     // Learnt before the backup is listed: the answer may come from a probe entry made in it.
     const NameCase targetCase =
         m_nameCase(QFile::encodeName(FolderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
-    const ListingOptions targetListing{
-        .followLinks = false, .followRootLink = itemName.isEmpty(), .removeCopyLeftoversBefore = nowForListing()};
+    const ListingOptions targetListing{.followLinks = false,
+                                       .followRootLink = itemName.isEmpty(),
+                                       .removeCopyLeftoversBefore = nowForListing(),
+                                       .reservedRootName = innerAttic};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -298,6 +306,11 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     sourceListing.excludedFolderSkipped = [&](std::string_view relative) {
         m_log.addtolog(QStringLiteral("..skipped folder ") + sourceList.root() + decodeRelative(relative) +
                        QStringLiteral(": it is the backup folder or holds it"));
+    };
+    sourceListing.reservedRootName = innerAttic;
+    sourceListing.rootNameSkipped = [&](std::string_view relative) {
+        m_log.addtolog(QStringLiteral("..skipped ") + sourceList.root() + decodeRelative(relative) +
+                       QStringLiteral(": the backup folder keeps its attic under that name"));
     };
     BuildFileList(sourceList, Asource, sourceListing);
     if (logListingProblems(m_log, sourceList))
@@ -374,7 +387,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (!cancelled && options.synchronize && !m_state.abort && extra != 0) {
         context.setBarCaption(Bar::Overall, QStringLiteral("Checking files to remove.."));
         m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
-        synchronisation.emplace(context, targetList, tree);
+        synchronisation.emplace(context, targetList, tree, atticMoves);
         if (!synchronisation->prepare(sourceList, targetCase, Asource)) {
             noteUserStop(RunOutcome::Refused);
             m_stepFailed = true;
@@ -388,7 +401,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     context.setBarPosition(Bar::Overall, 40);
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
-        const bool ok = CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder);
+        const bool ok =
+            CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder, atticMoves);
         m_run->filesCopied = copied;
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
         copyFailed = !ok;
@@ -424,6 +438,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         deleted = synchronisation->deleted();
         m_run->filesDeleted = deleted.files;
     }
+    attic.report(context);
     if (!m_sourceChangeReported && !sourceWatch.unchanged())
         reportSourceChanged(sourceRoot);
 
@@ -432,6 +447,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     context.setBarCaption(Bar::Overall, QString());
     if ((copied > 0 && !flushed) || deleted.entries > 0)
         flush();
+    if (!m_stepFailed && !cancelled && !m_state.abort)
+        attic.removeRunsOlderThan(context, options.atticdays, m_clock.now());
     logDuration(QStringLiteral("Backup ready ("), startMs);
 
     context.setBarPosition(Bar::Overall, 97);

@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/Attic.h"
 #include "engine/AttributeCopier.h"
 #include "engine/ChangeDetection.h"
 #include "engine/CopyPipeline.h"
@@ -68,9 +69,10 @@ class CopyStep
 {
 public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-             const QString &targetFolder)
+             const QString &targetFolder, Attic *attic)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_root(::geteuid() == 0), m_attributes(m_root)
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic), m_root(::geteuid() == 0),
+          m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
             m_pipeline.emplace(HelperThreads, &m_attributes);
@@ -82,7 +84,8 @@ public:
     bool run(int &attempts, int &copied);
 
 private:
-    // What one entry reports: its lines, and the copy that decides how they end.
+    // What one entry reports: its lines, and the copy that decides how they end (with what it takes to
+    // make that copy once more).
     struct Report
     {
         QStringList lines;
@@ -90,6 +93,11 @@ private:
         QString sourcePath;
         std::int64_t size = 0;
         qsizetype failureLine = -1; // the first of lines that reports a failure
+        QByteArray nativeSource;
+        std::string relative;
+        FolderHandle folder;
+        bool targetMayExist = true;
+        bool retried = false;
     };
     enum class Outcome
     {
@@ -116,7 +124,13 @@ private:
     void finish(Report &&report);
     // Reports the copies handed over, oldest first: those finished, or all of them with wait.
     void collect(bool wait);
-    void reportCopy(Report &report, int error, PendingReplacement &&replacement);
+    // True when the copy (or its second try) succeeded.
+    bool reportCopy(Report &report, int error, PendingReplacement &&replacement);
+    // After a copy that found no space: the attic's oldest runs make room and the copy is made once more,
+    // here. Nothing when nothing could be removed, else whether the second try succeeded.
+    std::optional<bool> retryWithRoom(Report &report);
+    // Moves the earlier copy that pending replacement i takes the place of into the attic: 0 or errno.
+    int moveReplacedToAttic(std::size_t i);
     // Flushes and renames the copies that wait to replace earlier ones; reports those that failed.
     void placePending();
     void addLines(const Report &report);
@@ -138,6 +152,7 @@ private:
     const FileList &m_target;
     const TargetTree &m_tree;
     const QString m_targetBase;
+    Attic *m_attic;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
     std::vector<PendingReplacement> m_pending;
@@ -224,6 +239,9 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     Report report;
     report.sourcePath = m_source.path(b);
     report.size = sourceStatus.size;
+    report.nativeSource = m_source.nativePath(b);
+    report.relative = relative;
+    report.targetMayExist = j != FileList::NotFound;
     // Nothing can be placed where no folder could be had; the line about the folder says why.
     if (!enterFolder(report, parentOf(relative))) {
         finish(std::move(report));
@@ -389,6 +407,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     }
     m_context.setBarCaption(RunHost::Bar::Step, visibleText(fileNamePart(report.sourcePath)));
     m_context.state.lastCopyErrorMsg.clear();
+    report.folder = m_folder;
 
     // A small file's progress is all or nothing, so nobody misses it on a helper thread.
     if (m_pipeline && file->status().st_size <= LargestHandedOver) {
@@ -406,9 +425,10 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     collect(true);
     addLines(report);
     PendingReplacement replacement;
-    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes);
+    int error = 0;
+    CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &error);
     report.lines.clear();
-    reportCopy(report, done ? 0 : -1, std::move(replacement));
+    const bool done = reportCopy(report, error, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
 }
 
@@ -462,7 +482,7 @@ void CopyStep::collect(bool wait)
     }
 }
 
-void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replacement)
+bool CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replacement)
 {
     if (error == 0) {
         ++m_copied;
@@ -471,21 +491,60 @@ void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
         if (!replacement.temporary.empty()) {
             m_pending.push_back(std::move(replacement));
             m_pendingBytes += report.size;
-            m_pendingReports.push_back(Report{{}, false, report.sourcePath, report.size});
+            Report pending;
+            pending.sourcePath = report.sourcePath;
+            pending.size = report.size;
+            pending.relative = report.relative;
+            m_pendingReports.push_back(std::move(pending));
             if (m_pending.size() >= MaxPendingReplacements || m_pendingBytes >= MaxPendingBytes)
                 placePending();
         }
-        return;
+        return true;
+    }
+    if (error == ENOSPC && m_attic && !report.retried) {
+        if (const std::optional<bool> retried = retryWithRoom(report))
+            return *retried;
     }
     m_result = false;
     ++m_context.totals.filesFailed;
     m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
                          SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+    return false;
+}
+
+std::optional<bool> CopyStep::retryWithRoom(Report &report)
+{
+    report.retried = true;
+    if (m_attic->makeRoom(m_context, report.size) == 0)
+        return std::nullopt;
+    CopySource file;
+    file.open(report.nativeSource);
+    PendingReplacement replacement;
+    int error = 0;
+    CopyWithProgress(m_context, file, report.folder, nameOf(report.relative), &replacement, report.targetMayExist,
+                     &m_attributes, &error);
+    return reportCopy(report, error, std::move(replacement));
+}
+
+int CopyStep::moveReplacedToAttic(std::size_t i)
+{
+    const PendingReplacement &copy = m_pending[i];
+    const std::string &relative = m_pendingReports[i].relative;
+    const int error = m_attic->moveIn(copy.folder, copy.name, relative);
+    const QString path = m_targetBase + relativeText(relative);
+    if (error == 0)
+        m_attic->noteMoved(m_context, path, 1);
+    else if (error != ENOENT)
+        m_context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
+                           qt_error_string(error));
+    return error == ENOENT ? 0 : error;
 }
 
 void CopyStep::placePending()
 {
-    const std::vector<int> errors = placeReplacements(m_pending);
+    const std::vector<int> errors =
+        m_attic ? placeReplacements(m_pending, [this](std::size_t i) { return moveReplacedToAttic(i); })
+                : placeReplacements(m_pending);
     for (std::size_t i = 0; i < errors.size(); ++i) {
         if (errors[i] == 0)
             continue;
@@ -505,13 +564,13 @@ void CopyStep::placePending()
 } // namespace
 
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      int &attempts, int &copied, const QString &targetFolder)
+                      int &attempts, int &copied, const QString &targetFolder, Attic *attic)
 {
-    return CopyStep(context, source, target, tree, targetFolder).run(attempts, copied);
+    return CopyStep(context, source, target, tree, targetFolder, attic).run(attempts, copied);
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
-                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes)
+                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes, int *errorCode)
 {
     const int error = copyFileInto(
         source, folder, name,
@@ -521,6 +580,8 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
             return !context.state.abort;
         },
         replacement, targetMayExist, attributes);
+    if (errorCode)
+        *errorCode = error;
     if (error == 0)
         return true;
     context.state.lastCopyErrorMsg = copyErrorText(error);

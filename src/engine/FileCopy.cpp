@@ -1,9 +1,12 @@
 #include "engine/FileCopy.h"
 
+#include "components/FileDescriptor.h"
 #include "engine/AttributeCopier.h"
 
 #include <QRandomGenerator>
 #include <QString>
+
+#include <stdio.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,32 +24,6 @@ constexpr std::size_t LeftoverRandomLength = 8;
 constexpr std::size_t LeftoverCheckLength = 8;
 constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
 constexpr int TemporaryNameTries = 100;
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-    int get() const { return m_fd; }
-    // Closes now and reports the close's own failure (delayed write errors show up here).
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 bool copyRangeUnsupported(int error)
 {
@@ -267,6 +244,17 @@ int CopySource::open(const QByteArray &path)
 {
     // O_NONBLOCK: a pipe that took the file's place must not hang the run; regular files ignore it.
     m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return checkOpened();
+}
+
+int CopySource::openAt(int folderFd, const char *name)
+{
+    m_fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    return checkOpened();
+}
+
+int CopySource::checkOpened()
+{
     if (m_fd < 0)
         return m_error = errno;
     if (::fstat(m_fd, &m_status) != 0)
@@ -287,6 +275,12 @@ int CopySource::open(const QByteArray &path)
 bool CopySource::missing() const
 {
     return m_error == ENOENT || m_error == ENOTDIR || m_error == ELOOP || m_error == EISDIR || m_error == EINVAL;
+}
+
+int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress)
+{
+    const int error = copyContent(source.fd(), out, source.status(), progress);
+    return error != 0 ? error : checkSourceUnchanged(source);
 }
 
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
@@ -319,9 +313,7 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (out.get() < 0)
         return errno;
 
-    int error = copyContent(source.fd(), out.get(), st, progress);
-    if (error == 0)
-        error = checkSourceUnchanged(source);
+    int error = copyFileContent(source, out.get(), progress);
     if (error == 0 && attributes)
         error = attributes->setOwner(out.get(), st);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
@@ -357,7 +349,8 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     return error;
 }
 
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing)
 {
     std::vector<int> errors(pending.size(), 0);
     std::vector<FileDescriptor> files;
@@ -379,6 +372,8 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
             ::sync_file_range(files[i].get(), 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             errors[i] = errno;
+        if (errors[i] == 0 && beforePlacing)
+            errors[i] = beforePlacing(i);
         if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)
             errors[i] = errno;
         if (errors[i] != 0)
@@ -386,6 +381,18 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
     }
     pending.clear();
     return errors;
+}
+
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
+{
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st;
+    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 }
 
 bool isCopyLeftoverName(std::string_view name, ino_t folderInode)

@@ -47,6 +47,8 @@ public:
     // 0, or the errno value of the failure (EISDIR for a folder, EINVAL for anything else that is not a
     // regular file).
     int open(const QByteArray &path);
+    // The same for the entry name of an open folder, never through a link (ELOOP for a link).
+    int openAt(int folderFd, const char *name);
     // Not there as a file any more: gone, a folder, a pipe or a dangling link.
     bool missing() const;
 
@@ -55,10 +57,16 @@ public:
     const struct stat &status() const { return m_status; }
 
 private:
+    int checkOpened();
+
     int m_fd = -1;
     int m_error = EBADF;
     struct stat m_status = {};
 };
+
+// Copies the source's content into out (from offset 0, keeping holes) and checks that the source did not
+// change meanwhile: 0, SourceChangedWhileCopied, ECANCELED when progress said stop, or an errno value.
+int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress);
 
 // A finished copy whose temporary file waits to take the place of an earlier copy.
 struct PendingReplacement
@@ -80,11 +88,17 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
 
 // Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
 // value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
-// stays. Empties pending.
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
+// stays. beforePlacing, when given, is called with each copy's index right before its rename; an errno value
+// from it keeps that copy from being placed. Empties pending.
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing = {});
 // The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
                       AttributeCopier *attributes = nullptr);
+
+// Renames from into to, both entries of open folders, never over an entry that is there (EEXIST then). On
+// a file system without RENAME_NOREPLACE the check and the rename are two steps.
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 
 // A temporary file's name for the folder with this inode number: a marker, a random part and a check that
 // binds the name to that folder. A file of such a name that was copied in from elsewhere (a backup of a

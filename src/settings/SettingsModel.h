@@ -47,6 +47,10 @@ struct SettingsOptions
     // While a scheduled item's last run failed, it is started again this many minutes after the failed run
     // ended, until one succeeds; 0 (or less) waits for the next scheduled time.
     std::int64_t retryminutes = 60;
+    // What synchronisation deletes or a changed file replaces is moved into the item's attic, not deleted;
+    // attic runs older than atticdays days go at the end of a successful run (0: never).
+    bool attic = true;
+    std::int64_t atticdays = 30;
 
     bool operator==(const SettingsOptions &) const = default;
 };

@@ -35,6 +35,8 @@ const OptionKey Options[] = {
     {u"maxdeletepercent", &SettingsOptions::maxdeletepercent, NumberField},
     {u"staledays", &SettingsOptions::staledays, NumberField},
     {u"retryminutes", &SettingsOptions::retryminutes, NumberField},
+    {u"attic", &SettingsOptions::attic, CheckBox},
+    {u"atticdays", &SettingsOptions::atticdays, NumberField},
     {u"enable_filter", &SettingsOptions::enable_filter, CheckBox, true},
 };
 

@@ -96,6 +96,8 @@ public:
     TKel_checkbox *Checkbox13 = nullptr;            // showchanged
     TKel_checkbox *checkbox3 = nullptr;             // synchronize
     TKel_edit *Kel_edit_maxdeletepercent = nullptr; // maxdeletepercent
+    TKel_checkbox *Kel_checkbox_attic = nullptr;    // attic
+    TKel_edit *Kel_edit_atticdays = nullptr;        // atticdays
     TKel_checkbox *Checkbox2 = nullptr;             // promptspace
     TKel_edit *Kel_edit3 = nullptr;                 // spacelimit
     TKel_checkbox *Checkbox10 = nullptr;            // dontcreatedir

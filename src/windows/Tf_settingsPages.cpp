@@ -274,6 +274,10 @@ void Tf_settings::buildMiscellaneousPage()
     Kel_edit_maxdeletepercent->setValueRange(true);
     Kel_edit_maxdeletepercent->setValueMax(100);
     TKel_label *percent = WindowLooks::label(page, QStringLiteral("% of the backup's files (0: never ask)"), {});
+    Kel_checkbox_attic =
+        box(page, "Kel_checkbox_attic", QStringLiteral("Keep removed and replaced files in the attic for"));
+    Kel_edit_atticdays = edit(page, "Kel_edit_atticdays");
+    TKel_label *atticDays = WindowLooks::label(page, QStringLiteral("days (0: forever)"), {});
     Checkbox2 = box(page, "Checkbox2", QStringLiteral("Warn me if target drive free space goes below"));
     Kel_edit3 = edit(page, "Kel_edit3");
     TKel_label *mbytes = WindowLooks::label(page, QStringLiteral("Mbytes"), {});
@@ -308,6 +312,8 @@ void Tf_settings::buildMiscellaneousPage()
         Kel_edit_maxdeletepercent->setGeometry(askLabel->x() + askLabel->width() + Gap, y, 40, EditHeight);
         percent->move(Kel_edit_maxdeletepercent->geometry().right() + Gap, y + 4);
         y += Row + 4;
+        lineWithField(Kel_checkbox_attic, Margin, y + 2, Kel_edit_atticdays, 40, atticDays);
+        y += Row + 4;
         lineWithField(Checkbox2, Margin, y + 2, Kel_edit3, 60, mbytes);
         y += Row + 6;
         next(Checkbox10);
@@ -328,6 +334,8 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox13, QStringLiteral("showchanged"));
     m_bindings.bind(checkbox3, QStringLiteral("synchronize"));
     m_bindings.bind(Kel_edit_maxdeletepercent, QStringLiteral("maxdeletepercent"));
+    m_bindings.bind(Kel_checkbox_attic, QStringLiteral("attic"));
+    m_bindings.bind(Kel_edit_atticdays, QStringLiteral("atticdays"));
     m_bindings.bind(Checkbox2, QStringLiteral("promptspace"));
     m_bindings.bind(Kel_edit3, QStringLiteral("spacelimit"));
     m_bindings.bind(Checkbox10, QStringLiteral("dontcreatedir"), [this](bool checked) { Checkbox10Click(checked); });

@@ -183,3 +183,24 @@ TEST_F(ArchiveStepTest, LinkAtTheArchivesNameFailsTheItemAndNothingElsewhereChan
 }
 
 } // namespace
+
+TEST_F(ArchiveStepTest, TheAtticInsideTheTargetIsNeverArchivedNorRemoved)
+{
+    settings.options.dontcreatedir = true;
+    settings.options.synchronize = true;
+    settings.options.removeold = true;
+    settings.options.remove_older_than = QStringLiteral("0");
+    writeAt(sourceFile(QStringLiteral("a.txt")), "a");
+    writeAt(sourceFile(QStringLiteral("b.txt")), "b");
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(QFile::remove(sourceFile(QStringLiteral("b.txt"))));
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(archiving.lastRunFailed()) << log.messages.join(u'\n').toStdString();
+
+    const QString attic = AtticFolder(m_source, m_target, true);
+    EXPECT_EQ(filesBelow(attic).size(), 1);
+    const QString archive = settings.options.autoarchivefolder + u'_' +
+                            clock.now().date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".zip");
+    // An archive is updated in place: b.txt stays in it from the first run, but nothing of the attic goes in.
+    EXPECT_EQ(readZipEntries(archive).keys(), (QStringList{"a.txt", "b.txt"}));
+}

@@ -62,6 +62,8 @@ const QList<OptionRow> &optionRows()
          "20"},
         {"staledays", "Kel_edit_staledays", "3", [](SettingsOptions &o) { o.staledays = 3; }, "3"},
         {"retryminutes", "Kel_edit_retryminutes", "15", [](SettingsOptions &o) { o.retryminutes = 15; }, "15"},
+        {"attic", "Kel_checkbox_attic", nullptr, [](SettingsOptions &o) { o.attic = false; }, "0"},
+        {"atticdays", "Kel_edit_atticdays", "90", [](SettingsOptions &o) { o.atticdays = 90; }, "90"},
         {"enable_filter", "Kel_checkbox_enableFiltering", nullptr, [](SettingsOptions &o) { o.enable_filter = false; },
          "0"},
     };
