@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 class RecordingNotices final : public DesktopNotices
@@ -79,6 +81,33 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
     EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" to backup of ") + docs + u'.'));
+}
+
+TEST_F(ScheduledRun, APauseLeftSetWhileTheWindowIsInTheTrayDoesNotHoldTheNextRun)
+{
+    // The user pauses, aborts and sends the window to the tray: the run ends with the pause still set.
+    bool asked = false;
+    desktop.messages.whileShowing = [&] {
+        if (std::exchange(asked, true))
+            return;
+        ASSERT_TRUE(waitFor([this] { return !main().PauseButton->isHidden(); }));
+        main().PauseButtonClick();
+        main().AbortButtonClick();
+        main().hide();
+    };
+    makeDue();
+    ASSERT_TRUE(waitFor([&] { return asked && !main().run.running && !main().run.abort; }));
+    ASSERT_TRUE(main().isHidden());
+    // The idle tick that cleared the abort request cleared the pause with it.
+    EXPECT_FALSE(main().run.paused);
+    EXPECT_TRUE(main().PauseButton->isHidden());
+
+    // The next scheduled run, still in the tray, goes through instead of waiting at its first file.
+    clock.advanceDays(1.1);
+    ASSERT_TRUE(waitFor([&] {
+        return logTexts().filter(QStringLiteral("BACKUP STARTED")).size() == 2 && !main().run.running;
+    })) << logTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
 }
 
 TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
