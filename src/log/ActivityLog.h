@@ -31,6 +31,8 @@ public:
     void setLocale(const QLocale &locale);
 
     void addtolog(const QString &txt);
+    // The message of a line as the screen gets it, without its time stamp.
+    static QString messageOf(const QString &line);
 
     QString logFilePath() const;    // dataFolder + "Quillstow.log"
     QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"

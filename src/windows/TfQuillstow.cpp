@@ -1,5 +1,6 @@
 #include "windows/TfQuillstow.h"
 
+#include "engine/FailureLines.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"
@@ -108,6 +109,11 @@ void TfQuillstow::buildControls()
     Kel_ScrollList1->setFillDirection(TFillDirection::dirFromTop);
     Kel_ScrollList1->setBorderVisible(false);
     Kel_ScrollList1->setFont(makeKelFont(fontFamily(), TahomaPixels, clWindowText));
+    Kel_ScrollList1->setLineColorRule([](const QString &line) -> std::optional<TColor> {
+        if (reportsFailure(ActivityLog::messageOf(line)))
+            return WarningText;
+        return std::nullopt;
+    });
 
     Kel_gradient2 = panel(this, {}, clWindow, clWindow, TGradientStyle::gsHorCenter);
     const auto stripButton = [this](const QString &caption, int slot) {

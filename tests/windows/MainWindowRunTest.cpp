@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
@@ -70,6 +71,18 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(copiedWhilePaused);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
         << logTexts().join(u'\n').toStdString();
+    // The run's last line says it was aborted; the lines that report a failure stand out.
+    EXPECT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup aborted ("))) << logTexts().last().toStdString();
+    EXPECT_TRUE(logTexts().filter(QStringLiteral("Backup ready")).isEmpty());
+    QStringList warned;
+    for (const QString &line : main().Kel_ScrollList1->Lines()) {
+        if (main().Kel_ScrollList1->LineColor(line) == WindowLooks::WarningText)
+            warned.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
+        else
+            EXPECT_EQ(main().Kel_ScrollList1->LineColor(line), clWindowText) << line.toStdString();
+    }
+    EXPECT_EQ(warned, (QStringList{QStringLiteral("..copy interrupted by user."),
+                                   QStringLiteral("..error(s) while copying, 0/4 files copied"), logTexts().last()}));
     // The caption the run found, with the version the update window added.
     EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow [" QUILLSTOW_VERSION_TEXT "]"));
 
