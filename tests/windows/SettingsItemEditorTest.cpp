@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -173,6 +174,51 @@ TEST_F(ItemEditor, RemoveWithoutASelectionOnlyResetsTheFields)
     EXPECT_EQ(items(), QStringList{both.at(1)});
     EXPECT_EQ(shownFields(), BackupItemFields{});
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
+}
+
+TEST_F(ItemEditor, CancelAndEscapePutBackWhatTheWindowOpenedWithAndNothingOfItReachesTheFile)
+{
+    const QString target = folder(QStringLiteral("target"));
+    fill(folder(QStringLiteral("a")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    fill(folder(QStringLiteral("b")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    drive::type(*window, QStringLiteral("Edit9"), QStringLiteral("*.log"));
+    drive::click(*window, QStringLiteral("Kel_grbutton27"));
+    drive::click(*window, QStringLiteral("button_apply"));
+    const QStringList applied = items();
+    const QStringList appliedMasks = settings->masks.lines();
+    const SettingsOptions appliedOptions = settings->options;
+    const QByteArray file = readWholeFile(settingsFile());
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        window->show();
+        drive::clickRow(*window, QStringLiteral("Kel_listbox1"), 0);
+        drive::click(*window, QStringLiteral("Kel_grbutton22"));
+        fill(folder(QStringLiteral("c")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+        drive::click(*window, QStringLiteral("Kel_grbutton20"));
+        drive::clickRow(*window, QStringLiteral("Kel_listbox3"), 0);
+        drive::click(*window, QStringLiteral("Kel_grbutton28"));
+        drive::click(*window, QStringLiteral("Checkbox13"));
+        ASSERT_NE(items(), applied);
+        ASSERT_NE(settings->masks.lines(), appliedMasks);
+
+        if (escape)
+            QTest::keyClick(window->Edit_SourceFolder, Qt::Key_Escape);
+        else
+            drive::click(*window, QStringLiteral("button_cancel"));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(items(), applied);
+        EXPECT_EQ(settings->masks.lines(), appliedMasks);
+        EXPECT_EQ(settings->options, appliedOptions);
+        EXPECT_EQ(readWholeFile(settingsFile()), file);
+    }
+    // The next save of the backup times (a run's start) writes the items as they were applied.
+    settings->SaveBackupTimes();
+    restart();
+    EXPECT_EQ(items(), applied);
+    EXPECT_EQ(settings->masks.lines(), appliedMasks);
 }
 
 TEST_F(ItemEditor, MoveUpAndDownStopAtTheEndsAndTheSelectionFollows)
