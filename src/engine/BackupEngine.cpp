@@ -14,6 +14,7 @@
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
+#include "engine/RunEndLine.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 #include "engine/ShowChangedFiles.h"
@@ -54,12 +55,6 @@ public:
 private:
     Action m_action;
 };
-
-// The pattern "0.00" with the program's decimal separator.
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2).replace(u'.', DecimalSeparator);
-}
 
 QString countText(qsizetype count)
 {
@@ -231,7 +226,7 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
             m_host.restoreToFront();
             m_host.showError(QStringLiteral("Exception during backup!"));
         }
-        logDuration(QStringLiteral("Backup failed ("), startMs);
+        logRunEnd(RunEnd::Failed, startMs);
         return false;
     }
 }
@@ -320,6 +315,12 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
         FilterSourceList(context, m_settings.masks, sourceList);
+    // Nothing is left to do for an aborted run but to say so.
+    if (m_state.abort) {
+        m_stepFailed = true;
+        logRunEnd(RunEnd::Aborted, startMs);
+        return true;
+    }
     if (!sourceWatch.unchanged()) {
         reportSourceChanged(sourceRoot);
         return false;
@@ -449,13 +450,18 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         flush();
     if (!m_stepFailed && !cancelled && !m_state.abort)
         attic.removeRunsOlderThan(context, options.atticdays, m_clock.now());
-    logDuration(QStringLiteral("Backup ready ("), startMs);
 
     context.setBarPosition(Bar::Overall, 97);
     const bool changedBackup = copied > 0 || deleted.entries > 0;
     if (options.autoarchive && !m_state.abort && !options.autoarchivefolder.isEmpty() && changedBackup)
         archiveAfterBackup(itemTargetFolder);
     context.setBarPosition(Bar::Overall, 100);
+    // Last, so that it also tells of the archive.
+    logRunEnd(m_state.abort  ? RunEnd::Aborted
+              : cancelled    ? RunEnd::Cancelled
+              : m_stepFailed ? RunEnd::FinishedWithErrors
+                             : RunEnd::Ready,
+              startMs);
     return true;
 }
 
@@ -509,6 +515,7 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
 {
     const SettingsOptions &options = m_settings.options;
     if (!FolderExists(options.autoarchivefolder)) {
+        m_stepFailed = true; // the archive asked for was not made
         m_log.addtolog(QStringLiteral("Archive folder doesn't exist ") + options.autoarchivefolder);
         return;
     }
@@ -525,17 +532,9 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
         m_archive->RemoveOldArchives();
 }
 
-void BackupEngine::logDuration(const QString &prefix, qint64 startMs)
+void BackupEngine::logRunEnd(RunEnd end, qint64 startMs)
 {
-    const double seconds = static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0;
-    QString text;
-    if (seconds > 500)
-        text = twoDecimals(seconds / 3600.0) + QStringLiteral("h).");
-    else if (seconds > 100)
-        text = twoDecimals(seconds / 60.0) + QStringLiteral("min).");
-    else
-        text = twoDecimals(seconds) + QStringLiteral("s).");
-    m_log.addtolog(prefix + text);
+    m_log.addtolog(runEndLine(end, static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0));
 }
 
 bool BackupEngine::BackupAll()

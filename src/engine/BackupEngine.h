@@ -20,6 +20,7 @@ class FileList;
 class ItemStateFile;
 class RunHost;
 class SettingsModel;
+enum class RunEnd;
 struct RunState;
 
 class BackupEngine
@@ -57,7 +58,8 @@ private:
     bool runSteps(const QString &backupname, const QString &Asource, const QString &Atarget);
     bool runGuardedSteps(int row, const QString &Asource, const QString &Atarget, qint64 startMs);
     void archiveAfterBackup(const QString &itemTargetFolder);
-    void logDuration(const QString &prefix, qint64 startMs);
+    // The run's last line: how it ended and the time since startMs.
+    void logRunEnd(RunEnd end, qint64 startMs);
     // Takes source names that the backup folder cannot tell apart out of the run, each pair with its line.
     void reportCaseCollisions(FileList &sourceList);
     void reportSourceChanged(const QString &sourceRoot);

@@ -37,6 +37,8 @@ public:
     void clearFirstFailure() { m_firstFailure.clear(); }
     // The message of that line, as shown (without the time stamp); empty when none came.
     const QString &firstFailure() const { return m_firstFailure; }
+    // The message of a line as the screen gets it, without its time stamp.
+    static QString messageOf(const QString &line);
 
     QString logFilePath() const;    // dataFolder + "Quillstow.log"
     QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"

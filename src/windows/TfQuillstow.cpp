@@ -2,6 +2,7 @@
 
 #include "components/Clock.h"
 #include "settings/ItemHealth.h"
+#include "engine/FailureLines.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"
@@ -114,6 +115,11 @@ void TfQuillstow::buildControls()
     Kel_ScrollList1->setFillDirection(TFillDirection::dirFromTop);
     Kel_ScrollList1->setBorderVisible(false);
     Kel_ScrollList1->setFont(makeKelFont(fontFamily(), TahomaPixels, clWindowText));
+    Kel_ScrollList1->setLineColorRule([](const QString &line) -> std::optional<TColor> {
+        if (reportsFailure(ActivityLog::messageOf(line)))
+            return WarningText;
+        return std::nullopt;
+    });
 
     Kel_gradient2 = panel(this, {}, clWindow, clWindow, TGradientStyle::gsHorCenter);
     const auto stripButton = [this](const QString &caption, int slot) {

@@ -270,7 +270,8 @@ void TfQuillstow::Timer1Timer()
     input.firstTimeInTimerEvent = startup.firstTimeInTimerEvent;
     input.startMinimized = m_settings.startWithSystem;
     input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->Showing();
-    input.pauseButtonVisible = PauseButton->isVisible();
+    // The button's own state: isVisible() is false for every control while the window sits in the tray.
+    input.pauseButtonVisible = !PauseButton->isHidden();
     input.overallProgress = Kel_progressbar1->Position();
     input.states = &m_states;
     input.retryAfter = retryAfterDays(m_settings.options.retryminutes);

@@ -83,6 +83,9 @@ void Tf_settings::showEvent(QShowEvent *event)
 {
     // At every showing, not at every activation: a message box closing activates the window again, and
     // "Clear Log" must leave the view's text as it is.
+    m_openedOptions = m_settings.options;
+    m_openedItems = m_settings.items.lines();
+    m_openedMasks = m_settings.masks.lines();
     showModel();
     reloadLogView();
     QDialog::showEvent(event);
@@ -133,6 +136,14 @@ void Tf_settings::button_applyClick()
 void Tf_settings::button_cancelClick()
 {
     reject();
+}
+
+void Tf_settings::reject()
+{
+    m_settings.options = m_openedOptions;
+    m_settings.items.setLines(m_openedItems);
+    m_settings.masks.setLines(m_openedMasks);
+    QDialog::reject();
 }
 
 void Tf_settings::buildButtonRow()

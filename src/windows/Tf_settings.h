@@ -2,8 +2,10 @@
 
 // The settings window: the backup item editor, the file masks, the archive and log options, the log
 // file's view and the remaining options, on five tabs. Its controls are a view of the settings model:
-// a change writes the model at once (in effect for the run), "Apply Settings" saves the model, "Cancel"
-// only closes. Created once at start and shown modally by the main window's "Settings".
+// a change writes the model at once, "Apply Settings" saves the model, "Cancel" (Escape, the title bar's
+// close) puts the options, items and masks back as they were when the window opened. Since the scheduler
+// starts nothing while it shows, no run sees a change that is then cancelled. Created once at start and
+// shown modally by the main window's "Settings".
 
 #include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
@@ -135,6 +137,9 @@ public:
     void button_applyClick();
     void button_cancelClick();
 
+    // Every way of closing the window but "Apply Settings".
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -168,4 +173,8 @@ private:
     SettingsOptionBindings m_bindings;
     QString m_programFile;
     QString m_acceptedArchiveFolder;
+    // The settings as the window found them when it opened.
+    SettingsOptions m_openedOptions;
+    QStringList m_openedItems;
+    QStringList m_openedMasks;
 };

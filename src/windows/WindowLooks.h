@@ -22,6 +22,7 @@ namespace WindowLooks {
 
 inline constexpr TColor LightGreen = rgbColor(0x80, 0xFF, 0x80); // confirming buttons
 inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and cancelling buttons
+inline constexpr TColor WarningText = rgbColor(0xC0, 0x30, 0x00); // log lines that report a failure
 inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
 
 QString fontFamily();

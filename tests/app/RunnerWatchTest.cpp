@@ -176,6 +176,6 @@ TEST_F(RunnerWatchTest, SigtermDuringALongCopyEndsAfterTheFinalSteps)
 
     EXPECT_TRUE(log.contains(QStringLiteral("> ..copy interrupted by user.\n"))) << log.toStdString();
     EXPECT_LT(copiedCount(log), LongCopyFiles);
-    EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_TRUE(log.contains(QStringLiteral("> Backup aborted (")));
     EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
 }

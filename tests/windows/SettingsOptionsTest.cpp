@@ -99,7 +99,7 @@ TEST_F(SettingsOptions_, EveryOptionKeyHasARowInTheBindingTable)
     EXPECT_EQ(rows, settingsOptionNames());
 }
 
-TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelKeepsItApplyWritesItARestartShowsIt)
+TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelUndoesItApplyWritesItARestartShowsIt)
 {
     openWindow();
     SettingsOptions expected; // the defaults, as a first start shows them
@@ -113,15 +113,16 @@ TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelKeepsItApplyWrite
     EXPECT_TRUE(desktop.messages.shown.isEmpty()); // no items: no note for dontcreatedir
     EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 
-    // Cancel only closes: the changes stay in effect for the run, nothing is written.
+    // Cancel puts the options back as the window found them; nothing is written.
     drive::click(*window, QStringLiteral("button_cancel"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(settings->options, expected);
+    EXPECT_EQ(settings->options, SettingsOptions());
     EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 
     window->show();
     for (const OptionRow &row : optionRows()) {
         SCOPED_TRACE(row.key);
+        change(row);
         expectShown(row);
     }
     drive::click(*window, QStringLiteral("button_apply"));
