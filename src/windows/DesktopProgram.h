@@ -1,6 +1,6 @@
 #pragma once
 
-// The desktop program's owner: the settings, the start-up state and the six windows, created once in
+// The desktop program's owner: the settings, the start-up state and the windows, created once in
 // their fixed order and destroyed in the reverse order at exit, each writing its geometry keys then.
 
 #include "settings/DataFolder.h"
@@ -13,6 +13,7 @@
 class Clock;
 class TF_Update;
 class Tf_changes;
+class Tf_restore;
 class Tf_select_backup;
 class Tf_settings;
 class TfQuillstow;
@@ -42,6 +43,7 @@ public:
     TF_Update &updateWindow() { return *m_update; }
     Tf_changes &changesWindow() { return *m_changes; }
     Tf_select_backup &selectBackupWindow() { return *m_selectBackup; }
+    Tf_restore &restoreWindow() { return *m_restore; }
 
 private:
     DataLocation m_location;
@@ -53,4 +55,5 @@ private:
     std::unique_ptr<TF_Update> m_update;
     std::unique_ptr<Tf_changes> m_changes;
     std::unique_ptr<Tf_select_backup> m_selectBackup;
+    std::unique_ptr<Tf_restore> m_restore;
 };
