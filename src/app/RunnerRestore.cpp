@@ -3,6 +3,7 @@
 #include "app/Runner.h"
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
+#include "components/Clock.h"
 #include "components/Kel_files.h"
 #include "components/ProcessSignals.h"
 #include "components/VisibleText.h"
@@ -84,8 +85,9 @@ int restoreFiles(const RunnerOptions &options, const SettingsModel &settings)
     RestoreOptions restore;
     restore.destination = options.restoreTo.isEmpty() ? place.source()
                                                       : QDir::cleanPath(QDir::current().absoluteFilePath(options.restoreTo));
-    restore.overwrite = options.overwrite;
-    restore.today = QDate::currentDate();
+    restore.onConflict =
+        options.overwrite ? RestoreOptions::OnConflict::Overwrite : RestoreOptions::OnConflict::KeepBoth;
+    restore.today = SystemClock::instance().now().date();
     const QString conflict = restoreDestinationConflict(place, restore.destination);
     if (!conflict.isEmpty()) {
         printRunnerError(conflict);
@@ -114,8 +116,7 @@ int restoreFiles(const RunnerOptions &options, const SettingsModel &settings)
     for (const QString &line : outcome.lines)
         out << line << '\n';
     const qsizetype failed = outcome.failed + plan.problems.size();
-    out << outcome.restored << " files restored, " << outcome.unchanged << " unchanged, " << outcome.besides
-        << " restored beside a differing file, " << failed << " failed"
+    out << outcome.summary(static_cast<int>(plan.problems.size()))
         << (outcome.cancelled ? QStringLiteral("; interrupted.") : QStringLiteral(".")) << '\n';
     out.flush();
     if (outcome.cancelled)

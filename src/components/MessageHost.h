@@ -6,6 +6,7 @@
 // composes it makes the names and server texts in it visible (VisibleText); its own line breaks stay.
 
 #include <QString>
+#include <QStringList>
 
 class MessageHost
 {
@@ -16,4 +17,12 @@ public:
 
     virtual void showMessage(Kind kind, const QString &text) = 0;
     virtual bool confirm(const QString &question) = 0; // Yes = true
+    // A question with several answers: the index of the one chosen, -1 when the box was closed without one.
+    // A host with nobody to ask gets no answer.
+    virtual int choose(const QString &question, const QStringList &answers)
+    {
+        Q_UNUSED(question);
+        Q_UNUSED(answers);
+        return -1;
+    }
 };

@@ -8,7 +8,6 @@
 
 #include <QFile>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -113,31 +112,18 @@ bool Attic::listRuns(const TargetTree &attic, std::vector<Run> &found, int &erro
     const FolderHandle root = attic.openFolder({}, error);
     if (!root.isOpen())
         return error == ENOENT ? (error = 0, true) : false;
-    const int fd = ::openat(root.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        error = errno;
-        if (fd >= 0)
-            ::close(fd);
+    std::vector<std::string> names;
+    if ((error = folderEntryNames(root, names)) != 0)
         return false;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const QDateTime start = runStart(QString::fromLatin1(entry->d_name));
+    for (const std::string &name : names) {
+        const QDateTime start = runStart(QString::fromLatin1(name));
         struct stat st;
-        if (start.isValid() && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(st.st_mode))
-            found.push_back({entry->d_name, start});
+        if (start.isValid() && ::fstatat(root.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            found.push_back({name, start});
     }
-    ::closedir(dir);
     // The names sort as their times do.
     std::sort(found.begin(), found.end(), [](const Run &a, const Run &b) { return a.name < b.name; });
-    return error == 0;
+    return true;
 }
 
 bool Attic::removeRun(RunContext &context, const Run &run, const QString &reason) const

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -89,6 +90,34 @@ ino_t FolderHandle::inode() const
         }
     }
     return inode;
+}
+
+int folderEntryNames(const FolderHandle &folder, std::vector<std::string> &names)
+{
+    names.clear();
+    // A descriptor of its own: the stream closes it, and the handle's stays open.
+    const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return error;
 }
 
 std::string_view parentOf(std::string_view relative)

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An open folder, shared by the copies that write into it (they may run on helper threads).
 class FolderHandle
@@ -97,6 +98,9 @@ private:
     mutable FolderHandle m_root;
     mutable std::int64_t m_timeGranularityNs = 0; // 0: not learnt yet
 };
+
+// The names in an open folder, "." and ".." left out: 0, or the errno value when it could not be read.
+int folderEntryNames(const FolderHandle &folder, std::vector<std::string> &names);
 
 // The folder part and the name of a relative path ("a/b/c" gives "a/b" and "c"; "c" gives "" and "c").
 std::string_view parentOf(std::string_view relative);

@@ -25,3 +25,14 @@ QString restoreMomentText(const PosixTime &time)
 {
     return QDateTime::fromSecsSinceEpoch(time.seconds).toString(ShownFormat);
 }
+
+bool writtenBy(const PosixTime &modified, const QDateTime &moment)
+{
+    return modified.seconds <= moment.toSecsSinceEpoch();
+}
+
+bool newerCopy(const PosixTime &candidate, const PosixTime &current)
+{
+    return candidate.seconds != current.seconds ? candidate.seconds > current.seconds
+                                                : candidate.nanoseconds > current.nanoseconds;
+}

@@ -15,3 +15,9 @@ std::optional<QDateTime> parseRestoreMoment(const QString &text);
 
 // "2026-01-31 14:05:09", which parseRestoreMoment reads back.
 QString restoreMomentText(const PosixTime &time);
+
+// The rule that tells which copy of a file stands for it at a moment, given the copies the backup held then
+// (the mirror's, and those attic runs took out of it after that moment): of the copies last written by then,
+// the newest.
+bool writtenBy(const PosixTime &modified, const QDateTime &moment);
+bool newerCopy(const PosixTime &candidate, const PosixTime &current);

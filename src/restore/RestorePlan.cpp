@@ -7,6 +7,7 @@
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
 #include "restore/BackupPlace.h"
+#include "restore/RestoreMoment.h"
 #include "restore/RestorePath.h"
 
 #include <QFile>
@@ -24,16 +25,6 @@ constexpr std::uint32_t UnknownFolderMode = S_IFDIR | 0755;
 PosixTime modifiedOf(const FileList::Status &status)
 {
     return {status.mtimeSec, status.mtimeNsec};
-}
-
-bool notAfter(const PosixTime &time, const QDateTime &moment)
-{
-    return time.seconds <= moment.toSecsSinceEpoch();
-}
-
-bool laterThan(const PosixTime &a, const PosixTime &b)
-{
-    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
 }
 
 QString shown(const std::string &relative)
@@ -140,11 +131,11 @@ private:
                     m_folders.try_emplace(relative, status);
                     continue;
                 }
-                if (!S_ISREG(status.mode) || !wanted(relative) || !notAfter(modifiedOf(status), moment))
+                if (!S_ISREG(status.mode) || !wanted(relative) || !writtenBy(modifiedOf(status), moment))
                     continue;
                 RestoreEntry entry{relative, false, status.size, status.mode, modifiedOf(status), from, run, 0};
                 const auto [it, added] = newest.try_emplace(relative, entry);
-                if (!added && !laterThan(it->second.modified, entry.modified))
+                if (!added && !newerCopy(it->second.modified, entry.modified))
                     it->second = std::move(entry);
             }
         };

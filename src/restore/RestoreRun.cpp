@@ -13,7 +13,6 @@
 
 #include <QFile>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -70,6 +69,16 @@ int writeFully(int fd, const char *data, std::size_t size)
 
 } // namespace
 
+QString RestoreOutcome::summary(int problems) const
+{
+    QString text = QString::number(restored) + QStringLiteral(" files restored, ") + QString::number(unchanged) +
+                   QStringLiteral(" unchanged, ") + QString::number(besides) +
+                   QStringLiteral(" restored beside a differing file, ");
+    if (skipped > 0)
+        text += QString::number(skipped) + QStringLiteral(" skipped, ");
+    return text + QString::number(failed + problems) + QStringLiteral(" failed");
+}
+
 QString restoreDestinationConflict(const BackupPlace &place, const QString &destination)
 {
     const FolderLocation at(destination);
@@ -98,9 +107,9 @@ std::string besideName(const std::string &name, const QDate &day, int attempt)
 class RestoreRun::Writer
 {
 public:
-    Writer(const BackupPlace &place, const RestorePlan &plan, const RestoreOptions &options, const ProgressFn &progress)
-        : m_plan(plan), m_options(options), m_progress(progress), m_mirror(place.mirrorTree()),
-          m_attic(place.atticTree()), m_destination(QFile::encodeName(options.destination)), m_startNs(nowNs())
+    Writer(const BackupPlace &place, const RestorePlan &plan, const RestoreOptions &options)
+        : m_plan(plan), m_options(options), m_mirror(place.mirrorTree()), m_attic(place.atticTree()),
+          m_destination(QFile::encodeName(options.destination)), m_startNs(nowNs())
     {
         m_state.files = plan.fileCount();
         m_state.bytes = plan.byteCount();
@@ -108,8 +117,25 @@ public:
             m_archive.emplace(plan.archive);
     }
 
-    RestoreOutcome run()
+    QStringList differingFiles()
     {
+        QStringList differing;
+        for (const RestoreEntry &entry : m_plan.entries) {
+            int error = 0;
+            const std::string parent(parentOf(entry.relative));
+            const FolderHandle folder = entry.folder ? FolderHandle() : m_destination.openFolder(parent, error);
+            const std::string name(nameOf(entry.relative));
+            struct stat st;
+            if (folder.isOpen() && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !sameContent(folder, name, entry))
+                differing.append(shownPath(entry.relative));
+        }
+        return differing;
+    }
+
+    RestoreOutcome run(const ProgressFn &progress)
+    {
+        m_progress = progress;
         if (m_archive && !m_archive->isOpen()) {
             fail({}, m_archive->error());
             return m_outcome;
@@ -168,24 +194,16 @@ private:
     {
         if (!m_cleaned.insert(relative).second)
             return;
-        const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-        if (!dir) {
-            if (fd >= 0)
-                ::close(fd);
+        std::vector<std::string> names;
+        if (folderEntryNames(folder, names) != 0)
             return;
-        }
-        std::vector<std::string> stale;
-        while (const dirent *entry = ::readdir(dir)) {
+        for (const std::string &name : names) {
             struct stat st;
-            if (isCopyLeftoverName(entry->d_name, folder.inode()) &&
-                ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            if (isCopyLeftoverName(name, folder.inode()) &&
+                ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
                 std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec < m_startNs)
-                stale.emplace_back(entry->d_name);
+                ::unlinkat(folder.fd(), name.c_str(), 0);
         }
-        for (const std::string &name : stale)
-            ::unlinkat(::dirfd(dir), name.c_str(), 0);
-        ::closedir(dir);
     }
 
     void restoreFolder(const RestoreEntry &entry)
@@ -299,7 +317,8 @@ private:
             return true;
         };
         if (entry.from == RestoreEntry::From::Archive)
-            return m_archive->read(entry.archiveIndex, matches).isEmpty() && offset == entry.size;
+            return m_archive->isOpen() && m_archive->read(entry.archiveIndex, matches).isEmpty() &&
+                   offset == entry.size;
         CopySource source;
         if (openBackupFile(entry, source) != 0)
             return false;
@@ -334,7 +353,9 @@ private:
         if (there || error == EEXIST) {
             if (sameContent(folder, name, entry)) {
                 ++m_outcome.unchanged;
-            } else if (m_options.overwrite) {
+            } else if (m_options.onConflict == RestoreOptions::OnConflict::Skip) {
+                ++m_outcome.skipped;
+            } else if (m_options.onConflict == RestoreOptions::OnConflict::Overwrite) {
                 error = ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
                             ? EISDIR
                             : place(folder, name, entry, true, text);
@@ -401,7 +422,7 @@ private:
 
     const RestorePlan &m_plan;
     const RestoreOptions &m_options;
-    const ProgressFn &m_progress;
+    ProgressFn m_progress;
     const TargetTree m_mirror;
     const TargetTree m_attic;
     const TargetTree m_destination;
@@ -419,15 +440,21 @@ private:
 };
 
 RestoreRun::RestoreRun(const BackupPlace &place, const RestorePlan &plan, const RestoreOptions &options)
-    : m_place(place), m_plan(plan), m_options(options)
+    : m_options(options)
 {
     if (!m_options.today.isValid())
         m_options.today = QDate::currentDate();
+    m_writer = std::make_unique<Writer>(place, plan, m_options);
 }
 
 RestoreRun::~RestoreRun() = default;
 
+QStringList RestoreRun::differingFiles()
+{
+    return m_writer->differingFiles();
+}
+
 RestoreOutcome RestoreRun::run(const ProgressFn &progress)
 {
-    return Writer(m_place, m_plan, m_options, progress).run();
+    return m_writer->run(progress);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class BackupPlace;
 struct RestoreEntry;
@@ -19,9 +20,17 @@ struct RestorePlan;
 
 struct RestoreOptions
 {
+    // What becomes of a file at the destination that differs from the restored one.
+    enum class OnConflict
+    {
+        KeepBoth,  // the restored copy goes beside it
+        Overwrite, // the restored copy takes its place
+        Skip,      // it stays, and that file is not restored
+    };
+
     QString destination;
-    bool overwrite = false; // replace differing files instead of placing the restored copy beside them
-    QDate today;            // for the names of copies placed beside
+    OnConflict onConflict = OnConflict::KeepBoth;
+    QDate today; // for the names of copies placed beside
 };
 
 struct RestoreProgress
@@ -38,10 +47,15 @@ struct RestoreOutcome
     int restored = 0;  // written at their own names
     int unchanged = 0; // already there with the same content
     int besides = 0;   // placed beside a differing file
+    int skipped = 0;   // left out because a differing file stands there
     int failed = 0;
     bool cancelled = false;
     // A line for each file placed beside another and each failure, to show or log.
     QStringList lines;
+
+    // The counts in one sentence; problems are failures found before anything was written (a path not in
+    // the backup, an entry that could not be read).
+    QString summary(int problems = 0) const;
 };
 
 // Why the destination may not receive a restore: it lies inside the item's backup folder or attic, or holds
@@ -63,12 +77,16 @@ public:
     RestoreRun(const RestoreRun &) = delete;
     RestoreRun &operator=(const RestoreRun &) = delete;
 
+    // The destination paths of the files that stand there already and differ from the restored ones, as
+    // shown: what keeping both, overwriting or skipping would decide about. Nothing is written.
+    QStringList differingFiles();
+    // What becomes of those files, when the question about them was answered.
+    void setOnConflict(RestoreOptions::OnConflict onConflict) { m_options.onConflict = onConflict; }
     RestoreOutcome run(const ProgressFn &progress = {});
 
 private:
     class Writer;
 
-    const BackupPlace &m_place;
-    const RestorePlan &m_plan;
     RestoreOptions m_options;
+    std::unique_ptr<Writer> m_writer;
 };

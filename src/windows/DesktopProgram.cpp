@@ -6,6 +6,7 @@
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
+#include "windows/Tf_restore.h"
 #include "windows/Tf_select_backup.h"
 #include "windows/Tf_settings.h"
 #include "windows/Tfabout.h"
@@ -30,6 +31,9 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
     m_changes = std::make_unique<Tf_changes>(m_settings, m_main.get());
     m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);
     m_main->setWindows(m_about.get(), m_settingsWindow.get(), m_update.get(), m_changes.get(), m_selectBackup.get());
+    m_restore = std::make_unique<Tf_restore>(m_settings, m_main->run, clock, services, m_main.get());
+    m_restore->log = [this](const QString &line) { m_main->addtolog(line); };
+    m_main->setRestoreWindow(m_restore.get());
 
     // Both item lists show when each item was last backed up successfully.
     const auto lastSuccess = [this](const ListBoxLines &items, int row) {
@@ -53,6 +57,8 @@ DesktopProgram::~DesktopProgram()
     m_activation.reset();
     m_settings.onBackupTimesSaved = nullptr;
     // The last created first, each writing its keys as it goes.
+    m_main->setRestoreWindow(nullptr);
+    m_restore.reset();
     m_selectBackup->FormDestroy();
     m_selectBackup.reset();
     m_changes->FormDestroy();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The desktop program's owner: the settings, the start-up state and the six windows, created once in
+// The desktop program's owner: the settings, the start-up state and the windows, created once in
 // their fixed order and destroyed in the reverse order at exit, each writing its geometry keys then.
 
 #include "settings/DataFolder.h"
@@ -14,6 +14,7 @@ class ActivationListener;
 class Clock;
 class TF_Update;
 class Tf_changes;
+class Tf_restore;
 class Tf_select_backup;
 class Tf_settings;
 class TfQuillstow;
@@ -46,6 +47,7 @@ public:
     TF_Update &updateWindow() { return *m_update; }
     Tf_changes &changesWindow() { return *m_changes; }
     Tf_select_backup &selectBackupWindow() { return *m_selectBackup; }
+    Tf_restore &restoreWindow() { return *m_restore; }
 
 private:
     DataLocation m_location;
@@ -58,4 +60,5 @@ private:
     std::unique_ptr<Tf_changes> m_changes;
     std::unique_ptr<Tf_select_backup> m_selectBackup;
     std::unique_ptr<ActivationListener> m_activation;
+    std::unique_ptr<Tf_restore> m_restore;
 };

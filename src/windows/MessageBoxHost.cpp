@@ -1,7 +1,9 @@
 #include "windows/MessageBoxHost.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -66,4 +68,15 @@ bool QtMessageHost::confirm(const QString &question)
     box->exec();
     // A box closed any other way (Escape, the window's close button, the end of the session) is a No.
     return box->clickedButton() == box->button(QMessageBox::Yes);
+}
+
+int QtMessageHost::choose(const QString &question, const QStringList &answers)
+{
+    const auto box = plainBox(QMessageBox::Question, question, QApplication::activeWindow());
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers)
+        buttons.append(box->addButton(answer, QMessageBox::ActionRole));
+    box->exec();
+    // Escape or the window's close button give no answer.
+    return static_cast<int>(buttons.indexOf(box->clickedButton()));
 }

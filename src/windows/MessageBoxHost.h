@@ -26,4 +26,5 @@ public:
     // Boxes belong to the window that is active when they are shown.
     void showMessage(Kind kind, const QString &text) override;
     bool confirm(const QString &question) override;
+    int choose(const QString &question, const QStringList &answers) override;
 };

@@ -154,18 +154,22 @@ void TfQuillstow::buildMenus()
     Quillstow1->setEnabled(false);
     PopupMenu1->addSeparator();
     Restore1 = PopupMenu1->addAction(QStringLiteral("Restore"));
+    RestoreFiles1 = PopupMenu1->addAction(QStringLiteral("Restore Files..."));
     Cancel1 = PopupMenu1->addAction(QStringLiteral("Cancel"));
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
     connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
+    connect(RestoreFiles1, &QAction::triggered, this, [this] { RestoreFilesClick(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 
     PopupMenu2 = new QMenu(this);
     ClearVisibleLog1 = PopupMenu2->addAction(QStringLiteral("Clear Visible Log"));
     SelectBackuptoStart1 = PopupMenu2->addAction(QStringLiteral("Select Backup to Start"));
+    RestoreFiles2 = PopupMenu2->addAction(QStringLiteral("Restore Files..."));
     Cancel2 = PopupMenu2->addAction(QStringLiteral("Cancel"));
     connect(ClearVisibleLog1, &QAction::triggered, this, [this] { ClearVisibleLog1Click(); });
     connect(SelectBackuptoStart1, &QAction::triggered, this, [this] { button_selectClick(); });
+    connect(RestoreFiles2, &QAction::triggered, this, [this] { RestoreFilesClick(); });
     for (TKel_grbutton *owner : {BackupButton, button_select}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, this,

@@ -39,6 +39,7 @@ class TKel_ScrollList;
 class TKel_trayicon;
 class TF_Update;
 class Tf_changes;
+class Tf_restore;
 class Tf_select_backup;
 class Tf_settings;
 class Tfabout;
@@ -57,6 +58,8 @@ public:
     // The windows created after this one, which the handlers open and the scheduler asks.
     void setWindows(Tfabout *about, Tf_settings *settings, TF_Update *update, Tf_changes *changes,
                     Tf_select_backup *selectBackup);
+    // The window that gets files back from a backup, opened from the menus.
+    void setRestoreWindow(Tf_restore *restore) { m_restoreWindow = restore; }
     // How the program ends once the close is accepted (the application's quit by default).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
     // Where notices of failed scheduled runs go (the tray or the desktop's notifications by default).
@@ -80,6 +83,7 @@ public:
     void PauseButtonClick();
     void AbortButtonClick();
     void Restore1Click();
+    void RestoreFilesClick();
     void Exit1Click();
     // Whether the window may close; the close sequence.
     bool FormCloseQuery();
@@ -137,11 +141,13 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *Quillstow1 = nullptr;
     QAction *Restore1 = nullptr;
+    QAction *RestoreFiles1 = nullptr; // the restore window, from the tray
     QAction *Cancel1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
     QAction *ClearVisibleLog1 = nullptr;
     QAction *SelectBackuptoStart1 = nullptr;
+    QAction *RestoreFiles2 = nullptr; // the restore window, from the log's menu
     QAction *Cancel2 = nullptr;
     QTimer *Timer1 = nullptr;
 
@@ -183,6 +189,7 @@ private:
     TF_Update *m_update = nullptr;
     Tf_changes *m_changes = nullptr;
     Tf_select_backup *m_selectBackup = nullptr;
+    Tf_restore *m_restoreWindow = nullptr;
 
     std::function<void()> m_quit;
     std::unique_ptr<DesktopNotices> m_ownNotices;

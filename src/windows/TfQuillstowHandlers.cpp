@@ -14,6 +14,7 @@
 #include "windows/DesktopNotices.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
+#include "windows/Tf_restore.h"
 #include "windows/Tf_select_backup.h"
 #include "windows/Tf_settings.h"
 #include "windows/Tfabout.h"
@@ -128,6 +129,16 @@ void TfQuillstow::AbortButtonClick()
 void TfQuillstow::Restore1Click()
 {
     RestoreToFront();
+}
+
+void TfQuillstow::RestoreFilesClick()
+{
+    if (!m_restoreWindow)
+        return;
+    RestoreToFront();
+    m_restoreWindow->show();
+    m_restoreWindow->raise();
+    m_restoreWindow->activateWindow();
 }
 
 void TfQuillstow::Exit1Click()

@@ -100,7 +100,9 @@ protected:
         QString error;
         EXPECT_TRUE(planRestore(place, request, plan, error)) << error.toStdString();
         problems = plan.problems;
-        return RestoreRun(place, plan, RestoreOptions{into, overwrite, QDate(2026, 2, 3)}).run();
+        const auto onConflict =
+            overwrite ? RestoreOptions::OnConflict::Overwrite : RestoreOptions::OnConflict::KeepBoth;
+        return RestoreRun(place, plan, RestoreOptions{into, onConflict, QDate(2026, 2, 3)}).run();
     }
 
     void backUpAt(int day, int hour)

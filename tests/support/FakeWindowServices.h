@@ -28,6 +28,7 @@ public:
     QList<Shown> shown;
     QStringList questions;
     bool answer = true;
+    int choice = -1; // the answer to a question with several answers
     // Runs while a box would be open, as the box's own event loop would let things happen.
     std::function<void()> whileShowing;
 
@@ -43,6 +44,13 @@ public:
         if (whileShowing)
             whileShowing();
         return answer;
+    }
+    int choose(const QString &question, const QStringList &answers) override
+    {
+        questions.append(question + QStringLiteral(" [") + answers.join(QStringLiteral(" / ")) + u']');
+        if (whileShowing)
+            whileShowing();
+        return choice;
     }
 
     QStringList texts() const
