@@ -35,6 +35,9 @@ constexpr int BarTop = 6;
 constexpr int Margin = 8;
 constexpr QRect StripButton(8, 8, 67, 22);
 constexpr int StripButtonSpacing = 30;
+// The button strip holds the four top buttons at its smallest: Pause and Abort, at its bottom, then
+// stay below About, the one top button that a run leaves.
+constexpr int StripButtonsHeight = StripButton.y() + 3 * StripButtonSpacing + StripButton.height() + Margin;
 constexpr int MaxScreenLines = 5000;
 constexpr int TickMs = 1000;
 
@@ -51,7 +54,8 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
     setWindowTitle(ProgramTitle);
     WindowLooks::whiteBackground(this);
     setFont(namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels));
-    setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
+    setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow)
+                       .expandedTo(QSize(0, TitleStripHeight + StripButtonsHeight + StatusLineHeight)));
 
     buildControls();
     buildMenus();

@@ -65,9 +65,12 @@ void applyStoredBounds(QWidget &window, const QRect &bounds)
     window.resize(bounds.size());
 }
 
-void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed)
+void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed,
+                        QSize atLeast)
 {
-    applyStoredBounds(window, fitOnScreens(settings.readGeometry(which, designed), availableScreenAreas()));
+    QRect bounds = settings.readGeometry(which, designed);
+    bounds.setSize(bounds.size().expandedTo(atLeast));
+    applyStoredBounds(window, fitOnScreens(bounds, availableScreenAreas()));
 }
 
 bool writeWindowGeometry(const QWidget &window, const SettingsModel &settings, WindowGeometry which)

@@ -19,8 +19,10 @@ QRect fitOnScreens(const QRect &bounds, const QList<QRect> &screens);
 // The screens' areas that windows may use.
 QList<QRect> availableScreenAreas();
 
-// Reads the window's keys (designed: the defaults), brings them on screen and applies them.
-void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed);
+// Reads the window's keys (designed: the defaults), widens them to at least atLeast, brings them on screen
+// and applies them.
+void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed,
+                        QSize atLeast = {});
 // Writes the window's keys unless it is maximised; true when they were written.
 bool writeWindowGeometry(const QWidget &window, const SettingsModel &settings, WindowGeometry which);
 
