@@ -108,7 +108,7 @@ QString Tf_settings::logFilePath() const
 
 void Tf_settings::reloadLogView()
 {
-    Memo1->setPlainText(logViewText(logFilePath()));
+    Memo1->setPlainText(logViewText(logFilePath(), m_settings.options.savelog));
     Memo1->ScrollToBottom();
 }
 
