@@ -62,10 +62,12 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
 
     // The designed bounds; with a settings file the stored ones, brought on screen.
     const QRect designed = WindowLooks::centredOnScreen(DesignedClient);
-    if (startup.FirstStartup)
+    if (startup.FirstStartup) {
         applyStoredBounds(*this, designed);
-    else
+        bringFrameOnScreenWhenShown(*this);
+    } else {
         readWindowGeometry(*this, m_settings, WindowGeometry::MainWindow, designed);
+    }
     layOut();
 
     Timer1 = new QTimer(this);

@@ -140,6 +140,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -181,5 +182,6 @@ private:
     bool m_quitAfterRun = false;
     bool m_quitting = false;
     bool m_offerUpdateAfterRun = false;
+    bool m_selectBackupHiddenWithMe = false;
     QPointer<QWindow> m_lastFocus;
 };

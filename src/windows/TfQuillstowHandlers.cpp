@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 bool TfQuillstow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
@@ -205,11 +208,24 @@ void TfQuillstow::sessionEnding()
 void TfQuillstow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The select-backup window went to the tray with this one: it comes back with it.
+    if (std::exchange(m_selectBackupHiddenWithMe, false) && m_selectBackup)
+        m_selectBackup->show();
     if (m_shownOnce)
         return;
     m_shownOnce = true;
     // After the first paint, and whether or not the window manager ever activates the window.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TfQuillstow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A window of its own, it would stay on screen when this one goes to the tray.
+    if (!event->spontaneous() && m_selectBackup && m_selectBackup->isVisible()) {
+        m_selectBackupHiddenWithMe = true;
+        m_selectBackup->hide();
+    }
 }
 
 void TfQuillstow::focusWindowChanged(QWindow *focus)

@@ -114,6 +114,27 @@ TEST_F(SelectBackup, NothingSelectedStartsNothing)
     EXPECT_TRUE(logTexts().filter(QStringLiteral("BACKUP STARTED")).isEmpty());
 }
 
+TEST_F(SelectBackup, GoesToTheTrayWithTheMainWindowAndComesBackWithIt)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    saveSettings();
+    startProgram();
+    main().button_selectClick();
+    ASSERT_TRUE(window().isVisible());
+
+    main().hide(); // as the tray icon hides it
+    EXPECT_FALSE(window().isVisible());
+    main().Restore1Click();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(window().isVisible());
+
+    // Closed before, it stays closed.
+    window().Kel_grbutton3Click();
+    main().hide();
+    main().Restore1Click();
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(SelectBackup, StartSelectedDuringARunOnlyWarns)
 {
     addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);

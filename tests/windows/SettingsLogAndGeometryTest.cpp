@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -109,12 +110,14 @@ TEST_F(SettingsGeometry, SavedBoundsOffTheScreenEdgeOpenMovedBackWithTheirSize)
     ASSERT_TRUE(settings->writeGeometry(WindowGeometry::SettingsWindow,
                                         {screen.right() - 100, screen.bottom() - 50, size.width(), size.height()}));
     openWindow();
-    EXPECT_EQ(storedBoundsOf(*window), QRect(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height(),
-                                             size.width(), size.height()));
+    // The whole window comes back, its frame too, once it shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().bottomRight() == screen.bottomRight(); }));
+    EXPECT_EQ(window->size(), size);
 
     window.reset();
     ASSERT_TRUE(settings->writeGeometry(WindowGeometry::SettingsWindow, {-40, -30, size.width(), size.height()}));
     openWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == screen.topLeft(); }));
     EXPECT_EQ(storedBoundsOf(*window), QRect(screen.topLeft(), size));
 }
 
