@@ -324,7 +324,8 @@ void TfQuillstow::queueScheduledStart(const QString &source, const QString &targ
     m_startPending = true;
     QTimer::singleShot(0, this, [this, source, target] {
         m_startPending = false;
-        if (run.running || m_quitting || m_quitAfterRun)
+        // The settings window may have opened since the tick: the next tick after it closes starts the item.
+        if (run.running || m_quitting || m_quitAfterRun || (m_settingsWindow && m_settingsWindow->Showing()))
             return;
         runScheduled(source, target);
     });
