@@ -149,6 +149,7 @@ private:
     void layOut();
     void applyTick(const TickDecision &decision);
     void setStatus(const QString &text, std::optional<std::uint32_t> color);
+    void showPauseState();
     void queueScheduledStart(const QString &source, const QString &target);
     void runScheduled(const QString &source, const QString &target);
     void afterRun();

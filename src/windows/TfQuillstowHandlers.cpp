@@ -105,6 +105,15 @@ void TfQuillstow::ClearVisibleLog1Click()
 void TfQuillstow::PauseButtonClick()
 {
     run.paused = !run.paused;
+    showPauseState();
+    if (run.running)
+        addtolog(run.paused ? QStringLiteral("..paused") : QStringLiteral("..resumed"));
+}
+
+void TfQuillstow::showPauseState()
+{
+    // The button says what a click does next.
+    PauseButton->setCaption(run.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 void TfQuillstow::AbortButtonClick()
@@ -302,6 +311,7 @@ void TfQuillstow::applyTick(const TickDecision &decision)
         PauseButton->show();
     if (decision.hidePauseButtonAndClearPaused) {
         run.paused = false;
+        showPauseState();
         PauseButton->hide();
     }
     if (decision.clearAbort)

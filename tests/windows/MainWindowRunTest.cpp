@@ -46,6 +46,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     QString caption;
     QString status;
     TColor pauseEnd = clNone;
+    QString pauseCaption;
     bool abortShown = false;
     bool copiedWhilePaused = false;
     runPaused([&] {
@@ -53,6 +54,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
         caption = w.windowTitle();
         status = w.Label2->text();
         pauseEnd = w.PauseButton->GradientEnd();
+        pauseCaption = w.PauseButton->Caption();
         abortShown = w.AbortButton->isVisible();
         // A paused run copies nothing, however many ticks go by.
         const int ticks = 20;
@@ -68,6 +70,9 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_TRUE(caption.endsWith(QStringLiteral("% ") + docs)) << caption.toStdString();
     EXPECT_EQ(status, QStringLiteral("Backing up ") + docs + QStringLiteral(" PAUSED"));
     EXPECT_EQ(pauseEnd, WindowLooks::LightRed);
+    EXPECT_EQ(pauseCaption, QStringLiteral("Resume"));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("..paused")).size(), 1);
+    EXPECT_TRUE(logTexts().filter(QStringLiteral("..resumed")).isEmpty());
     EXPECT_FALSE(copiedWhilePaused);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
         << logTexts().join(u'\n').toStdString();
@@ -91,6 +96,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     ASSERT_TRUE(waitFor([&] { return !main().run.abort; }));
     EXPECT_FALSE(main().run.paused);
     EXPECT_FALSE(main().PauseButton->isVisible());
+    EXPECT_EQ(main().PauseButton->Caption(), QStringLiteral("Pause"));
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
     EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" to backup of ") + docs + u'.'));
@@ -120,6 +126,23 @@ TEST_F(ScheduledRun, APauseLeftSetWhileTheWindowIsInTheTrayDoesNotHoldTheNextRun
     ASSERT_TRUE(waitFor([&] {
         return logTexts().filter(QStringLiteral("BACKUP STARTED")).size() == 2 && !main().run.running;
     })) << logTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
+}
+
+TEST_F(ScheduledRun, ResumeGoesOnWithTheRunAndTheLogSaysBoth)
+{
+    QString resumedCaption;
+    runPaused([&] {
+        main().PauseButtonClick();
+        resumedCaption = main().PauseButton->Caption();
+    });
+    EXPECT_EQ(resumedCaption, QStringLiteral("Pause"));
+    const QStringList log = logTexts();
+    const qsizetype paused = log.indexOf(QStringLiteral("..paused"));
+    const qsizetype resumed = log.indexOf(QStringLiteral("..resumed"));
+    ASSERT_GE(paused, 0) << log.join(u'\n').toStdString();
+    EXPECT_GT(resumed, paused);
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Backup ready ("))) << log.last().toStdString();
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
 }
 
