@@ -9,11 +9,6 @@
 
 namespace {
 
-QString trayTipFor(const QString &status)
-{
-    return QStringLiteral("Quillstow") + QChar(13) + status;
-}
-
 QString progressCaption(double percent, const QString &name)
 {
     QString number = QString::number(percent, 'f', 1);
@@ -27,6 +22,11 @@ double fraction(double days)
 }
 
 } // namespace
+
+QString trayTipFor(const QString &status)
+{
+    return QStringLiteral("Quillstow") + QChar(13) + status;
+}
 
 std::optional<double> RemainingTime(const QString &type, double interval, double last, double now)
 {

@@ -63,5 +63,8 @@ struct TickDecision
 
 TickDecision Timer1Tick(const TickInput &input);
 
+// The tray icon's tip for a status line: "Quillstow", a carriage return and the status.
+QString trayTipFor(const QString &status);
+
 // The remaining time of one item (negative: due); nullopt for an item the timer never starts.
 std::optional<double> RemainingTime(const QString &type, double interval, double last, double now);

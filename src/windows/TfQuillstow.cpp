@@ -1,6 +1,7 @@
 #include "windows/TfQuillstow.h"
 
 #include "engine/FailureLines.h"
+#include "engine/SchedulerTick.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"
@@ -150,6 +151,8 @@ void TfQuillstow::buildControls()
 void TfQuillstow::buildMenus()
 {
     PopupMenu1 = new QMenu(this);
+    BackupNow1 = PopupMenu1->addAction(QStringLiteral("Backup Now"));
+    PopupMenu1->addSeparator();
     Quillstow1 = PopupMenu1->addAction(ProgramTitle);
     Quillstow1->setEnabled(false);
     PopupMenu1->addSeparator();
@@ -157,6 +160,7 @@ void TfQuillstow::buildMenus()
     Cancel1 = PopupMenu1->addAction(QStringLiteral("Cancel"));
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+    connect(BackupNow1, &QAction::triggered, this, [this] { BackupNow1Click(); });
     connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 
@@ -265,6 +269,8 @@ void TfQuillstow::setStatusText(const QString &text)
 void TfQuillstow::setStatus(const QString &text, std::optional<std::uint32_t> color)
 {
     Label2->setText(text);
+    // The tray's tip carries the status line wherever it comes from: the tick or a run.
+    Kel_trayicon1->setHint(trayTipFor(text));
     if (color) {
         KelFont font = Label2->Font();
         font.color = TColor(*color);

@@ -77,6 +77,8 @@ public:
     void ClearVisibleLog1Click();
     void PauseButtonClick();
     void AbortButtonClick();
+    // "Backup Now" on the tray menu: as "Backup", unless a window of the program waits for an answer.
+    void BackupNow1Click();
     void Restore1Click();
     void Exit1Click();
     // Whether the window may close; the close sequence.
@@ -127,6 +129,7 @@ public:
     TKel_label *Label2 = nullptr;
     TKel_trayicon *Kel_trayicon1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *BackupNow1 = nullptr;
     QAction *Quillstow1 = nullptr;
     QAction *Restore1 = nullptr;
     QAction *Cancel1 = nullptr;

@@ -124,6 +124,15 @@ void TfQuillstow::AbortButtonClick()
     run.abort = true;
 }
 
+void TfQuillstow::BackupNow1Click()
+{
+    // The tray's menu works while a modal window shows, where the Backup button cannot be pressed: the
+    // settings window must not see a run change what it will put back, nor a question be left hanging.
+    if (QApplication::activeModalWidget())
+        return;
+    Button3Click();
+}
+
 void TfQuillstow::Restore1Click()
 {
     RestoreToFront();
@@ -301,6 +310,7 @@ void TfQuillstow::applyTick(const TickDecision &decision)
     AbortButton->setVisible(decision.abortButtonVisible);
     for (QWidget *idleOnly : std::initializer_list<QWidget *>{SettingsButton, BackupButton, button_select, LogoPicture})
         idleOnly->setVisible(decision.mainButtonsVisible);
+    BackupNow1->setEnabled(decision.mainButtonsVisible);
     if (decision.caption)
         setCaption(*decision.caption);
     if (decision.pauseGradientEnd)
@@ -322,7 +332,6 @@ void TfQuillstow::applyTick(const TickDecision &decision)
         return;
     }
     setStatus(decision.status, decision.statusColor);
-    Kel_trayicon1->setHint(decision.trayTip);
 }
 
 void TfQuillstow::queueScheduledStart(const QString &source, const QString &target)

@@ -4,12 +4,16 @@
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
+#include "widgets/Kel_trayicon.h"
 #include "windows/DesktopNotices.h"
 #include "windows/TfQuillstow.h"
+#include "windows/Tf_settings.h"
 #include "windows/WindowLooks.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
 
 #include <utility>
@@ -154,6 +158,70 @@ TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
     EXPECT_NE(program->settings().items.GetColValue(0, 4), before);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("Quillstow Started.")));
+}
+
+class TrayMenu : public DesktopFixture
+{
+protected:
+    int started() const { return int(logTexts().filter(QStringLiteral("BACKUP STARTED")).size()); }
+};
+
+TEST_F(TrayMenu, BackupNowComesFirstAndRunsEveryItemAsBackupDoes)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    addItem(QStringLiteral("mail"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    saveSettings();
+    startProgram();
+    QStringList entries;
+    for (const QAction *action : main().PopupMenu1->actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Backup Now"), QStringLiteral("-"), QStringLiteral("Quillstow"),
+                                    QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Cancel"),
+                                    QStringLiteral("-"), QStringLiteral("Exit")}));
+    ASSERT_TRUE(main().BackupNow1->isEnabled());
+
+    // Not while a window of the program waits for an answer: the settings window, here.
+    Tf_settings &settings = program->settingsWindow();
+    Poller duringSettings([&] {
+        if (!settings.isVisible())
+            return false;
+        main().BackupNow1->trigger();
+        settings.close();
+        return true;
+    });
+    main().SettingsButtonClick();
+    ASSERT_TRUE(duringSettings.done());
+    EXPECT_EQ(started(), 0);
+
+    main().BackupNow1->trigger();
+    EXPECT_EQ(started(), 2);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("mail"), QStringLiteral("a.txt"))));
+}
+
+TEST_F(TrayMenu, TheTipCarriesTheStatusLineAndBackupNowWaitsForTheRun)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    seed.options.promptbefore = true;
+    saveSettings();
+    startProgram();
+    EXPECT_EQ(main().Kel_trayicon1->Hint(), QStringLiteral("Quillstow\r") + main().Label2->text());
+    EXPECT_TRUE(
+        main().Label2->text().endsWith(QStringLiteral(" to backup of ") + source(QStringLiteral("docs")) + u'.'));
+
+    QString tipWhilePaused;
+    QString statusWhilePaused;
+    bool enabledDuringTheRun = true;
+    runPaused([&] {
+        tipWhilePaused = main().Kel_trayicon1->Hint();
+        statusWhilePaused = main().Label2->text();
+        enabledDuringTheRun = main().BackupNow1->isEnabled();
+        main().AbortButtonClick();
+    });
+    EXPECT_EQ(statusWhilePaused,
+              QStringLiteral("Backing up ") + source(QStringLiteral("docs")) + QStringLiteral(" PAUSED"));
+    EXPECT_EQ(tipWhilePaused, QStringLiteral("Quillstow\r") + statusWhilePaused);
+    EXPECT_FALSE(enabledDuringTheRun);
 }
 
 class FailedScheduledRun : public DesktopFixture
