@@ -12,12 +12,6 @@
 
 namespace {
 
-QString trayTipFor(const QString &status, const QString &warning = {})
-{
-    // What needs attention comes first: the notification area cuts a long tip.
-    return QStringLiteral("Quillstow") + QChar(13) + (warning.isEmpty() ? QString() : warning + QChar(13)) + status;
-}
-
 constexpr double MinutesPerDay = 24 * 60;
 
 // While the item's last run failed, it is due again retryAfter after that run ended.
@@ -48,6 +42,12 @@ double fraction(double days)
 double retryAfterDays(std::int64_t retryMinutes)
 {
     return retryMinutes > 0 ? double(retryMinutes) / MinutesPerDay : 0;
+}
+
+QString trayTipFor(const QString &status, const QString &warning)
+{
+    // What needs attention comes first: the notification area cuts a long tip.
+    return QStringLiteral("Quillstow") + QChar(13) + (warning.isEmpty() ? QString() : warning + QChar(13)) + status;
 }
 
 std::optional<double> RemainingTime(const QString &type, double interval, double last, double now)
@@ -91,7 +91,6 @@ TickDecision Timer1Tick(const TickInput &input)
 
     const auto finish = [&out](const QString &status) {
         out.status = status;
-        out.trayTip = trayTipFor(status);
         return out;
     };
 
@@ -169,6 +168,5 @@ TickDecision Timer1Tick(const TickInput &input)
         }
     }
     out.status = status;
-    out.trayTip = trayTipFor(status, *out.warning);
     return out;
 }

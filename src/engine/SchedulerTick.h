@@ -65,7 +65,6 @@ struct TickDecision
 
     QString status;
     std::optional<std::uint32_t> statusColor; // none: unchanged
-    QString trayTip;                          // "Quillstow" CR status, or "Quillstow" CR warning CR status
 
     // Set by an idle tick: the first item that failed or is stale, named with how long ago its last success
     // was (and how many more need attention); empty when none does. Unset while a run goes on.
@@ -78,6 +77,10 @@ struct TickDecision
 };
 
 TickDecision Timer1Tick(const TickInput &input);
+
+// The tray icon's tip for a status line: "Quillstow", a carriage return, what needs attention (if anything)
+// and another carriage return, and the status.
+QString trayTipFor(const QString &status, const QString &warning = {});
 
 // The remaining time of one item (negative: due); nullopt for an item the timer never starts.
 std::optional<double> RemainingTime(const QString &type, double interval, double last, double now);

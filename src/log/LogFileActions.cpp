@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString logViewText(const QString &logFilePath)
+QString logViewText(const QString &logFilePath, bool savelog)
 {
     QFile file(logFilePath);
+    if (!QFileInfo::exists(logFilePath)) {
+        return savelog ? QStringLiteral("There is no log file yet.")
+                       : QStringLiteral("There is no log file yet: \"Save log messages to File\" is off.");
+    }
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Failed to open \"%1\".").arg(logFilePath);
     return DecodeFileText(file.readAll());

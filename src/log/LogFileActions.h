@@ -9,8 +9,9 @@
 
 class MessageHost;
 
-// The whole log file, or one line saying that it could not be opened.
-QString logViewText(const QString &logFilePath);
+// The whole log file, or one line saying that there is none yet (and, when savelog is off, why) or that
+// it could not be opened.
+QString logViewText(const QString &logFilePath, bool savelog = true);
 
 // "Clear Log File": deletes the file for good and reloads the view.
 std::optional<QString> clearLogFile(const QString &logFilePath, MessageHost &messages);

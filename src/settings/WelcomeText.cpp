@@ -9,7 +9,7 @@ QString configuredWebSite()
 
 QString welcomeText(const QString &webSite)
 {
-    const QStringList lines = {
+    QStringList lines = {
         QStringLiteral("Wellcome to Quillstow!"),
         QString(),
         QStringLiteral("First thing to do on setting up this tool"),
@@ -24,9 +24,14 @@ QString welcomeText(const QString &webSite)
         QStringLiteral("folder is same for all sources."),
         QString(),
         QStringLiteral("To test backup settings, you may click on \"backup\" or \"select\""),
-        QStringLiteral("button on the main view's top-right. For any additional"),
-        QStringLiteral("questions you may have, visit web site at "),
-        webSite,
     };
+    // Without an address to name, the last sentence would point nowhere.
+    if (webSite.isEmpty()) {
+        lines.append(QStringLiteral("button on the main view's top-right."));
+    } else {
+        lines.append(QStringLiteral("button on the main view's top-right. For any additional"));
+        lines.append(QStringLiteral("questions you may have, visit web site at "));
+        lines.append(webSite);
+    }
     return lines.join(u'\r');
 }

@@ -49,6 +49,15 @@ void UpdateFlow::setTempFolder(const QString &folder)
     ftempfolder = EnsureTrailingChar(folder, u'/');
 }
 
+bool UpdateFlow::serverConfigured()
+{
+    // Without a host there is nobody to ask: no connection, and no failures to report.
+    if (!m_settings.Host.trimmed().isEmpty())
+        return true;
+    log(QStringLiteral("No update server is configured."));
+    return false;
+}
+
 void UpdateFlow::log(const QString &text)
 {
     m_client.AddToUpdateLog(text, true, true, true, true);
@@ -82,6 +91,11 @@ void UpdateFlow::RunUpdateCheck()
     m_installerFile.clear();
     m_host.setUpdateProgressPosition(0);
     m_host.clearUpdateLog();
+    if (!serverConfigured()) {
+        m_outcome = Outcome::CheckFailed;
+        fupdating = false;
+        return;
+    }
     log(QStringLiteral("Checking updates on %1:%2..").arg(m_client.updateHost()).arg(m_client.updatePort()));
 
     int build = 0;
@@ -313,6 +327,8 @@ bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QStr
 {
     Q_UNUSED(AShowMessages); // the same lines are written either way
     m_host.clearUpdateLog();
+    if (!serverConfigured())
+        return false;
     log(QStringLiteral("Checking updates for ") + AIndividualFile + QStringLiteral(".."));
     const QString localFile = EnsureTrailingChar(ATargetFolder, u'/') + UpdateClient::fileNamePart(AIndividualFile);
     // Kept a double: a file time far outside the range of an int must not wrap around.

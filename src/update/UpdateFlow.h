@@ -73,6 +73,8 @@ public:
 
 private:
     void log(const QString &text);
+    // False, saying so in the log, when InternetUpdate.ini names no update server.
+    bool serverConfigured();
     // Steps after a found update; false when the flow ends at once (no final progress).
     bool installUpdate(int build);
     void showChangeNotes();

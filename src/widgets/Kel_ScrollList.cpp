@@ -1,11 +1,14 @@
 #include "widgets/Kel_ScrollList.h"
 
 #include "components/Kel_files.h"
+#include "widgets/ToolTipText.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -122,6 +125,29 @@ void TKel_ScrollList::SetItemIndexFromPos(const QPoint &p)
         return;
     m_model.storeItemIndex(*hit);
     repaint();
+}
+
+QString TKel_ScrollList::clippedLineText(const QPoint &p) const
+{
+    const auto hit = m_model.hitTest(p.y(), height(), m_rowHeight);
+    if (!hit || *hit < 0 || *hit >= m_model.Count() || p.x() >= width() - KelScrollListModel::ScrollBarWidth)
+        return {};
+    const QString &line = m_model.Lines.at(*hit);
+    return KelScrollListRows::TextLeft + measureText(line) > width() - KelScrollListModel::ScrollBarWidth ? line
+                                                                                                          : QString();
+}
+
+bool TKel_ScrollList::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString line = clippedLineText(help->pos());
+    if (line.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), toolTipText(line), this);
+    return true;
 }
 
 bool TKel_ScrollList::SaveToFile(const QString &aFilename) const

@@ -75,6 +75,9 @@ public:
     void ScrollUp(int aRowAmount);
     void ScrollDown(int aRowAmount);
     void SetItemIndexFromPos(const QPoint &p);
+    // The whole text of the line at p when the list is too narrow for it; empty otherwise. The list shows
+    // it as the line's tooltip.
+    QString clippedLineText(const QPoint &p) const;
     // One line per entry, UTF-8; false on any error.
     bool SaveToFile(const QString &aFilename) const;
     // Replaces the lines with the file's; on failure the lines stay as they were. No repaint.
@@ -89,6 +92,7 @@ signals:
     void OnScrollBelowBottom(QObject *sender);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int TextLeft = 2;
-
-} // namespace
-
 void KelScrollListRows::setStyle(const QFont &font, const QColor &textColor, int rowHeight, int width)
 {
     if (font == m_font && textColor == m_textColor && rowHeight == m_rowHeight && width == m_width)

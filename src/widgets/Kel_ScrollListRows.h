@@ -15,6 +15,9 @@
 class KelScrollListRows
 {
 public:
+    // Where a row's text starts.
+    static constexpr int TextLeft = 2;
+
     // The look of every row; a change drops all rows drawn before.
     void setStyle(const QFont &font, const QColor &textColor, int rowHeight, int width);
     // Keeps this many rows at most; a paint touches every row it shows, so those stay.

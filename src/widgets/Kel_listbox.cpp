@@ -2,6 +2,7 @@
 
 #include "widgets/KelFontSync.h"
 #include "widgets/Kel_listboxView.h"
+#include "widgets/ToolTipText.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -297,14 +298,20 @@ void TKel_listbox::wheelEvent(QWheelEvent *event)
 
 bool TKel_listbox::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && m_showLinesAsHint) {
-        const auto *help = static_cast<QHelpEvent *>(event);
+    if (event->type() != QEvent::ToolTip)
+        return QListView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    QString tip;
+    if (m_showLinesAsHint) {
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid())
-            QToolTip::showText(help->globalPos(), shownLine(index.row()), viewport());
-        else
-            QToolTip::hideText();
-        return true;
+            tip = shownLine(index.row());
+    } else {
+        tip = clippedCellText(help->pos());
     }
-    return QListView::viewportEvent(event);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), toolTipText(tip), viewport());
+    return true;
 }

@@ -118,6 +118,9 @@ public:
     void paintRow(QPainter &painter, int row, const QRect &rect) const;
     // The row's width for the horizontal scroll range: its whole text and a "w", in the control's font.
     int rowExtent(int row) const;
+    // The whole text of the cell at pos (in the viewport) when its column cuts it off; empty otherwise. The
+    // list shows it as the cell's tooltip.
+    QString clippedCellText(const QPoint &pos) const;
 
     // The lines' operations, forwarded.
     QString GetColValue(int row, int column) const { return m_lines->GetColValue(row, column); }
@@ -196,6 +199,18 @@ private:
     void linesChanged();
     void selectionFromView();
     void selectionFromLines();
+    struct Cell
+    {
+        QString text;
+        int left;      // where the column starts
+        int textX;     // where its text starts
+        int clipWidth; // how much of it shows from left; -1: not cut off
+    };
+    // The row's text as drawn: without the disable mark and the hidden parts.
+    QString shownText(int row, bool &disabled) const;
+    // The row's columns from left to right, starting at left.
+    QList<Cell> cellsOf(QString text, int left) const;
+    KelFont rowFont(int row, bool disabled) const;
     void drawColumnLine(KelCanvas &canvas, int x, const QRect &rect) const;
 
     ListBoxLines m_ownLines;

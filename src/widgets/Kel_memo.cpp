@@ -1,8 +1,12 @@
 #include "widgets/Kel_memo.h"
 
+#include "widgets/ToolTipText.h"
+
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -242,6 +246,28 @@ void TKel_memo::leaveEvent(QEvent *event)
         applyLook(m_color, m_font);
     }
     emit OnMouseLeave(this);
+}
+
+QString TKel_memo::clippedLineText(const QPoint &pos) const
+{
+    const QTextBlock block = cursorForPosition(pos).block();
+    if (!block.isValid() || !blockBoundingGeometry(block).translated(contentOffset()).contains(QPointF(0, pos.y())))
+        return {};
+    const qreal width = document()->documentMargin() + fontMetrics().horizontalAdvance(block.text());
+    return width > viewport()->width() ? block.text() : QString();
+}
+
+bool TKel_memo::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString line = clippedLineText(help->pos());
+        if (!line.isEmpty()) {
+            QToolTip::showText(help->globalPos(), toolTipText(line), viewport());
+            return true;
+        }
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 void TKel_memo::keyPressEvent(QKeyEvent *event)

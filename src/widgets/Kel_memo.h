@@ -34,6 +34,9 @@ public:
 
     int lineCount() const;
     QString lineText(int index) const;
+    // The whole text of the line at pos (in the viewport) when it is wider than the text area; empty
+    // otherwise. The memo shows it as the line's tooltip, in place of its own.
+    QString clippedLineText(const QPoint &pos) const;
 
     void SetPos(int Col, int Line);
     int Line() const;
@@ -70,6 +73,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void textChangedHandler();

@@ -67,6 +67,9 @@ QString TKel_trayicon::Version() const
 
 void TKel_trayicon::setHint(const QString &value)
 {
+    // The notification area is told only of a tip that changes: sent anew, a tip that is showing flickers.
+    if (value == m_hint)
+        return;
     if (!m_hint.isEmpty()) {
         m_hint.clear();
         Changed();

@@ -47,7 +47,7 @@ public:
     bool AutoHideIcon() const { return m_autoHideIcon; }
     void setAutoHideIcon(bool value) { m_autoHideIcon = value; }
     QString Hint() const { return m_hint; }
-    // A tip that changes is first taken away, then set anew.
+    // A tip that changes is first taken away, then set anew; the same tip again changes nothing.
     void setHint(const QString &value);
     quint32 HintDelay() const { return m_hintDelay; }
     void setHintDelay(quint32 value) { m_hintDelay = value; }

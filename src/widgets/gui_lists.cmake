@@ -18,4 +18,6 @@ target_sources(quillstow_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WarningBadge.h
-    ${CMAKE_CURRENT_LIST_DIR}/WarningBadge.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/WarningBadge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolTipText.h
+    ${CMAKE_CURRENT_LIST_DIR}/ToolTipText.cpp)

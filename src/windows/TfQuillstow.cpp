@@ -3,6 +3,7 @@
 #include "components/Clock.h"
 #include "settings/ItemHealth.h"
 #include "engine/FailureLines.h"
+#include "engine/SchedulerTick.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"
@@ -38,6 +39,9 @@ constexpr int BarTop = 6;
 constexpr int Margin = 8;
 constexpr QRect StripButton(8, 8, 67, 22);
 constexpr int StripButtonSpacing = 30;
+// The button strip holds the four top buttons at its smallest: Pause and Abort, at its bottom, then
+// stay below About, the one top button that a run leaves.
+constexpr int StripButtonsHeight = StripButton.y() + 3 * StripButtonSpacing + StripButton.height() + Margin;
 constexpr int MaxScreenLines = 5000;
 constexpr int TickMs = 1000;
 
@@ -55,7 +59,8 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
     setWindowTitle(ProgramTitle);
     WindowLooks::whiteBackground(this);
     setFont(namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels));
-    setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
+    setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow)
+                       .expandedTo(QSize(0, TitleStripHeight + StripButtonsHeight + StatusLineHeight)));
 
     buildControls();
     buildMenus();
@@ -64,10 +69,12 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
 
     // The designed bounds; with a settings file the stored ones, brought on screen.
     const QRect designed = WindowLooks::centredOnScreen(DesignedClient);
-    if (startup.FirstStartup)
+    if (startup.FirstStartup) {
         applyStoredBounds(*this, designed);
-    else
+        bringFrameOnScreenWhenShown(*this);
+    } else {
         readWindowGeometry(*this, m_settings, WindowGeometry::MainWindow, designed);
+    }
     layOut();
 
     Timer1 = new QTimer(this);
@@ -150,6 +157,8 @@ void TfQuillstow::buildControls()
 void TfQuillstow::buildMenus()
 {
     PopupMenu1 = new QMenu(this);
+    BackupNow1 = PopupMenu1->addAction(QStringLiteral("Backup Now"));
+    PopupMenu1->addSeparator();
     Quillstow1 = PopupMenu1->addAction(ProgramTitle);
     Quillstow1->setEnabled(false);
     PopupMenu1->addSeparator();
@@ -158,6 +167,7 @@ void TfQuillstow::buildMenus()
     Cancel1 = PopupMenu1->addAction(QStringLiteral("Cancel"));
     PopupMenu1->addSeparator();
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+    connect(BackupNow1, &QAction::triggered, this, [this] { BackupNow1Click(); });
     connect(Restore1, &QAction::triggered, this, [this] { Restore1Click(); });
     connect(RestoreFiles1, &QAction::triggered, this, [this] { RestoreFilesClick(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
@@ -271,6 +281,8 @@ void TfQuillstow::setStatusText(const QString &text)
 void TfQuillstow::setStatus(const QString &text, std::optional<std::uint32_t> color)
 {
     Label2->setText(text);
+    // The tray's tip carries the status line wherever it comes from, the tick or a run, after any warning.
+    Kel_trayicon1->setHint(trayTipFor(text, m_warning));
     if (color) {
         KelFont font = Label2->Font();
         font.color = TColor(*color);

@@ -82,6 +82,8 @@ public:
     void ClearVisibleLog1Click();
     void PauseButtonClick();
     void AbortButtonClick();
+    // "Backup Now" on the tray menu: as "Backup", unless a window of the program waits for an answer.
+    void BackupNow1Click();
     void Restore1Click();
     void RestoreFilesClick();
     void Exit1Click();
@@ -121,7 +123,7 @@ public:
     // The "Last success" column of an item list's row, ended with the column separator.
     QString lastSuccessColumn(const ListBoxLines &items, int row) const;
     // Whether the tray icon shows its warning form.
-    bool warningShown() const { return m_warningShown; }
+    bool warningShown() const { return !m_warning.isEmpty(); }
 
     TKel_gradient *Kel_gradient1 = nullptr;
     QLabel *LogoPicture = nullptr;
@@ -139,6 +141,7 @@ public:
     TKel_label *Label2 = nullptr;
     TKel_trayicon *Kel_trayicon1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *BackupNow1 = nullptr;
     QAction *Quillstow1 = nullptr;
     QAction *Restore1 = nullptr;
     QAction *RestoreFiles1 = nullptr; // the restore window, from the tray
@@ -154,6 +157,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -166,6 +170,7 @@ private:
     // at most a notice saying the same.
     void showWarning(const QString &warning);
     void noticeGiven();
+    void showPauseState();
     void queueScheduledStart(const QString &source, const QString &target);
     void runScheduled(const QString &source, const QString &target);
     void afterRun();
@@ -201,8 +206,9 @@ private:
     bool m_quitAfterRun = false;
     bool m_quitting = false;
     bool m_offerUpdateAfterRun = false;
-    bool m_warningShown = false;
+    QString m_warning; // what the tray's icon and tip say needs attention; empty: nothing does
     QIcon m_plainIcon;
     QIcon m_warningIcon;
+    bool m_selectBackupHiddenWithMe = false;
     QPointer<QWindow> m_lastFocus;
 };

@@ -21,9 +21,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -116,6 +119,15 @@ void TfQuillstow::ClearVisibleLog1Click()
 void TfQuillstow::PauseButtonClick()
 {
     run.paused = !run.paused;
+    showPauseState();
+    if (run.running)
+        addtolog(run.paused ? QStringLiteral("..paused") : QStringLiteral("..resumed"));
+}
+
+void TfQuillstow::showPauseState()
+{
+    // The button says what a click does next.
+    PauseButton->setCaption(run.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 void TfQuillstow::AbortButtonClick()
@@ -124,6 +136,15 @@ void TfQuillstow::AbortButtonClick()
     if (run.abort)
         return;
     run.abort = true;
+}
+
+void TfQuillstow::BackupNow1Click()
+{
+    // The tray's menu works while a modal window shows, where the Backup button cannot be pressed: the
+    // settings window must not see a run change what it will put back, nor a question be left hanging.
+    if (QApplication::activeModalWidget())
+        return;
+    Button3Click();
 }
 
 void TfQuillstow::Restore1Click()
@@ -229,11 +250,24 @@ void TfQuillstow::sessionEnding()
 void TfQuillstow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The select-backup window went to the tray with this one: it comes back with it.
+    if (std::exchange(m_selectBackupHiddenWithMe, false) && m_selectBackup)
+        m_selectBackup->show();
     if (m_shownOnce)
         return;
     m_shownOnce = true;
     // After the first paint, and whether or not the window manager ever activates the window.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TfQuillstow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A window of its own, it would stay on screen when this one goes to the tray.
+    if (!event->spontaneous() && m_selectBackup && m_selectBackup->isVisible()) {
+        m_selectBackupHiddenWithMe = true;
+        m_selectBackup->hide();
+    }
 }
 
 void TfQuillstow::focusWindowChanged(QWindow *focus)
@@ -303,6 +337,7 @@ void TfQuillstow::applyTick(const TickDecision &decision)
     AbortButton->setVisible(decision.abortButtonVisible);
     for (QWidget *idleOnly : std::initializer_list<QWidget *>{SettingsButton, BackupButton, button_select, LogoPicture})
         idleOnly->setVisible(decision.mainButtonsVisible);
+    BackupNow1->setEnabled(decision.mainButtonsVisible);
     if (decision.caption)
         setCaption(*decision.caption);
     if (decision.pauseGradientEnd)
@@ -313,6 +348,7 @@ void TfQuillstow::applyTick(const TickDecision &decision)
         PauseButton->show();
     if (decision.hidePauseButtonAndClearPaused) {
         run.paused = false;
+        showPauseState();
         PauseButton->hide();
     }
     if (decision.clearAbort)
@@ -322,19 +358,18 @@ void TfQuillstow::applyTick(const TickDecision &decision)
         queueScheduledStart(decision.startSource, decision.startTarget);
         return;
     }
-    setStatus(decision.status, decision.statusColor);
-    Kel_trayicon1->setHint(decision.trayTip);
+    // The warning first: the tray's tip carries it ahead of the status.
     if (decision.warning)
         showWarning(*decision.warning);
+    setStatus(decision.status, decision.statusColor);
 }
 
 void TfQuillstow::showWarning(const QString &warning)
 {
     const bool on = !warning.isEmpty();
-    if (on != m_warningShown) {
-        m_warningShown = on;
+    if (on != !m_warning.isEmpty())
         Kel_trayicon1->setIcon(on ? m_warningIcon : m_plainIcon);
-    }
+    m_warning = warning;
     if (!on || m_quitting || startup.shuttingdown)
         return;
     if (m_states.lastReminder() != 0 && m_clock.nowDays() - m_states.lastReminder() < ReminderEveryDays)
@@ -358,7 +393,8 @@ void TfQuillstow::queueScheduledStart(const QString &source, const QString &targ
     m_startPending = true;
     QTimer::singleShot(0, this, [this, source, target] {
         m_startPending = false;
-        if (run.running || m_quitting || m_quitAfterRun)
+        // The settings window may have opened since the tick: the next tick after it closes starts the item.
+        if (run.running || m_quitting || m_quitAfterRun || (m_settingsWindow && m_settingsWindow->Showing()))
             return;
         runScheduled(source, target);
     });

@@ -9,6 +9,7 @@
 #include "windows/WindowLooks.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 
@@ -40,7 +41,12 @@ Tf_select_backup::Tf_select_backup(SettingsModel &settings, TfQuillstow &main, W
     connect(Kel_grbutton4, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton4Click(); });
     connect(Kel_grbutton3, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton3Click(); });
 
-    readWindowGeometry(*this, m_settings, WindowGeometry::SelectBackupWindow, QRect({0, 0}, DesignedClient));
+    // Wide enough for every column: the last one, "Last Backup", is the one a user looks for.
+    const QSize columns(HeaderControl1->length() + 2 * Kel_listbox1->frameWidth() +
+                            Kel_listbox1->verticalScrollBar()->sizeHint().width(),
+                        0);
+    readWindowGeometry(*this, m_settings, WindowGeometry::SelectBackupWindow,
+                       QRect({0, 0}, DesignedClient.expandedTo(columns)), columns);
     layOut();
 }
 

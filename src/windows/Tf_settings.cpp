@@ -83,9 +83,13 @@ void Tf_settings::showEvent(QShowEvent *event)
 {
     // At every showing, not at every activation: a message box closing activates the window again, and
     // "Clear Log" must leave the view's text as it is.
-    m_openedOptions = m_settings.options;
-    m_openedItems = m_settings.items.lines();
-    m_openedMasks = m_settings.masks.lines();
+    // What Cancel puts back: the settings as this showing found them, not as a return from the taskbar
+    // finds them.
+    if (!event->spontaneous()) {
+        m_openedOptions = m_settings.options;
+        m_openedItems = m_settings.items.lines();
+        m_openedMasks = m_settings.masks.lines();
+    }
     showModel();
     reloadLogView();
     QDialog::showEvent(event);
@@ -110,7 +114,7 @@ QString Tf_settings::logFilePath() const
 
 void Tf_settings::reloadLogView()
 {
-    Memo1->setPlainText(logViewText(logFilePath()));
+    Memo1->setPlainText(logViewText(logFilePath(), m_settings.options.savelog));
     Memo1->ScrollToBottom();
 }
 

@@ -1,7 +1,9 @@
 #include "windows/WindowGeometryKeeper.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +22,28 @@ int clampStart(int start, int length, int areaStart, int areaLength)
         start = areaStart + areaLength - length;
     return std::max(start, areaStart);
 }
+
+// Waits for the first showing of a window, then has its frame brought on screen once the event loop runs
+// again (the window system has placed it by then) and goes away.
+class FirstShowing : public QObject
+{
+public:
+    explicit FirstShowing(QWidget &window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            m_window.removeEventFilter(this);
+            QTimer::singleShot(0, &m_window, [window = &m_window] { bringFrameOnScreen(*window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
 
 } // namespace
 
@@ -65,9 +89,30 @@ void applyStoredBounds(QWidget &window, const QRect &bounds)
     window.resize(bounds.size());
 }
 
-void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed)
+void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed,
+                        QSize atLeast)
 {
-    applyStoredBounds(window, fitOnScreens(settings.readGeometry(which, designed), availableScreenAreas()));
+    QRect bounds = settings.readGeometry(which, designed);
+    bounds.setSize(bounds.size().expandedTo(atLeast));
+    applyStoredBounds(window, fitOnScreens(bounds, availableScreenAreas()));
+    bringFrameOnScreenWhenShown(window);
+}
+
+void bringFrameOnScreen(QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect fitted = fitOnScreens(frame, availableScreenAreas());
+    if (fitted == frame)
+        return;
+    const QSize margins = frame.size() - window.size();
+    if (fitted.size() != frame.size())
+        window.resize(fitted.size() - margins);
+    window.move(fitted.topLeft());
+}
+
+void bringFrameOnScreenWhenShown(QWidget &window)
+{
+    new FirstShowing(window);
 }
 
 bool writeWindowGeometry(const QWidget &window, const SettingsModel &settings, WindowGeometry which)

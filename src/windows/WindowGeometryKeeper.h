@@ -19,8 +19,16 @@ QRect fitOnScreens(const QRect &bounds, const QList<QRect> &screens);
 // The screens' areas that windows may use.
 QList<QRect> availableScreenAreas();
 
-// Reads the window's keys (designed: the defaults), brings them on screen and applies them.
-void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed);
+// Reads the window's keys (designed: the defaults), widens them to at least atLeast, brings them on screen
+// and applies them; the frame follows at the first showing.
+void readWindowGeometry(QWidget &window, const SettingsModel &settings, WindowGeometry which, const QRect &designed,
+                        QSize atLeast = {});
+// The window's frame is known only once it shows: moves the window (shrinking it when it must) so that
+// its frame, not only its client area, lies on the screen it overlaps most.
+void bringFrameOnScreen(QWidget &window);
+// Does that once, right after the window's first showing.
+void bringFrameOnScreenWhenShown(QWidget &window);
+
 // Writes the window's keys unless it is maximised; true when they were written.
 bool writeWindowGeometry(const QWidget &window, const SettingsModel &settings, WindowGeometry which);
 

@@ -75,10 +75,16 @@ TEST(SchedulerTick, EmptyListSaysSoWithoutTouchingTheColour)
     Fixture f;
     const TickDecision d = f.tick(Now);
     EXPECT_EQ(d.status, QStringLiteral("NO BACKUP ITEMS DEFINED"));
-    EXPECT_EQ(d.trayTip, QStringLiteral("Quillstow\rNO BACKUP ITEMS DEFINED"));
     EXPECT_FALSE(d.statusColor.has_value());
     EXPECT_EQ(d.startRow, -1);
     EXPECT_FALSE(d.clearAbort);
+}
+
+TEST(SchedulerTick, TheTrayTipPutsWhatNeedsAttentionBeforeTheStatus)
+{
+    EXPECT_EQ(trayTipFor(QStringLiteral("NO BACKUP ITEMS DEFINED")), QStringLiteral("Quillstow\rNO BACKUP ITEMS DEFINED"));
+    EXPECT_EQ(trayTipFor(QStringLiteral("0:30:00 to backup of /a."), QStringLiteral("/a: the last backup failed")),
+              QStringLiteral("Quillstow\r/a: the last backup failed\r0:30:00 to backup of /a."));
 }
 
 TEST(SchedulerTick, OnlyManualItemsShowTheEarliestLastBackup)
@@ -106,7 +112,6 @@ TEST(SchedulerTick, IntervalItemShowsRemainingTimeThenStarts)
     const TickDecision before = f.tick(last + 167.0 / 24 + 0.5 / SecondsPerDay);
     EXPECT_EQ(before.status, QStringLiteral("0:59:59 to backup of /data."));
     EXPECT_EQ(before.statusColor, TickColors::Green);
-    EXPECT_EQ(before.trayTip, QStringLiteral("Quillstow\r0:59:59 to backup of /data."));
     EXPECT_EQ(before.startRow, -1);
 
     const TickDecision due = f.tick(last + 168.0 / 24 + 1.0 / SecondsPerDay);
@@ -231,7 +236,6 @@ TEST(SchedulerTick, ItemNamesShowTheirControlCharactersVisibly)
     f.items.append(item(hostile, QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), Now));
     const TickDecision idle = f.tick(Now + 0.5 / SecondsPerDay);
     EXPECT_EQ(idle.status, QStringLiteral("23:59:59 to backup of ") + shown + u'.');
-    EXPECT_EQ(idle.trayTip, QStringLiteral("Quillstow\r23:59:59 to backup of ") + shown + u'.');
 
     f.run.running = true;
     f.run.activeBackupName = hostile;
@@ -346,7 +350,6 @@ TEST(SchedulerTick, TheIdleStatusCountsTheItemsAndTheFirstInTroubleIsNamed)
     EXPECT_EQ(d.status, status);
     EXPECT_EQ(d.statusColor, TickColors::DarkRed);
     EXPECT_EQ(d.warning, warning);
-    EXPECT_EQ(d.trayTip, QStringLiteral("Quillstow\r") + warning + u'\r' + status);
 
     // Nothing in trouble: the schedule's colour, no warning.
     runs.record(QStringLiteral("/failed"), RunOutcome::Succeeded, last, last);
@@ -355,7 +358,6 @@ TEST(SchedulerTick, TheIdleStatusCountsTheItemsAndTheFirstInTroubleIsNamed)
     EXPECT_EQ(fine.status, QStringLiteral("23:30:00 to backup of /fine. Backups: 3 fine, 0 failed, 0 stale."));
     EXPECT_EQ(fine.statusColor, TickColors::Green);
     EXPECT_EQ(fine.warning, QString());
-    EXPECT_EQ(fine.trayTip, QStringLiteral("Quillstow\r") + fine.status);
 
     // While a run goes on, the warning is left as it was.
     f.run.running = true;

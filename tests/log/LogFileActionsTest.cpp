@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -37,23 +38,31 @@ class LogFileActionsTest : public ::testing::Test
 protected:
     QString logFile() const { return dir.filePath(QStringLiteral("Quillstow.log")); }
     QString failedToOpen() const { return QStringLiteral("Failed to open \"%1\".").arg(logFile()); }
+    static QString noLogFileYet() { return QStringLiteral("There is no log file yet."); }
 
     TempDir dir;
     RecordingMessages messages;
 };
 
-TEST_F(LogFileActionsTest, ViewShowsTheFileOrTheFailedToOpenLine)
+TEST_F(LogFileActionsTest, ViewShowsTheFileThatThereIsNoneYetOrTheFailedToOpenLine)
 {
-    EXPECT_EQ(logViewText(logFile()), failedToOpen());
+    EXPECT_EQ(logViewText(logFile()), noLogFileYet());
+    EXPECT_EQ(logViewText(logFile(), false),
+              QStringLiteral("There is no log file yet: \"Save log messages to File\" is off."));
     dir.writeFile(QStringLiteral("Quillstow.log"), "1 Jan 2026 12:00:00> Grüße\r\n");
     EXPECT_EQ(logViewText(logFile()), QStringLiteral("1 Jan 2026 12:00:00> Grüße\r\n"));
+    EXPECT_EQ(logViewText(logFile(), false), QStringLiteral("1 Jan 2026 12:00:00> Grüße\r\n"));
+    // There, but not a file that can be read.
+    ASSERT_TRUE(QFile::remove(logFile()));
+    dir.makeDir(QStringLiteral("Quillstow.log"));
+    EXPECT_EQ(logViewText(logFile()), failedToOpen());
 }
 
 TEST_F(LogFileActionsTest, ClearLogFileDeletesForGoodAndReloadsTheView)
 {
     dir.writeFile(QStringLiteral("Quillstow.log"), "line\r\n");
 
-    EXPECT_EQ(clearLogFile(logFile(), messages), failedToOpen());
+    EXPECT_EQ(clearLogFile(logFile(), messages), noLogFileYet());
     EXPECT_FALSE(QFileInfo::exists(logFile()));
     EXPECT_EQ(messages.shown, (QList<RecordingMessages::Shown>{{Kind::Information, "Log file deleted."}}));
 }

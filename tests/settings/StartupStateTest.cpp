@@ -70,7 +70,9 @@ TEST(WelcomeText, LinesJoinedByCarriageReturnsEndingWithTheWebSite)
     EXPECT_EQ(lines[16], QStringLiteral("https://example.org/"));
     EXPECT_FALSE(text.contains(u'\n'));
 
-    EXPECT_TRUE(welcomeText(QString()).endsWith(QStringLiteral("visit web site at \r")));
+    const QStringList withoutSite = welcomeText(QString()).split(u'\r');
+    EXPECT_EQ(withoutSite.mid(0, 14), lines.mid(0, 14));
+    EXPECT_EQ(withoutSite.mid(14), QStringList{QStringLiteral("button on the main view's top-right.")});
     EXPECT_EQ(welcomeText(), welcomeText(configuredWebSite()));
 }
 

@@ -161,13 +161,14 @@ TEST_F(UpdateFlowTest, CheckFailures)
         EXPECT_EQ(host.position, 0);
     }
 
-    // No host set: fails at once, without a connection.
+    // No host set: says so, and neither connects nor reports a failure to connect.
     writeIni({}, false);
     auto flow = makeFlow();
     flow->checkAndInstall();
-    EXPECT_EQ(host.texts(),
-              (QStringList{QStringLiteral("Checking updates on :%1..").arg(server.port()),
-                           QStringLiteral("Failed to connect."), QStringLiteral("Failed to retrieve build number.")}));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("No update server is configured.")});
+    EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::CheckFailed);
+    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("notes.txt"), temp.path(), true));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("No update server is configured.")});
     EXPECT_EQ(server.connections(), 2);
 }
 

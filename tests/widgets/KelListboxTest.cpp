@@ -3,10 +3,13 @@
 
 #include "components/Conventions.h"
 #include "widgets/Kel_listbox.h"
+#include "widgets/ToolTipText.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,30 @@ TEST(KelListbox, DrawsColumnLinesAtTheHeaderWidths)
     // Lines in the control's own colour are not drawn.
     shown.list.setColumnSepColor(clWhite);
     EXPECT_TRUE(redColumns(shown.paint(), 2).empty());
+}
+
+TEST(KelListbox, ACellItsColumnCutsOffShowsItsWholeTextAsTooltip)
+{
+    const QString longText = QStringLiteral("/home/anna/Documents/Letters/2026/to the tax office");
+    ShownList shown({QStringLiteral("short||") + longText + QStringLiteral("||fits||")});
+    Header header({60, 60, 200});
+    shown.list.connectHeader(&header.view);
+    const int y = shown.rowMiddle(0);
+    EXPECT_EQ(shown.list.clippedCellText({10, y}), QString());                              // "short" fits its column
+    EXPECT_EQ(shown.list.clippedCellText({70, y}), longText);                               // cut off by its column
+    EXPECT_EQ(shown.list.clippedCellText({150, y}), QString());                             // "fits"
+    EXPECT_EQ(shown.list.clippedCellText({70, y + 3 * shown.list.rowHeight()}), QString()); // no row
+
+    // Wide enough, nothing is cut off.
+    header.view.resizeSection(1, 400);
+    EXPECT_EQ(shown.list.clippedCellText({70, y}), QString());
+    header.view.resizeSection(1, 60);
+
+    // The tooltip the list shows at that place.
+    QHelpEvent help(QEvent::ToolTip, {70, y}, shown.list.viewport()->mapToGlobal(QPoint(70, y)));
+    QCoreApplication::sendEvent(shown.list.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), toolTipText(longText));
+    QToolTip::hideText();
 }
 
 TEST(KelListbox, RowColoursFontsAndProgress)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,22 @@ TEST(Memo, CaretAndLineOperations)
 
     EXPECT_EQ(memo.tabWidth(), 8);
     EXPECT_FALSE(memo.tabChangesFocus());
+}
+
+TEST(Memo, ALineWiderThanTheTextAreaGivesItsWholeTextForTheTooltip)
+{
+    TKel_memo memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo.resize(200, 100);
+    const QString longLine =
+        QStringLiteral("File /home/anna/") + QString(60, u'x') + QStringLiteral(" does not exist on source");
+    memo.setPlainText(QStringLiteral("short\n") + longLine);
+    memo.show();
+    const QRect second = memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(1)));
+    const QRect first = memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(0)));
+    EXPECT_EQ(memo.clippedLineText({10, second.center().y()}), longLine);
+    EXPECT_EQ(memo.clippedLineText({10, first.center().y()}), QString());
+    EXPECT_EQ(memo.clippedLineText({10, 95}), QString()); // below the last line
 }
 
 TEST(Memo, HoverTakesMouseOverColourAndGivesItBack)

@@ -163,6 +163,24 @@ TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
     EXPECT_LT(pixelsOf(marked, clBlack), blackBefore);
 }
 
+TEST(KelScrollList, ALineWiderThanTheListShowsItsWholeTextAsTooltip)
+{
+    TenRowList fixture;
+    const QString longLine =
+        QStringLiteral("..failed to copy ") + QString(80, u'x') + QStringLiteral(": Permission denied");
+    fixture.list.Add(QStringLiteral("short\r\n") + longLine);
+    fixture.paint();
+    const int r = fixture.rowHeight();
+    // Filling from the top, the newest line is in the lowest row.
+    EXPECT_EQ(fixture.list.clippedLineText({20, 9 * r + r / 2}), longLine);
+    EXPECT_EQ(fixture.list.clippedLineText({20, 8 * r + r / 2}), QString());
+    EXPECT_EQ(fixture.list.clippedLineText({20, r / 2}), QString()); // an empty row
+
+    fixture.list.resize(QFontMetrics(fixture.list.Font().font).horizontalAdvance(longLine) + 20, 10 * r);
+    fixture.paint();
+    EXPECT_EQ(fixture.list.clippedLineText({20, 9 * r + r / 2}), QString());
+}
+
 TEST(KelScrollList, FrameStaysVisibleUnlessARowIsSelected)
 {
     TenRowList fixture;

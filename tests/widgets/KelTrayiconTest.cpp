@@ -68,7 +68,7 @@ TEST_F(TrayIcon, AnEmptyIconShowsTheApplicationIcon)
     EXPECT_EQ(centreOf(tray.shownIcon()), QColor(Qt::red).rgb());
 }
 
-TEST_F(TrayIcon, ANewTipIsSentAfterTheOldOneIsTakenAway)
+TEST_F(TrayIcon, ANewTipIsSentAfterTheOldOneIsTakenAwayAndTheSameTipNotAgain)
 {
     TKel_trayicon tray(&window);
     tray.setVisible(true);
@@ -77,6 +77,9 @@ TEST_F(TrayIcon, ANewTipIsSentAfterTheOldOneIsTakenAway)
     tray.setHint(QStringLiteral("second"));
     EXPECT_EQ(tray.updateCount() - before, 2);
     EXPECT_EQ(tray.shownTip(), QStringLiteral("second"));
+    // The same tip again is not sent.
+    tray.setHint(QStringLiteral("second"));
+    EXPECT_EQ(tray.updateCount() - before, 2);
 }
 
 TEST_F(TrayIcon, WithoutANotificationAreaMinimisingHidesNothing)

@@ -2,6 +2,8 @@
 
 #include "settings/IniFile.h"
 #include "windows/TfQuillstow.h"
+#include "windows/Tf_select_backup.h"
+#include "windows/WindowGeometryKeeper.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -128,7 +130,8 @@ protected:
     {
         start(true);
         program.reset();
-        ASSERT_TRUE(seed.writeGeometry(WindowGeometry::MainWindow, {100, 80, 700, 400}));
+        // On the screen with its frame.
+        ASSERT_TRUE(seed.writeGeometry(WindowGeometry::MainWindow, {90, 80, 700, 400}));
         ASSERT_TRUE(seed.writeLastBackupTime(clock.nowDays() - 3));
     }
     void startAgainAndClose(bool maximised)
@@ -148,7 +151,7 @@ TEST_F(ExitWrites, StartAndExitLeaveTheGeometryKeysAsTheyWere)
     seedGeometry();
     const QString lastBackup = key(QStringLiteral("lastbackuptime"));
     startAgainAndClose(false);
-    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("100"));
+    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("90"));
     EXPECT_EQ(key(QStringLiteral("top")), QStringLiteral("80"));
     EXPECT_EQ(key(QStringLiteral("width")), QStringLiteral("700"));
     EXPECT_EQ(key(QStringLiteral("height")), QStringLiteral("400"));
@@ -162,10 +165,38 @@ TEST_F(ExitWrites, AMaximisedCloseKeepsTheOldGeometryKeysButWritesLastBackupTime
     ASSERT_TRUE(IniFile(location().SettingsFile)
                     .writeString(QStringLiteral("settings"), QStringLiteral("lastbackuptime"), QString()));
     startAgainAndClose(true);
-    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("100"));
+    EXPECT_EQ(key(QStringLiteral("left")), QStringLiteral("90"));
     EXPECT_EQ(key(QStringLiteral("width")), QStringLiteral("700"));
     EXPECT_EQ(key(QStringLiteral("height")), QStringLiteral("400"));
     EXPECT_FALSE(key(QStringLiteral("lastbackuptime")).isEmpty());
+}
+
+// Run once more at twice the scale on a laptop's screen (see CMakeLists.txt).
+class WindowsOnScreen : public DesktopFixture
+{
+};
+
+TEST_F(WindowsOnScreen, StoredBoundsBeyondTheScreenBringTheWholeWindowBack)
+{
+    const QRect screen = availableScreenAreas().first();
+    // Bounds a larger screen, or the same screen at a smaller scale, left behind.
+    // A size that fits either screen with its frame.
+    const QSize size(630, 250);
+    ASSERT_TRUE(seed.writeGeometry(WindowGeometry::MainWindow, {screen.bottomRight() - QPoint(100, 100), size}));
+    ASSERT_TRUE(seed.writeGeometry(WindowGeometry::SelectBackupWindow, {screen.bottomRight() - QPoint(50, 50), size}));
+    saveSettings();
+    startProgram();
+    // The frame, known once the window shows, lies on the screen too.
+    ASSERT_TRUE(waitFor([&] { return screen.contains(main().frameGeometry()); }))
+        << "frame " << main().frameGeometry().x() << ',' << main().frameGeometry().y() << ' '
+        << main().frameGeometry().width() << 'x' << main().frameGeometry().height() << " on " << screen.width() << 'x'
+        << screen.height();
+    EXPECT_EQ(main().size(), size);
+
+    main().button_selectClick();
+    Tf_select_backup &select = program->selectBackupWindow();
+    EXPECT_TRUE(waitFor([&] { return screen.contains(select.frameGeometry()); }))
+        << select.frameGeometry().x() << ',' << select.frameGeometry().y();
 }
 
 } // namespace

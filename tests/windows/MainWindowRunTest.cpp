@@ -4,12 +4,16 @@
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
+#include "widgets/Kel_trayicon.h"
 #include "windows/DesktopNotices.h"
 #include "windows/TfQuillstow.h"
+#include "windows/Tf_settings.h"
 #include "windows/WindowLooks.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
 
 #include <utility>
@@ -46,6 +50,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     QString caption;
     QString status;
     TColor pauseEnd = clNone;
+    QString pauseCaption;
     bool abortShown = false;
     bool copiedWhilePaused = false;
     runPaused([&] {
@@ -53,6 +58,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
         caption = w.windowTitle();
         status = w.Label2->text();
         pauseEnd = w.PauseButton->GradientEnd();
+        pauseCaption = w.PauseButton->Caption();
         abortShown = w.AbortButton->isVisible();
         // A paused run copies nothing, however many ticks go by.
         const int ticks = 20;
@@ -68,6 +74,9 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_TRUE(caption.endsWith(QStringLiteral("% ") + docs)) << caption.toStdString();
     EXPECT_EQ(status, QStringLiteral("Backing up ") + docs + QStringLiteral(" PAUSED"));
     EXPECT_EQ(pauseEnd, WindowLooks::LightRed);
+    EXPECT_EQ(pauseCaption, QStringLiteral("Resume"));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("..paused")).size(), 1);
+    EXPECT_TRUE(logTexts().filter(QStringLiteral("..resumed")).isEmpty());
     EXPECT_FALSE(copiedWhilePaused);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
         << logTexts().join(u'\n').toStdString();
@@ -91,6 +100,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     ASSERT_TRUE(waitFor([&] { return !main().run.abort; }));
     EXPECT_FALSE(main().run.paused);
     EXPECT_FALSE(main().PauseButton->isVisible());
+    EXPECT_EQ(main().PauseButton->Caption(), QStringLiteral("Pause"));
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
     // The aborted run is no failure: the item counts as fine.
@@ -125,6 +135,23 @@ TEST_F(ScheduledRun, APauseLeftSetWhileTheWindowIsInTheTrayDoesNotHoldTheNextRun
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
 }
 
+TEST_F(ScheduledRun, ResumeGoesOnWithTheRunAndTheLogSaysBoth)
+{
+    QString resumedCaption;
+    runPaused([&] {
+        main().PauseButtonClick();
+        resumedCaption = main().PauseButton->Caption();
+    });
+    EXPECT_EQ(resumedCaption, QStringLiteral("Pause"));
+    const QStringList log = logTexts();
+    const qsizetype paused = log.indexOf(QStringLiteral("..paused"));
+    const qsizetype resumed = log.indexOf(QStringLiteral("..resumed"));
+    ASSERT_GE(paused, 0) << log.join(u'\n').toStdString();
+    EXPECT_GT(resumed, paused);
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Backup ready ("))) << log.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
+}
+
 TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
 {
     const QString before = program->settings().items.GetColValue(0, 4);
@@ -133,6 +160,70 @@ TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
     EXPECT_NE(program->settings().items.GetColValue(0, 4), before);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("Quillstow Started.")));
+}
+
+class TrayMenu : public DesktopFixture
+{
+protected:
+    int started() const { return int(logTexts().filter(QStringLiteral("BACKUP STARTED")).size()); }
+};
+
+TEST_F(TrayMenu, BackupNowComesFirstAndRunsEveryItemAsBackupDoes)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    addItem(QStringLiteral("mail"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    saveSettings();
+    startProgram();
+    QStringList entries;
+    for (const QAction *action : main().PopupMenu1->actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Backup Now"), QStringLiteral("-"), QStringLiteral("Quillstow"),
+                                    QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Cancel"),
+                                    QStringLiteral("-"), QStringLiteral("Exit")}));
+    ASSERT_TRUE(main().BackupNow1->isEnabled());
+
+    // Not while a window of the program waits for an answer: the settings window, here.
+    Tf_settings &settings = program->settingsWindow();
+    Poller duringSettings([&] {
+        if (!settings.isVisible())
+            return false;
+        main().BackupNow1->trigger();
+        settings.close();
+        return true;
+    });
+    main().SettingsButtonClick();
+    ASSERT_TRUE(duringSettings.done());
+    EXPECT_EQ(started(), 0);
+
+    main().BackupNow1->trigger();
+    EXPECT_EQ(started(), 2);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("mail"), QStringLiteral("a.txt"))));
+}
+
+TEST_F(TrayMenu, TheTipCarriesTheStatusLineAndBackupNowWaitsForTheRun)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    seed.options.promptbefore = true;
+    saveSettings();
+    startProgram();
+    EXPECT_EQ(main().Kel_trayicon1->Hint(), QStringLiteral("Quillstow\r") + main().Label2->text());
+    EXPECT_TRUE(
+        main().Label2->text().endsWith(QStringLiteral(" to backup of ") + source(QStringLiteral("docs")) + u'.'));
+
+    QString tipWhilePaused;
+    QString statusWhilePaused;
+    bool enabledDuringTheRun = true;
+    runPaused([&] {
+        tipWhilePaused = main().Kel_trayicon1->Hint();
+        statusWhilePaused = main().Label2->text();
+        enabledDuringTheRun = main().BackupNow1->isEnabled();
+        main().AbortButtonClick();
+    });
+    EXPECT_EQ(statusWhilePaused,
+              QStringLiteral("Backing up ") + source(QStringLiteral("docs")) + QStringLiteral(" PAUSED"));
+    EXPECT_EQ(tipWhilePaused, QStringLiteral("Quillstow\r") + statusWhilePaused);
+    EXPECT_FALSE(enabledDuringTheRun);
 }
 
 class FailedScheduledRun : public DesktopFixture

@@ -1,6 +1,8 @@
 #include "DesktopFixture.h"
 
+#include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_label.h"
 #include "widgets/Kel_listbox.h"
 #include "widgets/Kel_memo.h"
 #include "widgets/Kel_progressbar.h"
@@ -11,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +114,27 @@ TEST_F(SelectBackup, NothingSelectedStartsNothing)
     EXPECT_TRUE(logTexts().filter(QStringLiteral("BACKUP STARTED")).isEmpty());
 }
 
+TEST_F(SelectBackup, GoesToTheTrayWithTheMainWindowAndComesBackWithIt)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    saveSettings();
+    startProgram();
+    main().button_selectClick();
+    ASSERT_TRUE(window().isVisible());
+
+    main().hide(); // as the tray icon hides it
+    EXPECT_FALSE(window().isVisible());
+    main().Restore1Click();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(window().isVisible());
+
+    // Closed before, it stays closed.
+    window().Kel_grbutton3Click();
+    main().hide();
+    main().Restore1Click();
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(SelectBackup, StartSelectedDuringARunOnlyWarns)
 {
     addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
@@ -154,6 +180,88 @@ TEST_F(SelectBackup, StartSelectedRunsAManualItemWithTheItemBarAndRefreshesTheLi
     EXPECT_NE(window().Kel_listbox1->Items().line(0), before);
     EXPECT_EQ(window().Kel_listbox1->Items().line(0), program->settings().items.line(0));
     EXPECT_EQ(window().Kel_listbox1->Items().selectedRow(), -1);
+}
+
+class CutOff : public DesktopFixture
+{
+protected:
+    // Where a child lies in its window.
+    static QRect placeIn(const QWidget *child, const QWidget *window)
+    {
+        return {child->mapTo(window, QPoint(0, 0)), child->size()};
+    }
+    // The texts a widget would show as tooltips along a vertical line at x.
+    template <class W> static QStringList tipsDown(const W &widget, int x, const std::function<QString(QPoint)> &at)
+    {
+        QStringList tips;
+        for (int y = 0; y < widget.height(); y += 3) {
+            const QString tip = at({x, y});
+            if (!tip.isEmpty() && !tips.contains(tip))
+                tips.append(tip);
+        }
+        return tips;
+    }
+};
+
+TEST_F(CutOff, TheMainWindowAtItsSmallestHoldsEveryButton)
+{
+    saveSettings();
+    startProgram();
+    TfQuillstow &w = main();
+    w.resize(w.minimumSize());
+    ASSERT_TRUE(waitFor([&] { return w.size() == w.minimumSize(); }));
+    const QRect aboveStatusLine(0, 0, w.width(), w.Label2->y());
+    for (TKel_grbutton *button :
+         {w.AboutButton, w.SettingsButton, w.BackupButton, w.button_select, w.PauseButton, w.AbortButton}) {
+        SCOPED_TRACE(button->Caption().toStdString());
+        EXPECT_TRUE(aboveStatusLine.contains(placeIn(button, &w)));
+    }
+    // During a run About stays, with Pause and Abort below it.
+    EXPECT_FALSE(placeIn(w.AboutButton, &w).intersects(placeIn(w.PauseButton, &w)));
+    EXPECT_FALSE(placeIn(w.PauseButton, &w).intersects(placeIn(w.AbortButton, &w)));
+}
+
+TEST_F(CutOff, TheSelectWindowOpensWideEnoughAndCutCellsAndLinesShowTheirWholeText)
+{
+    const QString name = QStringLiteral("a folder whose name is far too long for the source column of the list");
+    addItem(name, QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    // A width the window kept from before: narrower than its columns.
+    ASSERT_TRUE(seed.writeGeometry(WindowGeometry::SelectBackupWindow, {0, 0, 619, 213}));
+    saveSettings();
+    startProgram();
+    main().button_selectClick();
+    Tf_select_backup &select = program->selectBackupWindow();
+    ASSERT_TRUE(select.isVisible());
+    EXPECT_GE(select.Kel_listbox1->viewport()->width(), select.HeaderControl1->length());
+    const int row = select.Kel_listbox1->visualRect(select.Kel_listbox1->model()->index(0, 0)).center().y();
+    EXPECT_EQ(select.Kel_listbox1->clippedCellText({10, row}), source(name));
+    EXPECT_EQ(select.Kel_listbox1->clippedCellText({select.HeaderControl1->sectionPosition(2) + 10, row}), QString());
+
+    // A log line longer than the window is wide.
+    const QString line = QStringLiteral("..failed to copy ") + source(name) + QStringLiteral("/") + name +
+                         QStringLiteral(": Permission denied");
+    main().addtolog(line);
+    main().Kel_ScrollList1->repaint();
+    const QStringList logTips =
+        tipsDown(*main().Kel_ScrollList1, 20, [&](QPoint at) { return main().Kel_ScrollList1->clippedLineText(at); });
+    ASSERT_EQ(logTips.size(), 1);
+    EXPECT_TRUE(logTips.first().endsWith(QStringLiteral("> ") + line)) << logTips.first().toStdString();
+
+    // A line of the preview wider than the window.
+    Tf_changes &changes = program->changesWindow();
+    const QString wide =
+        QStringLiteral("File ") + source(name) + u'/' + name + QStringLiteral(" does not exist on source");
+    QStringList previewTips;
+    Poller look([&] {
+        if (!changes.isVisible())
+            return false;
+        previewTips =
+            tipsDown(*changes.Memo1->viewport(), 20, [&](QPoint at) { return changes.Memo1->clippedLineText(at); });
+        changes.close();
+        return true;
+    });
+    changes.ShowModal({QStringLiteral("File a.txt does not exist on target"), wide});
+    EXPECT_EQ(previewTips, QStringList{wide});
 }
 
 } // namespace

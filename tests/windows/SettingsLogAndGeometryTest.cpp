@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -23,7 +24,7 @@ class LoggingTab : public SettingsWindowFixture
 {
 protected:
     QString logFile() const { return location.DataFolder + QStringLiteral("Quillstow.log"); }
-    QString failedToOpen() const { return QStringLiteral("Failed to open \"%1\".").arg(logFile()); }
+    static QString noLogFileYet() { return QStringLiteral("There is no log file yet."); }
     QString view() const { return window->Memo1->toPlainText(); }
     void writeLog(const QByteArray &text) const { dir.writeFile(QStringLiteral("data/Quillstow.log"), text); }
     void clearLog() { drive::find<QAction>(*window, QStringLiteral("ClearLog1"))->trigger(); }
@@ -32,7 +33,8 @@ protected:
 TEST_F(LoggingTab, TheViewShowsTheLogFileAsItIsAtEveryShowing)
 {
     openWindow();
-    EXPECT_EQ(view(), failedToOpen());
+    // Logging is off by default: there is no file, and the view says why.
+    EXPECT_EQ(view(), QStringLiteral("There is no log file yet: \"Save log messages to File\" is off."));
     EXPECT_EQ(window->Memo1->toolTip(), QStringLiteral("Right click to open log options menu"));
     const QList<QAction *> menu = window->PopupMenu1->actions();
     ASSERT_EQ(menu.size(), 2);
@@ -41,7 +43,7 @@ TEST_F(LoggingTab, TheViewShowsTheLogFileAsItIsAtEveryShowing)
 
     // Not refreshed while open; read again when shown again.
     writeLog("10 Mar 2026 12:00:00> Quillstow Started.\r\n10 Mar 2026 12:00:01> second\r\n");
-    EXPECT_EQ(view(), failedToOpen());
+    EXPECT_EQ(view(), QStringLiteral("There is no log file yet: \"Save log messages to File\" is off."));
     window->hide();
     window->show();
     EXPECT_EQ(view(), QStringLiteral("10 Mar 2026 12:00:00> Quillstow Started.\n10 Mar 2026 12:00:01> second\n"));
@@ -61,14 +63,14 @@ TEST_F(LoggingTab, ClearLogFileHasThreeOutcomes)
     drive::click(*window, QStringLiteral("button_clear_log"));
     EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Information, QStringLiteral("Log file deleted.")}}));
     EXPECT_FALSE(QFileInfo::exists(logFile()));
-    EXPECT_EQ(view(), failedToOpen());
+    EXPECT_EQ(view(), noLogFileYet());
 
     // A non-empty folder of that name cannot be deleted as a file; the view keeps its text.
     dir.writeFile(QStringLiteral("data/Quillstow.log/keep"), "x");
     desktop.messages.shown.clear();
     drive::click(*window, QStringLiteral("button_clear_log"));
     EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, QStringLiteral("Failed to delete log file.")}}));
-    EXPECT_EQ(view(), failedToOpen());
+    EXPECT_EQ(view(), noLogFileYet());
 }
 
 TEST_F(LoggingTab, ClearLogMovesTheFileToTheTrashAndSaysTheBookIsEmptyWhenThereIsNone)
@@ -108,12 +110,14 @@ TEST_F(SettingsGeometry, SavedBoundsOffTheScreenEdgeOpenMovedBackWithTheirSize)
     ASSERT_TRUE(settings->writeGeometry(WindowGeometry::SettingsWindow,
                                         {screen.right() - 100, screen.bottom() - 50, size.width(), size.height()}));
     openWindow();
-    EXPECT_EQ(storedBoundsOf(*window), QRect(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height(),
-                                             size.width(), size.height()));
+    // The whole window comes back, its frame too, once it shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().bottomRight() == screen.bottomRight(); }));
+    EXPECT_EQ(window->size(), size);
 
     window.reset();
     ASSERT_TRUE(settings->writeGeometry(WindowGeometry::SettingsWindow, {-40, -30, size.width(), size.height()}));
     openWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == screen.topLeft(); }));
     EXPECT_EQ(storedBoundsOf(*window), QRect(screen.topLeft(), size));
 }
 

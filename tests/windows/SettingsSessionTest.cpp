@@ -8,12 +8,15 @@
 #include "components/Conventions.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_listbox.h"
+#include "widgets/Kel_trayicon.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_select_backup.h"
 #include "windows/Tf_settings.h"
 
 #include <QFileInfo>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -86,6 +89,62 @@ TEST_F(SettingsSession, AnItemAddedAndAppliedRunsFromSelectAndThenOnScheduleButN
     EXPECT_EQ(startedWhileOpen, 1);
     ASSERT_TRUE(waitFor([&] { return ready() == 2; }));
     EXPECT_EQ(started(), 2);
+}
+
+TEST_F(SettingsSession, ADueItemWaitsForTheSettingsWindowOpenedBetweenTheTickAndTheStart)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    saveSettings();
+    startProgram();
+
+    // Right after the tick that found the item due, before its queued start: the user opens the settings.
+    bool armed = false;
+    int startedWhileOpen = -1;
+    Tf_settings &settings = program->settingsWindow();
+    QObject::connect(main().Timer1, &QTimer::timeout, &settings, [&] {
+        if (!std::exchange(armed, false))
+            return;
+        Poller look([&] {
+            if (!settings.isVisible())
+                return false;
+            // The start queued by the tick has had its turn by now.
+            startedWhileOpen = started();
+            drive::click(settings, QStringLiteral("button_cancel"));
+            return true;
+        });
+        main().SettingsButtonClick();
+    });
+    makeDue();
+    armed = true;
+    ASSERT_TRUE(waitFor([&] { return startedWhileOpen >= 0; }));
+    EXPECT_EQ(startedWhileOpen, 0);
+    // The first tick after the window closed starts it.
+    ASSERT_TRUE(waitFor([&] { return ready() == 1; }));
+    EXPECT_EQ(started(), 1);
+}
+
+TEST_F(SettingsSession, TheTrayTipIsSentOnlyWhenItChanges)
+{
+    addItem(QStringLiteral("docs"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    saveSettings();
+    startProgram();
+    int ticks = 0;
+    QObject::connect(main().Timer1, &QTimer::timeout, main().Timer1, [&] { ++ticks; });
+    ASSERT_TRUE(waitFor([&] { return ticks >= 2; }));
+    const QString tip = main().Kel_trayicon1->Hint();
+    const int sent = main().Kel_trayicon1->updateCount();
+    // The clock stands still: every tick has the same status.
+    ticks = 0;
+    ASSERT_TRUE(waitFor([&] { return ticks >= 20; }));
+    EXPECT_EQ(main().Kel_trayicon1->Hint(), tip);
+    EXPECT_EQ(main().Kel_trayicon1->updateCount(), sent);
+
+    // A new status is sent at once.
+    clock.advanceDays(0.1);
+    ticks = 0;
+    ASSERT_TRUE(waitFor([&] { return ticks >= 2; }));
+    EXPECT_NE(main().Kel_trayicon1->Hint(), tip);
+    EXPECT_GT(main().Kel_trayicon1->updateCount(), sent);
 }
 
 } // namespace

@@ -512,14 +512,25 @@ TEST_F(UpdateWindows, NoOfferWhenTheCheckIsOffOrNoServerIsSet)
     EXPECT_TRUE(update().Kel_memo1->toPlainText().isEmpty());
     program.reset();
 
-    // On, but no InternetUpdate.ini: the empty host fails at once, nothing connects anywhere.
+    // On, but no InternetUpdate.ini: nothing connects anywhere, and the window says why.
     ASSERT_TRUE(QFile::remove(location().DataFolder + QStringLiteral("InternetUpdate.ini")));
     seed.options.disableupdatecheck = false;
     saveSettings();
     startProgram();
+    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    EXPECT_EQ(memoTexts(), QStringList{QStringLiteral("No update server is configured.")});
+    Poller closer([&] {
+        if (!update().isVisible() || update().CheckingUpdates() || memoTexts().isEmpty())
+            return false;
+        update().close();
+        return true;
+    });
+    update().ShowModal();
+    ASSERT_TRUE(closer.done());
+    EXPECT_EQ(memoTexts(), QStringList{QStringLiteral("No update server is configured.")});
     EXPECT_EQ(server.connections(), 0);
     EXPECT_TRUE(desktop.messages.questions.isEmpty());
-    EXPECT_TRUE(memoTexts().contains(QStringLiteral("Failed to retrieve build number.")));
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
 }
 
 } // namespace

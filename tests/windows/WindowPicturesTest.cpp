@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,6 +82,22 @@ TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
         picture(main(), QStringLiteral("main-window-running"));
         main().AbortButtonClick();
     });
+    // The aborted run's last line, and its lines that report the failure, in the warning colour.
+    ASSERT_TRUE(waitFor([&] { return main().Label2->text().contains(QStringLiteral(" to backup of ")); }));
+    ASSERT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup aborted (")));
+    picture(main(), QStringLiteral("main-window-aborted"));
+}
+
+TEST_F(WindowPictures, TheTrayMenu)
+{
+    saveSettings();
+    startProgram();
+    QMenu &menu = *main().PopupMenu1;
+    menu.popup(QPoint(100, 100));
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+    waitFor([] { return false; }, 50);
+    picture(menu, QStringLiteral("tray-menu"));
+    menu.close();
 }
 
 TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
