@@ -4,13 +4,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <cerrno>
 #include <cstring>
-
-#include <poll.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -90,15 +88,13 @@ bool requestActivation(const QString &socketPath)
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    bool answered = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (!answered && errno == EAGAIN) {
-        // A full backlog: the listener is there but busy; give it a moment.
-        pollfd writable {fd, POLLOUT, 0};
-        answered = ::poll(&writable, 1, KnockWaitMs) == 1 && (writable.revents & POLLOUT);
-    }
+    // A busy listener (its backlog full) gets a moment to accept; a hung one never holds the second start.
+    const timeval wait {KnockWaitMs / 1000, (KnockWaitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return answered;
 }

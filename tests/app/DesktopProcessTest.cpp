@@ -192,6 +192,15 @@ protected:
         return env;
     }
 
+    // The same, as on a machine without any display.
+    QProcessEnvironment environmentWithoutDisplay() const
+    {
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
     void startUnderXvfb(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         desktop.setProcessChannelMode(channels);
@@ -425,9 +434,7 @@ TEST_F(DesktopProcess, ASecondStartEndsAtOnceAndTouchesNothing)
     const QByteArray logBefore = fileBytes(logFile());
 
     // Without a display too: the instance check comes before anything else.
-    QProcessEnvironment noDisplay = environment();
-    noDisplay.remove(QStringLiteral("DISPLAY"));
-    const auto [code, took] = startAgain(noDisplay);
+    const auto [code, took] = startAgain(environmentWithoutDisplay());
     EXPECT_EQ(code, 0);
     EXPECT_LT(took, PromptMs);
     EXPECT_EQ(fileBytes(settingsFile()), settingsBefore);
@@ -457,11 +464,8 @@ TEST_F(DesktopProcess, ASecondStartWhileTheWatchingRunnerHoldsTheLockEndsAtOnce)
 
 TEST_F(DesktopProcess, WithoutADisplayItSaysSoInOneLine)
 {
-    QProcessEnvironment env = environment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentWithoutDisplay());
     process.start(QStringLiteral(QUILLSTOW_DESKTOP_PATH), {});
     ASSERT_TRUE(process.waitForFinished(PromptMs));
     EXPECT_EQ(process.exitCode(), 1);
@@ -487,11 +491,8 @@ TEST_F(DesktopProcess, ADataFolderItCannotTrustEndsItWithTheReason)
                                           "its data folder only as plain files. Replace the link with "
                                           "the file itself.");
 
-    QProcessEnvironment noDisplay = environment();
-    noDisplay.remove(QStringLiteral("DISPLAY"));
-    noDisplay.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess headless;
-    headless.setProcessEnvironment(noDisplay);
+    headless.setProcessEnvironment(environmentWithoutDisplay());
     headless.start(QStringLiteral(QUILLSTOW_DESKTOP_PATH), {});
     ASSERT_TRUE(headless.waitForFinished(PromptMs));
     EXPECT_EQ(headless.exitCode(), 1);

@@ -41,7 +41,9 @@ QStringList executablesIn(const QString &folder)
 {
     QStringList found;
     for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+        // Plain files only: the running program's activation socket is not a download.
+        if (entry.isFile() &&
+            (entry.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)))
             found.append(entry.fileName());
     return found;
 }
