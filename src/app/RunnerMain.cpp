@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     case RunnerOptions::Command::Remove:
     case RunnerOptions::Command::Get:
     case RunnerOptions::Command::Set:
+    case RunnerOptions::Command::Verify:
         break;
     }
     return runRunner(options, QCoreApplication::applicationFilePath());

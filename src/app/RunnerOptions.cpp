@@ -25,6 +25,8 @@ const QString SetName = QStringLiteral("set");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
 const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
+const QString VerifyName = QStringLiteral("verify");
+const QString RepairName = QStringLiteral("repair");
 const QString HelpName = QStringLiteral("help");
 const QString VersionName = QStringLiteral("version");
 
@@ -64,6 +66,8 @@ const OptionText Options[] = {
     {GetName, QStringLiteral("KEY"), QStringLiteral("print the value of a settings option (keys below)")},
     {SetName, QStringLiteral("KEY=VALUE"),
      QStringLiteral("change a settings option, checked as the settings window checks it")},
+    {VerifyName, {}, QStringLiteral("read the backed-up files and their sources and compare their contents")},
+    {RepairName, {}, QStringLiteral("with --verify: copy every file whose backup differs again")},
     {HelpName, {}, QStringLiteral("show this help")},
     {VersionName, {}, QStringLiteral("show the version")},
 };
@@ -161,6 +165,31 @@ bool parseKey(const QString &name, RunnerOptions &options, QString &error)
     return true;
 }
 
+// Which items a backup or a verification takes: --all (the default of --verify), --item N or --source PATH.
+bool parseSelection(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    const QStringList given = givenOf(parser, {AllName, ItemName, SourceName});
+    if (given.size() > 1) {
+        error = QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
+        return false;
+    }
+    if (parser.isSet(ItemName)) {
+        options.selection = RunnerOptions::Selection::Item;
+        return parseItemNumber(parser, ItemName, options.item, error);
+    }
+    if (parser.isSet(SourceName)) {
+        options.selection = RunnerOptions::Selection::Source;
+        options.source = parser.value(SourceName);
+        if (options.source.isEmpty()) {
+            error = QStringLiteral("--source needs a folder.");
+            return false;
+        }
+        return true;
+    }
+    options.selection = RunnerOptions::Selection::All;
+    return true;
+}
+
 // The checks of each command after the one command has been found.
 bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
 {
@@ -183,6 +212,10 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     }
     if (options.json && options.command != Command::List) {
         error = QStringLiteral("--json goes with --list.");
+        return false;
+    }
+    if (options.repair && options.command != Command::Verify) {
+        error = QStringLiteral("--repair goes with --verify.");
         return false;
     }
     const QStringList schedule = givenOf(parser, {IntervalName, TimeOfDayName, ManualName});
@@ -224,20 +257,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         return parseKey(assignment.left(equals), options, error);
     }
     case Command::Run:
-        if (parser.isSet(AllName)) {
-            options.selection = RunnerOptions::Selection::All;
-        } else if (parser.isSet(ItemName)) {
-            options.selection = RunnerOptions::Selection::Item;
-            return parseItemNumber(parser, ItemName, options.item, error);
-        } else {
-            options.selection = RunnerOptions::Selection::Source;
-            options.source = parser.value(SourceName);
-            if (options.source.isEmpty()) {
-                error = QStringLiteral("--source needs a folder.");
-                return false;
-            }
-        }
-        return true;
+    case Command::Verify:
+        return parseSelection(parser, options, error);
     case Command::List:
     case Command::Watch:
     case Command::Help:
@@ -268,6 +289,7 @@ QString runnerUsage()
         "                    --manual] [--settings FILE]\n"
         "       quillstow-run --remove N [--settings FILE]\n"
         "       quillstow-run (--get KEY | --set KEY=VALUE) [--settings FILE]\n"
+        "       quillstow-run --verify [--all | --item N | --source PATH] [--repair] [--settings FILE]\n"
         "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
         "       quillstow-run --help | --version\n"
         "\n"
@@ -290,6 +312,11 @@ QString runnerUsage()
                            "Ctrl-C or SIGTERM stops a running backup; with --watch it then ends the program with\n"
                            "status 0.\n"
                            "\n"
+                           "--verify reads every file that a backup holds with its source's size and time, on both\n"
+                           "sides, and compares the contents (SHA-256) of all items, or of the one --item or --source\n"
+                           "names; it lists each file whose backup differs or could not be read. --repair then\n"
+                           "copies those files again from the source, as a backup copies them.\n"
+                           "\n"
                            "--add, --modify, --remove and --set change the settings file at once, while no other\n"
                            "Quillstow runs on it (stop the desktop program or the --watch service first). --add\n"
                            "asks before it adds an item whose target folder does not exist: --yes answers yes; with\n"
@@ -309,8 +336,9 @@ QString runnerUsage()
                            "Exit status: 0 every backup went through, or the change was written; 1 a backup failed\n"
                            "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
                            "not read, a question left unanswered, an item refused), or a change was refused by a\n"
-                           "rule (the settings file is left as it was); 2 usage error (also an unknown settings key\n"
-                           "or item number); 3 another Quillstow is running; 130 interrupted.\n");
+                           "rule (the settings file is left as it was), or --verify found a file that differs or\n"
+                           "could not be read (also when --repair copied it again); 2 usage error (also an unknown\n"
+                           "settings key or item number); 3 another Quillstow is running; 130 interrupted.\n");
     return text;
 }
 
@@ -328,6 +356,7 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     options.yes = parser.isSet(YesName);
     options.allowMassDelete = parser.isSet(AllowMassDeleteName);
     options.json = parser.isSet(JsonName);
+    options.repair = parser.isSet(RepairName);
     if (parser.isSet(HelpName)) {
         options.command = Command::Help;
         return true;
@@ -349,10 +378,14 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         {AllName, Command::Run},       {ItemName, Command::Run},      {SourceName, Command::Run},
         {ListName, Command::List},     {WatchName, Command::Watch},   {AddName, Command::Add},
         {ModifyName, Command::Modify}, {RemoveName, Command::Remove}, {GetName, Command::Get},
-        {SetName, Command::Set},
+        {SetName, Command::Set},       {VerifyName, Command::Verify},
     };
+    // With --verify, --all, --item and --source choose the items to verify.
+    const bool verifies = parser.isSet(VerifyName);
     QStringList given;
     for (const auto &command : commands) {
+        if (verifies && command.command == Command::Run)
+            continue;
         if (parser.isSet(command.name)) {
             given.append(QStringLiteral("--") + command.name);
             options.command = command.command;
@@ -360,7 +393,7 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     }
     if (given.size() != 1) {
         error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --watch, "
-                                                 "--add, --modify, --remove, --get or --set.")
+                                                 "--add, --modify, --remove, --get, --set or --verify.")
                                 : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }

@@ -14,5 +14,6 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellWord.h
     ${CMAKE_CURRENT_LIST_DIR}/ShellWord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileDescriptor.h
     ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.h
     ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.cpp)

@@ -68,9 +68,10 @@ class CopyStep
 {
 public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-             const QString &targetFolder)
+             const QString &targetFolder, CopyChoice choice)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_root(::geteuid() == 0), m_attributes(m_root)
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_choice(choice), m_root(::geteuid() == 0),
+          m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
             m_pipeline.emplace(HelperThreads, &m_attributes);
@@ -136,6 +137,7 @@ private:
     const FileList &m_target;
     const TargetTree &m_tree;
     const QString m_targetBase;
+    const CopyChoice m_choice;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
     std::vector<PendingReplacement> m_pending;
@@ -209,7 +211,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     // A link where the source has a file is no copy of it: the copy replaces the link itself.
     if (j != FileList::NotFound && !S_ISLNK(m_target.status(j).mode)) {
         change = fileChange(sourceStatus, m_target.status(j), m_tree);
-        if (change == FileChange::None)
+        if (change == FileChange::None && m_choice == CopyChoice::NewAndChanged)
             return Outcome::Next;
     }
 
@@ -487,9 +489,9 @@ void CopyStep::placePending()
 } // namespace
 
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      int &attempts, int &copied, const QString &targetFolder)
+                      int &attempts, int &copied, const QString &targetFolder, CopyChoice choice)
 {
-    return CopyStep(context, source, target, tree, targetFolder).run(attempts, copied);
+    return CopyStep(context, source, target, tree, targetFolder, choice).run(attempts, copied);
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,

@@ -16,13 +16,22 @@ class RunContext;
 struct PendingReplacement;
 class TargetTree;
 
+// Which source files the copy step copies.
+enum class CopyChoice
+{
+    NewAndChanged, // those the target lacks or holds with another size or time
+    Every,         // every file of the list, whatever the target holds (a copy found to differ in content)
+};
+
 // Copies every source file that the target lacks or holds with another size or another last-write time (to
 // the precision the target keeps), and makes the source's folders that the target lacks; the backup's
 // folders take their source folders' modes and times. Everything is written
 // through tree, never through a link in the target. attempts: copies started (the source count when the
-// step ends early on abort); copied: copies that succeeded. True when nothing failed.
+// step ends early on abort); copied: copies that succeeded. True when nothing failed. With CopyChoice::Every,
+// every file of source is copied again.
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      int &attempts, int &copied, const QString &targetFolder);
+                      int &attempts, int &copied, const QString &targetFolder,
+                      CopyChoice choice = CopyChoice::NewAndChanged);
 
 // One file into the entry name of an open folder, with progress and abort; on failure the system's
 // description is in lastCopyErrorMsg. A copy that replaces an earlier one waits in replacement for its

@@ -1,5 +1,6 @@
 #include "engine/FileCopy.h"
 
+#include "components/FileDescriptor.h"
 #include "engine/AttributeCopier.h"
 
 #include <QRandomGenerator>
@@ -21,32 +22,6 @@ constexpr std::size_t LeftoverRandomLength = 8;
 constexpr std::size_t LeftoverCheckLength = 8;
 constexpr std::size_t FallbackBufferSize = std::size_t(1) << 20;
 constexpr int TemporaryNameTries = 100;
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-    int get() const { return m_fd; }
-    // Closes now and reports the close's own failure (delayed write errors show up here).
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 bool copyRangeUnsupported(int error)
 {
