@@ -35,7 +35,7 @@ struct RunnerOptions
     QString source;
     bool yes = false;
     bool allowMassDelete = false;
-    bool json = false; // --list as a JSON array
+    bool json = false;   // --list as a JSON array
     bool repair = false; // --verify copies the files that differ again
 
     // --add and --modify: the folders (both or, for --modify, neither) and the schedule (type and interval;

@@ -13,7 +13,6 @@
 #include "engine/FileList.h"
 #include "engine/ItemBackupFolder.h"
 #include "engine/ListingProblems.h"
-#include "settings/ItemFolders.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
@@ -25,6 +24,7 @@
 #include "engine/TargetTree.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>

@@ -70,11 +70,12 @@ public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
              const QString &targetFolder, CopyChoice choice)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_choice(choice), m_root(::geteuid() == 0),
-          m_attributes(m_root)
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)),
+          m_choice(choice), m_checks{.readBack = context.options.verifyaftercopy, .write = context.copyWriter},
+          m_root(::geteuid() == 0), m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
-            m_pipeline.emplace(HelperThreads, &m_attributes);
+            m_pipeline.emplace(HelperThreads, &m_attributes, &m_checks);
             if (m_pipeline->workers() == 0)
                 m_pipeline.reset();
         }
@@ -138,6 +139,7 @@ private:
     const TargetTree &m_tree;
     const QString m_targetBase;
     const CopyChoice m_choice;
+    const CopyChecks m_checks;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
     std::vector<PendingReplacement> m_pending;
@@ -405,7 +407,8 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     collect(true);
     addLines(report);
     PendingReplacement replacement;
-    const bool done = CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes);
+    const bool done =
+        CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks);
     report.lines.clear();
     reportCopy(report, done ? 0 : -1, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -495,7 +498,8 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
-                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes)
+                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes,
+                      const CopyChecks *checks)
 {
     const int error = copyFileInto(
         source, folder, name,
@@ -504,7 +508,7 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
             context.waitWhilePaused();
             return !context.state.abort;
         },
-        replacement, targetMayExist, attributes);
+        replacement, targetMayExist, attributes, checks);
     if (error == 0)
         return true;
     context.state.lastCopyErrorMsg = copyErrorText(error);

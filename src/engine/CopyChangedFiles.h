@@ -9,6 +9,7 @@
 #include <string_view>
 
 class AttributeCopier;
+struct CopyChecks;
 class CopySource;
 class FileList;
 class FolderHandle;
@@ -28,7 +29,8 @@ enum class CopyChoice
 // folders take their source folders' modes and times. Everything is written
 // through tree, never through a link in the target. attempts: copies started (the source count when the
 // step ends early on abort); copied: copies that succeeded. True when nothing failed. With CopyChoice::Every,
-// every file of source is copied again.
+// every file of source is copied again. With verifyaftercopy, each copy is read back from the disk before it
+// takes its place, and one that differs from what was written fails.
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       int &attempts, int &copied, const QString &targetFolder,
                       CopyChoice choice = CopyChoice::NewAndChanged);
@@ -38,7 +40,7 @@ bool CopyChangedFiles(RunContext &context, const FileList &source, const FileLis
 // rename when one is given (see placeReplacements).
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
                       PendingReplacement *replacement = nullptr, bool targetMayExist = true,
-                      AttributeCopier *attributes = nullptr);
+                      AttributeCopier *attributes = nullptr, const CopyChecks *checks = nullptr);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.

@@ -2,6 +2,7 @@
 
 #include "components/FileDescriptor.h"
 #include "engine/AttributeCopier.h"
+#include "engine/Sha256.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +31,16 @@ bool copyRangeUnsupported(int error)
 }
 
 // Copies bytes from one offset of in to the same offset of out; the number copied (0 at the end of the
-// file), or -1 with errno.
+// file), or -1 with errno. written (may be null) takes in every byte written, the holes passed over as
+// zeros; write (may be empty) writes instead of pwrite. Either keeps the data in this process, so the
+// kernel's copy_file_range is then not used.
 class RangeCopier
 {
 public:
-    RangeCopier(int in, int out) : m_in(in), m_out(out) {}
+    RangeCopier(int in, int out, Sha256 *written, const CopyWriteFn &write)
+        : m_in(in), m_out(out), m_written(written), m_write(write), m_useRange(!written && !write)
+    {
+    }
 
     ssize_t copy(std::int64_t offset, std::int64_t length)
     {
@@ -46,14 +53,24 @@ public:
                 return n;
             m_useRange = false;
         }
-        if (!m_buffer)
-            m_buffer = std::make_unique_for_overwrite<char[]>(FallbackBufferSize);
-        const ssize_t n = ::pread(m_in, m_buffer.get(),
-                                  static_cast<std::size_t>(std::min<std::int64_t>(length, FallbackBufferSize)), offset);
+        // No larger than the data asks for: a small file's copy touches no more memory than it needs.
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, FallbackBufferSize));
+        if (wanted > m_bufferSize) {
+            m_buffer = std::make_unique_for_overwrite<char[]>(wanted);
+            m_bufferSize = wanted;
+        }
+        const ssize_t n = ::pread(m_in, m_buffer.get(), wanted, offset);
         if (n <= 0)
             return n;
+        if (m_written) {
+            hashHoleUpTo(offset);
+            m_written->add(m_buffer.get(), static_cast<std::size_t>(n));
+            m_hashedUpTo = offset + n;
+        }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(m_out, m_buffer.get() + done, static_cast<std::size_t>(n - done), offset + done);
+            const auto size = static_cast<std::size_t>(n - done);
+            const ssize_t w = m_write ? m_write(m_out, m_buffer.get() + done, size, offset + done)
+                                      : ::pwrite(m_out, m_buffer.get() + done, size, offset + done);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -64,11 +81,24 @@ public:
         return n;
     }
 
+    // The zeros of a hole before end go into written.
+    void hashHoleUpTo(std::int64_t end)
+    {
+        if (m_written && end > m_hashedUpTo) {
+            m_written->addZeros(end - m_hashedUpTo);
+            m_hashedUpTo = end;
+        }
+    }
+
 private:
     int m_in;
     int m_out;
-    bool m_useRange = true;
+    Sha256 *m_written;
+    const CopyWriteFn &m_write;
+    bool m_useRange;
     std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
+    std::int64_t m_hashedUpTo = 0;
 };
 
 // The next stretch of data at or after offset: [start, end). False when only a hole is left; unknown
@@ -95,11 +125,12 @@ bool nextData(int fd, std::int64_t offset, std::int64_t total, std::int64_t &sta
 }
 
 // Copies the content, keeping holes; the size the copy ends up with is the source's at the listing, or
-// less when the source shrank meanwhile.
-int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &progress)
+// less when the source shrank meanwhile. written and write as RangeCopier takes them.
+int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &progress, Sha256 *written,
+                const CopyWriteFn &write)
 {
     std::int64_t total = st.st_size;
-    RangeCopier copier(in, out);
+    RangeCopier copier(in, out, written, write);
     std::int64_t position = 0;
     // A file that reports no size (as some virtual files do) is read to its end.
     if (total <= 0) {
@@ -141,6 +172,7 @@ int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &pr
     // The hole at the end, if any, is the file's size.
     if (position != total && ::ftruncate(out, total) != 0)
         return errno;
+    copier.hashHoleUpTo(total);
     if (position < total && progress && !progress(total, total))
         return ECANCELED;
     return 0;
@@ -209,6 +241,9 @@ QString copyErrorText(int error)
 {
     if (error == SourceChangedWhileCopied)
         return QStringLiteral("the file changed while it was copied; the earlier copy is kept");
+    if (error == CopyReadBackDiffers)
+        return QStringLiteral(
+            "the copy read back from the disk differs from what was written; the earlier copy is kept");
     return qt_error_string(error);
 }
 
@@ -228,6 +263,31 @@ int checkSourceUnchanged(const CopySource &source)
         return errno;
     const struct stat &then = source.status();
     return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) ? 0 : SourceChangedWhileCopied;
+}
+
+// The copy as the disk holds it: flushed, dropped from the cache and read again, it must be what was written.
+// 0, CopyReadBackDiffers, or the errno value of a failure.
+int readBackMatches(const FolderHandle &folder, const std::string &temporary, int out, Sha256 &written,
+                    const CopyProgressFn &progress)
+{
+    if (::fdatasync(out) != 0)
+        return errno;
+    const FileDescriptor copy(
+        ::openat(folder.fd(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (copy.get() < 0)
+        return errno;
+    // Clean pages leave the cache, so what is read comes from the disk.
+    (void)::posix_fadvise(copy.get(), 0, 0, POSIX_FADV_DONTNEED);
+    const std::int64_t size = written.size();
+    Sha256 readBack;
+    const int error = readBack.addFile(copy.get(), [&](std::int64_t) { return !progress || progress(size, size); });
+    if (error != 0)
+        return error;
+    const std::optional<Sha256::Digest> wrote = written.finish();
+    const std::optional<Sha256::Digest> read = readBack.finish();
+    if (!wrote || !read)
+        return ENOMEM;
+    return readBack.size() == size && *wrote == *read ? 0 : CopyReadBackDiffers;
 }
 
 } // namespace
@@ -282,8 +342,9 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
 
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist,
-                 AttributeCopier *attributes)
+                 AttributeCopier *attributes, const CopyChecks *checks)
 {
+    static const CopyWriteFn PlainWrite;
     if (source.error() != 0)
         return source.error();
     const struct stat &st = source.status();
@@ -294,9 +355,15 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (out.get() < 0)
         return errno;
 
-    int error = copyContent(source.fd(), out.get(), st, progress);
+    std::optional<Sha256> written;
+    if (checks && checks->readBack)
+        written.emplace();
+    int error = copyContent(source.fd(), out.get(), st, progress, written ? &*written : nullptr,
+                            checks ? checks->write : PlainWrite);
     if (error == 0)
         error = checkSourceUnchanged(source);
+    if (error == 0 && written)
+        error = readBackMatches(folder, temporary, out.get(), *written, progress);
     if (error == 0 && attributes)
         error = attributes->setOwner(out.get(), st);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no

@@ -32,8 +32,25 @@ inline constexpr int SourceChangedWhileCopied = -1;
 // The description of a copy's failure for the log.
 QString copyErrorText(int error);
 
+// The failure of a copy that, read back from the disk, is not what was written. Not an errno value.
+inline constexpr int CopyReadBackDiffers = -2;
+
 // Called after every chunk written; false cancels the copy (errno value ECANCELED).
 using CopyProgressFn = std::function<bool(std::int64_t written, std::int64_t total)>;
+
+// Writes size bytes of data at offset of the file open as fd, as pwrite does: the number written, or -1 with
+// errno. A test puts in a writer that corrupts what it writes, as a failing disk or controller would.
+using CopyWriteFn = std::function<ssize_t(int fd, const void *data, std::size_t size, off_t offset)>;
+
+// What a copy does besides copying.
+struct CopyChecks
+{
+    // Once its data is on the disk, the copy is read back and compared with what was written; one that
+    // differs fails (verifyaftercopy).
+    bool readBack = false;
+    // Writes the copy's data instead of pwrite (empty: pwrite).
+    CopyWriteFn write;
+};
 
 // A source file opened for copying, so that the copy reads what was found to exist.
 class CopySource
@@ -73,10 +90,11 @@ struct PendingReplacement
 // Unix permissions does not fail the copy. A new file is renamed into place at once. Where an earlier copy
 // stands, the finished copy is handed out in replacement, for placeReplacements, when replacement is given;
 // without one it is flushed and renamed here. targetMayExist false: the caller knows of no earlier copy,
-// and nothing is looked up.
+// and nothing is looked up. checks may be null. Where checks read the copy back or replace the writer, the
+// data passes through this process (no copy_file_range), and a copy read back is flushed to the disk first.
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true,
-                 AttributeCopier *attributes = nullptr);
+                 AttributeCopier *attributes = nullptr, const CopyChecks *checks = nullptr);
 
 // Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
 // value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy

@@ -28,6 +28,7 @@ QString ItemBackupFolder::refusal(const SettingsOptions &options, const ListBoxL
     // Someone who can write to the target could have put a link there to have the run delete or overwrite
     // another folder.
     if (tree.itemFolderIsLink())
-        return QStringLiteral("The backup folder ") + itemFolder + QStringLiteral(" is a link, not a folder. Skipping.");
+        return QStringLiteral("The backup folder ") + itemFolder +
+               QStringLiteral(" is a link, not a folder. Skipping.");
     return {};
 }

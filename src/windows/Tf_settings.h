@@ -103,6 +103,8 @@ public:
     TKel_checkbox *Checkbox14 = nullptr;            // disableupdatecheck
     TKel_checkbox *Kel_checkbox1 = nullptr;         // prioritydrop
     TKel_checkbox *Checkbox5 = nullptr;             // start with log-in (not in the settings file)
+    // verifyaftercopy
+    TKel_checkbox *Kel_checkbox_verifyaftercopy = nullptr;
 
     // The row of buttons under the tabs.
     TKel_grbutton *button_apply = nullptr;

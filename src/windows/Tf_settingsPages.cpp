@@ -281,6 +281,8 @@ void Tf_settings::buildMiscellaneousPage()
     Checkbox9 = box(page, "Checkbox9", QStringLiteral("Disable backup on program close"));
     Checkbox14 = box(page, "Checkbox14", QStringLiteral("Disable checking updates on program startup"));
     Kel_checkbox1 = box(page, "Kel_checkbox1", QStringLiteral("Set application priority below normal"));
+    Kel_checkbox_verifyaftercopy = box(page, "Kel_checkbox_verifyaftercopy",
+                                       QStringLiteral("Verify each copied file by reading it back from the disk"));
     // The desktop starts programs at log-in here, not at the system's start-up.
     Checkbox5 = box(page, "Checkbox5", QStringLiteral("Start backup tool on log-in (minimized)"));
 
@@ -305,6 +307,7 @@ void Tf_settings::buildMiscellaneousPage()
         next(Checkbox9);
         next(Checkbox14);
         next(Kel_checkbox1);
+        next(Kel_checkbox_verifyaftercopy);
         Checkbox5->setGeometry(Margin, std::max(y + Row / 2, size.height() - Margin - BoxHeight), w, BoxHeight);
     });
 
@@ -318,6 +321,7 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox9, QStringLiteral("ignoreclosebackup"));
     m_bindings.bind(Checkbox14, QStringLiteral("disableupdatecheck"));
     m_bindings.bind(Kel_checkbox1, QStringLiteral("prioritydrop"));
+    m_bindings.bind(Kel_checkbox_verifyaftercopy, QStringLiteral("verifyaftercopy"));
     // Not an option of the settings file: the box acts on the autostart entry at once.
     connect(Checkbox5, &TKel_checkbox::OnClick, this, [this](QObject *, bool checked) { Checkbox5Click(checked); });
 }

@@ -58,17 +58,16 @@ TEST_F(RunnerVerifyTest, FindsAFlippedByteAndRepairMendsIt)
     EXPECT_EQ(run(withSettings({QStringLiteral("--verify"), QStringLiteral("--item"), QStringLiteral("2")})).exitCode,
               0);
 
-    const Outcome repaired =
-        run(withSettings({QStringLiteral("--verify"), QStringLiteral("--item"), QStringLiteral("1"),
-                          QStringLiteral("--repair")}));
+    const Outcome repaired = run(withSettings(
+        {QStringLiteral("--verify"), QStringLiteral("--item"), QStringLiteral("1"), QStringLiteral("--repair")}));
     EXPECT_EQ(repaired.exitCode, 1); // it found a difference, even though it mended it
     EXPECT_TRUE(repaired.out.contains(differs)) << repaired.out.toStdString();
     EXPECT_TRUE(repaired.out.contains(QStringLiteral("..1/1 files copied again"))) << repaired.out.toStdString();
     EXPECT_EQ(readWholeFile(copy), QByteArray("notes"));
     EXPECT_TRUE(copyLeftovers(temp.filePath(QStringLiteral("target"))).isEmpty());
 
-    const Outcome again = run(withSettings({QStringLiteral("--verify"), QStringLiteral("--source"),
-                                            source(QStringLiteral("docs"))}));
+    const Outcome again =
+        run(withSettings({QStringLiteral("--verify"), QStringLiteral("--source"), source(QStringLiteral("docs"))}));
     EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
     EXPECT_FALSE(again.out.contains(QStringLiteral("differs from the source")));
 }

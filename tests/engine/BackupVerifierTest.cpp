@@ -151,7 +151,8 @@ TEST_F(BackupVerifierTest, ComparesOnlyPairsOfEqualSizeAndTime)
 TEST_F(BackupVerifierTest, UnreadableFilesAreFailuresNeverMatches)
 {
     runUnprivileged(temp.path(), [&] {
-        for (const QString &path : {targetFile(QStringLiteral("a.txt")), sourceFile(QStringLiteral("sub/deeper/c.txt"))})
+        for (const QString &path :
+             {targetFile(QStringLiteral("a.txt")), sourceFile(QStringLiteral("sub/deeper/c.txt"))})
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
         EXPECT_FALSE(verifier.verifyItem(0, true));
         QStringList lines = messagesStartingWith(QStringLiteral("..cannot verify "));

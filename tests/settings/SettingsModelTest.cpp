@@ -40,6 +40,7 @@ const QByteArray DefaultFile = "[settings]\r\n"
                                "removeold=0\r\n"
                                "remove_older_than=30\r\n"
                                "maxdeletepercent=50\r\n"
+                               "verifyaftercopy=0\r\n"
                                "source_count=0\r\n"
                                "enable_filter=1\r\n"
                                "mask_count=3\r\n"
@@ -104,6 +105,7 @@ TEST(SettingsModel, SaveAndLoadRoundTrip)
     o.remove_older_than = QStringLiteral("7 days");
     o.enable_filter = false;
     o.maxdeletepercent = 0;
+    o.verifyaftercopy = true;
     const QStringList items{QStringLiteral("/home/a||/mnt/b||Defined Interval||168:00:00||1 Jan 2026 12:00:00||"),
                             QStringLiteral("/home/c d||/mnt/e||Weekly||1:2:3||||")};
     f.model.items.setLines(items);

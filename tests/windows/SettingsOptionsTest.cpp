@@ -60,6 +60,8 @@ const QList<OptionRow> &optionRows()
          "14"},
         {"maxdeletepercent", "Kel_edit_maxdeletepercent", "20", [](SettingsOptions &o) { o.maxdeletepercent = 20; },
          "20"},
+        {"verifyaftercopy", "Kel_checkbox_verifyaftercopy", nullptr,
+         [](SettingsOptions &o) { o.verifyaftercopy = true; }, "1"},
         {"enable_filter", "Kel_checkbox_enableFiltering", nullptr, [](SettingsOptions &o) { o.enable_filter = false; },
          "0"},
     };
