@@ -122,9 +122,9 @@ private:
     void addLines(const Report &report);
 
     static constexpr int HelperThreads = 2;
-    // Copies that replace earlier ones wait for their rename so that their writes reach the disk together;
-    // this many at most (each holds a file descriptor while placed), and at most this much disk space
-    // taken twice.
+    // Copies that replace earlier ones (and, with verifyaftercopy, all copies) wait for their rename so that
+    // their writes reach the disk together; this many at most (each holds a file descriptor while placed), and at most
+    // this much disk space taken twice.
     static constexpr std::size_t MaxPendingReplacements = 128;
     static constexpr std::int64_t MaxPendingBytes = std::int64_t(256) << 20;
     static constexpr std::size_t MaxInFlight = 32;

@@ -265,29 +265,25 @@ int checkSourceUnchanged(const CopySource &source)
     return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) ? 0 : SourceChangedWhileCopied;
 }
 
-// The copy as the disk holds it: flushed, dropped from the cache and read again, it must be what was written.
-// 0, CopyReadBackDiffers, or the errno value of a failure.
-int readBackMatches(const FolderHandle &folder, const std::string &temporary, int out, Sha256 &written,
-                    const CopyProgressFn &progress)
+// The copy as the disk holds it, once its data is there: dropped from the cache and read again, it must be
+// what was written. 0, CopyReadBackDiffers, or the errno value of a failure.
+int readBackDiffers(const FolderHandle &folder, const std::string &temporary, const Sha256::Digest &written,
+                    std::int64_t size, const CopyProgressFn &progress)
 {
-    if (::fdatasync(out) != 0)
-        return errno;
     const FileDescriptor copy(
         ::openat(folder.fd(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (copy.get() < 0)
         return errno;
     // Clean pages leave the cache, so what is read comes from the disk.
     (void)::posix_fadvise(copy.get(), 0, 0, POSIX_FADV_DONTNEED);
-    const std::int64_t size = written.size();
     Sha256 readBack;
     const int error = readBack.addFile(copy.get(), [&](std::int64_t) { return !progress || progress(size, size); });
     if (error != 0)
         return error;
-    const std::optional<Sha256::Digest> wrote = written.finish();
     const std::optional<Sha256::Digest> read = readBack.finish();
-    if (!wrote || !read)
+    if (!read)
         return ENOMEM;
-    return readBack.size() == size && *wrote == *read ? 0 : CopyReadBackDiffers;
+    return readBack.size() == size && *read == written ? 0 : CopyReadBackDiffers;
 }
 
 } // namespace
@@ -355,15 +351,19 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (out.get() < 0)
         return errno;
 
-    std::optional<Sha256> written;
+    std::optional<Sha256> hash;
     if (checks && checks->readBack)
-        written.emplace();
-    int error = copyContent(source.fd(), out.get(), st, progress, written ? &*written : nullptr,
-                            checks ? checks->write : PlainWrite);
+        hash.emplace();
+    int error =
+        copyContent(source.fd(), out.get(), st, progress, hash ? &*hash : nullptr, checks ? checks->write : PlainWrite);
     if (error == 0)
         error = checkSourceUnchanged(source);
-    if (error == 0 && written)
-        error = readBackMatches(folder, temporary, out.get(), *written, progress);
+    std::optional<Sha256::Digest> written;
+    if (error == 0 && hash) {
+        written = hash->finish();
+        if (!written)
+            error = ENOMEM;
+    }
     if (error == 0 && attributes)
         error = attributes->setOwner(out.get(), st);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
@@ -378,18 +378,24 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
         if (::futimens(out.get(), times) != 0)
             error = errno;
     }
-    // Renaming over the previous copy before the data is on disk could leave an empty file after a crash.
+    // Renaming over the previous copy before the data is on disk could leave an empty file after a crash;
+    // a copy is read back from the disk only once its data is there.
     struct stat previous;
     const bool replacing = error == 0 && targetMayExist &&
                            ::fstatat(folder.fd(), target.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
                            S_ISREG(previous.st_mode);
-    if (replacing && !replacement && ::fdatasync(out.get()) != 0)
+    const bool flushFirst = replacing || written;
+    // Such copies wait with others where they can: flushing many at once costs about what flushing one does.
+    const bool waits = flushFirst && replacement;
+    if (error == 0 && flushFirst && !waits && ::fdatasync(out.get()) != 0)
         error = errno;
     const int closeError = out.close();
     if (error == 0)
         error = closeError;
-    if (error == 0 && replacing && replacement) {
-        *replacement = PendingReplacement{folder, std::move(temporary), target};
+    if (error == 0 && written && !waits)
+        error = readBackDiffers(folder, temporary, *written, hash->size(), progress);
+    if (error == 0 && waits) {
+        *replacement = PendingReplacement{folder, std::move(temporary), target, written, written ? hash->size() : 0};
         return 0;
     }
     if (error == 0 && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), target.c_str()) != 0)
@@ -421,6 +427,8 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
             ::sync_file_range(files[i].get(), 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             errors[i] = errno;
+        if (errors[i] == 0 && copy.written)
+            errors[i] = readBackDiffers(copy.folder, copy.temporary, *copy.written, copy.writtenSize, {});
         if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)
             errors[i] = errno;
         if (errors[i] != 0)

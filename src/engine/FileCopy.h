@@ -8,6 +8,7 @@
 // so a crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs about
 // what flushing one does, so they can wait for their rename in a batch.
 
+#include "engine/Sha256.h"
 #include "engine/TargetTree.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,28 +79,32 @@ private:
     struct stat m_status = {};
 };
 
-// A finished copy whose temporary file waits to take the place of an earlier copy.
+// A finished copy whose temporary file waits to take the place of an earlier copy, or to be read back.
 struct PendingReplacement
 {
     FolderHandle folder;
     std::string temporary;
     std::string name;
+    // With a read-back: the digest and size of what was written, for the comparison once it is on the disk.
+    std::optional<Sha256::Digest> written;
+    std::int64_t writtenSize = 0;
 };
 
 // Copies into the entry name of an open folder, never following a link there. 0 on success, else the errno
 // value of the failure (the source's own when it could not be opened). A target file system that keeps no
 // Unix permissions does not fail the copy. A new file is renamed into place at once. Where an earlier copy
-// stands, the finished copy is handed out in replacement, for placeReplacements, when replacement is given;
-// without one it is flushed and renamed here. targetMayExist false: the caller knows of no earlier copy,
-// and nothing is looked up. checks may be null. Where checks read the copy back or replace the writer, the
-// data passes through this process (no copy_file_range), and a copy read back is flushed to the disk first.
+// stands, or the copy is to be read back, the finished copy is handed out in replacement, for
+// placeReplacements, when replacement is given; without one it is flushed (and read back) and renamed here.
+// targetMayExist false: the caller knows of no earlier copy, and nothing is looked up. checks may be null.
+// Where checks read the copy back or replace the writer, the data passes through this process (no
+// copy_file_range).
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true,
                  AttributeCopier *attributes = nullptr, const CopyChecks *checks = nullptr);
 
-// Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
-// value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
-// stays. Empties pending.
+// Flushes the pending copies' data to the disk, reads back those that are to be, then renames each into
+// place. The errno value (or CopyReadBackDiffers) for each, in order, 0 when placed; a copy that cannot be
+// placed is removed, and the earlier copy stays. Empties pending.
 std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
 // The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,

@@ -434,4 +434,17 @@ TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
     EXPECT_EQ(copied, 3);
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("small.txt"))), QByteArray("oew small content"));
     EXPECT_NE(readWholeFile(targetFile(QStringLiteral("large.bin"))), large);
+
+    // Read back from a disk that keeps what it is given, every copy takes its place.
+    context.copyWriter = {};
+    settings.options.verifyaftercopy = true;
+    setMtime(sourceFile(QStringLiteral("small.txt")), BaseTime + 1);
+    setMtime(sourceFile(QStringLiteral("large.bin")), BaseTime + 1);
+    QFile::remove(targetFile(QStringLiteral("fresh.txt")));
+    log.messages.clear();
+    BuildFileList(source, m_source);
+    EXPECT_TRUE(copyStep(source, listedTarget(), attempts, copied)) << log.messages.join(u'\n').toStdString();
+    EXPECT_EQ(copied, 3);
+    for (const QString &name : {QStringLiteral("small.txt"), QStringLiteral("large.bin"), QStringLiteral("fresh.txt")})
+        EXPECT_EQ(readWholeFile(targetFile(name)), readWholeFile(sourceFile(name))) << name.toStdString();
 }
