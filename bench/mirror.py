@@ -161,7 +161,7 @@ class Bench:
 
     def verify_after_copy(self, name, files, total, reps, seed):
         """The first full mirror with verifyaftercopy off and on: the cost of reading every copy back."""
-        self.say(f"### {name}: first full mirror, verifyaftercopy off and on")
+        self.say(f"### {name} ({files:,} files, {total / 1e6:,.0f} MB): first full mirror, verifyaftercopy off and on")
         source = self.path("source")
         self.generate(source, files, total, seed)
         tools = {"off": self.path("t-off"), "on": self.path("t-on")}
