@@ -1,6 +1,7 @@
 // quillstow: the resident desktop program.
 
 #include "app/DisplayProbe.h"
+#include "components/ActivationSocket.h"
 #include "components/Clock.h"
 #include "components/Kel_processlimit.h"
 #include "components/ProcessSignals.h"
@@ -67,7 +68,9 @@ int main(int argc, char **argv)
     case DataFolderLock::Taken:
         break;
     case DataFolderLock::HeldElsewhere:
-        // A second start ends here, silently, before it reads or writes anything of the first one's.
+        // A second start ends here, before it reads or writes anything of the first one's; the first one, if
+        // it is a desktop program, shows its window.
+        requestActivation(activationSocketPath(location));
         return 0;
     case DataFolderLock::Failed:
         return refuseToStart(argc, argv, env, refusal);

@@ -2,6 +2,8 @@
 
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
+#include "app/RunnerRestore.h"
+#include "app/RunnerStatus.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
@@ -14,6 +16,7 @@
 #include "log/ActivityLog.h"
 #include "settings/DataFolder.h"
 #include "settings/DataFolderTrust.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 
 #include <QDir>
@@ -71,11 +74,47 @@ std::optional<int> chooseRow(const RunnerOptions &options, const SettingsModel &
     return std::nullopt;
 }
 
-// Backs up the item of the row, or every item for -1; true when everything went through.
-bool backUp(int row, SettingsModel &settings, RunState &state, RunnerTerminal &terminal, ActivityLog &log, Clock &clock)
+// --list, --status and --get: read without the lock.
+int readSettings(const RunnerOptions &options, const DataLocation &place)
+{
+    SettingsModel settings(place.SettingsFile);
+    settings.loadsettings();
+    ItemStateFile states(place.DataFolder + StateFileName);
+    if (options.command != RunnerOptions::Command::Get)
+        loadItemStates(states);
+    const double now = SystemClock::instance().nowDays();
+    int done = RunnerExit::Done;
+    switch (options.command) {
+    case RunnerOptions::Command::List:
+        done = listItems(settings, states, now, options.json);
+        break;
+    case RunnerOptions::Command::Status:
+        done = printStatus(settings, states, now);
+        break;
+    case RunnerOptions::Command::ListVersions:
+        done = listVersions(options, settings);
+        break;
+    default:
+        done = getOption(options, settings);
+        break;
+    }
+    // What could be read is still shown; the exit code says that it is not the whole file.
+    if (settings.loadProblems.isEmpty())
+        return done;
+    printRunnerError(settings.loadProblemText());
+    return RunnerExit::Refused;
+}
+
+// Backs up the item of the row, or every item for -1, recording each item's outcome in the state file of
+// the data folder; true when everything went through.
+bool backUp(int row, SettingsModel &settings, const QString &dataFolder, RunState &state, RunnerTerminal &terminal,
+            ActivityLog &log, Clock &clock)
 {
     BackupArchiver archiver(settings.options, log, terminal, state, clock);
     BackupEngine engine(settings, state, terminal, log, clock, &archiver);
+    ItemStateFile states(dataFolder + StateFileName);
+    loadItemStates(states);
+    engine.setStateFile(&states);
     bool done = false;
     if (row < 0) {
         done = engine.BackupAll();
@@ -105,10 +144,10 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
     bool good = false;
     if (options.command == RunnerOptions::Command::Verify) {
         // The engine logs every file that differs or cannot be read; the exit status sums it up.
-        BackupVerifier verifier(settings, state, terminal, log);
+        BackupVerifier verifier(settings, state, terminal, log, clock);
         good = *row < 0 ? verifier.verifyAll(options.repair) : verifier.verifyItem(*row, options.repair);
     } else {
-        good = backUp(*row, settings, state, terminal, log, clock);
+        good = backUp(*row, settings, dataFolder, state, terminal, log, clock);
     }
     terminal.finish();
     if (interruptRequested())
@@ -123,28 +162,30 @@ void printRunnerError(const QString &text)
     QTextStream(stderr) << "quillstow-run: " << text << Qt::endl;
 }
 
+void loadItemStates(ItemStateFile &states)
+{
+    QString error;
+    if (!states.load(&error))
+        printRunnerError(QStringLiteral("The state file \"") + states.path() + QStringLiteral("\" cannot be read (") +
+                         error + QStringLiteral("); every item counts as not run yet."));
+}
+
 int runRunner(const RunnerOptions &options, const QString &programFile)
 {
     DataLocation place;
     if (!findDataLocation(options, programFile, place))
         return RunnerExit::Usage;
 
-    if (options.command == RunnerOptions::Command::List || options.command == RunnerOptions::Command::Get) {
+    using Command = RunnerOptions::Command;
+    if (options.command == Command::List || options.command == Command::Status || options.command == Command::Get ||
+        options.command == Command::ListVersions) {
         // Read without the lock, but only from a data folder that is the user's own.
         const QString untrusted = untrustedDataFolderReason(place);
         if (!untrusted.isEmpty()) {
             printRunnerError(untrusted);
             return RunnerExit::Refused;
         }
-        SettingsModel settings(place.SettingsFile);
-        settings.loadsettings();
-        // What could be read is still shown; the exit code says that it is not the whole file.
-        const int done = options.command == RunnerOptions::Command::List ? listItems(settings, options.json)
-                                                                         : getOption(options, settings);
-        if (settings.loadProblems.isEmpty())
-            return done;
-        printRunnerError(settings.loadProblemText());
-        return RunnerExit::Refused;
+        return readSettings(options, place);
     }
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.
@@ -174,5 +215,8 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
         return runWatch(settings, place.DataFolder, answersOf(options));
     if (options.editsSettings())
         return editSettings(options, settings);
+    // Under the lock, as a run: no run changes the backup while files are read from it.
+    if (options.command == Command::Restore)
+        return restoreFiles(options, settings);
     return runItems(options, settings, place.DataFolder);
 }

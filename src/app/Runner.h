@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class ItemStateFile;
 struct RunnerOptions;
 
 namespace RunnerExit {
@@ -21,6 +22,8 @@ inline constexpr int Interrupted = 130;
 
 // A line on standard error, after the program's name.
 void printRunnerError(const QString &text);
+// Reads what the runs of the items came to; what cannot be read is said, and counts as not run yet.
+void loadItemStates(ItemStateFile &states);
 
 // programFile locates the data folder when no settings file is given, as the desktop program does.
 int runRunner(const RunnerOptions &options, const QString &programFile);

@@ -8,6 +8,8 @@
 #include "components/VisibleText.h"
 #include "settings/BackupItems.h"
 #include "settings/ItemFolders.h"
+#include "settings/ItemHealth.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsOptionKeys.h"
 
@@ -29,22 +31,65 @@ QJsonValue isoLastBackup(const QString &text)
     double days = 0;
     if (text.isEmpty() || !textToDateTime(text, days))
         return QJsonValue::Null;
-    const QDateTime local = fromDays(days);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+    return dateTimeToIso(days);
 }
 
-QByteArray itemsAsJson(const ListBoxLines &items)
+QJsonValue isoOrNull(double days)
 {
+    return days == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(dateTimeToIso(days));
+}
+
+// What the item's runs came to, as JSON members; nulls before its first recorded run.
+void addRunMembers(QJsonObject &object, const ItemState &state, const ItemHealth &health)
+{
+    const std::optional<ItemRunRecord> &run = state.lastRun;
+    const auto figure = [&run](std::int64_t ItemRunRecord::*field) {
+        return run ? QJsonValue(double((*run).*field)) : QJsonValue(QJsonValue::Null);
+    };
+    object.insert(QStringLiteral("outcome"), run ? QJsonValue(runOutcomeName(run->outcome)) : QJsonValue::Null);
+    object.insert(QStringLiteral("started"), isoOrNull(run ? run->started : 0));
+    object.insert(QStringLiteral("ended"), isoOrNull(run ? run->ended : 0));
+    object.insert(QStringLiteral("first_failure"),
+                  run && !run->firstFailure.isEmpty() ? QJsonValue(run->firstFailure) : QJsonValue::Null);
+    object.insert(QStringLiteral("files_copied"), figure(&ItemRunRecord::filesCopied));
+    object.insert(QStringLiteral("files_deleted"), figure(&ItemRunRecord::filesDeleted));
+    object.insert(QStringLiteral("files_failed"), figure(&ItemRunRecord::filesFailed));
+    object.insert(QStringLiteral("bytes_written"), figure(&ItemRunRecord::bytesWritten));
+    object.insert(QStringLiteral("last_success"), isoOrNull(state.lastSuccess));
+    object.insert(QStringLiteral("stale"), health.stale);
+}
+
+// The same as tab-separated columns: outcome, last success, files copied, deleted, failed, bytes written,
+// and "stale" or "fresh". Empty where nothing is known.
+QString runColumns(const ItemState &state, const ItemHealth &health)
+{
+    QStringList columns;
+    const std::optional<ItemRunRecord> &run = state.lastRun;
+    columns.append(run ? runOutcomeName(run->outcome) : QString());
+    columns.append(state.lastSuccess != 0 ? dateTimeToText(state.lastSuccess) : QString());
+    for (const std::int64_t ItemRunRecord::*field : {&ItemRunRecord::filesCopied, &ItemRunRecord::filesDeleted,
+                                                     &ItemRunRecord::filesFailed, &ItemRunRecord::bytesWritten})
+        columns.append(run ? QString::number((*run).*field) : QString());
+    columns.append(health.stale ? QStringLiteral("stale") : QStringLiteral("fresh"));
+    return columns.join(u'\t');
+}
+
+QByteArray itemsAsJson(const SettingsModel &settings, const ItemStateFile &states, double now)
+{
+    const ListBoxLines &items = settings.items;
     QJsonArray array;
     for (int row = 0; row < items.count(); ++row) {
-        array.append(QJsonObject{
+        QJsonObject object{
             {QStringLiteral("number"), row + 1},
             {QStringLiteral("source"), items.GetColValue(row, ItemColumn::Source)},
             {QStringLiteral("target"), items.GetColValue(row, ItemColumn::Target)},
             {QStringLiteral("type"), items.GetColValue(row, ItemColumn::Type)},
             {QStringLiteral("interval"), items.GetColValue(row, ItemColumn::Interval)},
             {QStringLiteral("last_backup"), isoLastBackup(items.GetColValue(row, ItemColumn::LastBackup))},
-        });
+        };
+        addRunMembers(object, states.state(items, row),
+                      itemHealth(items, row, states, now, settings.options.staledays));
+        array.append(object);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
@@ -127,19 +172,22 @@ int itemRow(int number, const ListBoxLines &items)
     return -1;
 }
 
-int listItems(const SettingsModel &settings, bool json)
+int listItems(const SettingsModel &settings, const ItemStateFile &states, double now, bool json)
 {
     QTextStream out(stdout);
     if (json) {
-        out << itemsAsJson(settings.items);
+        out << itemsAsJson(settings, states, now);
         return RunnerExit::Done;
     }
-    for (int row = 0; row < settings.items.count(); ++row) {
+    const ListBoxLines &items = settings.items;
+    for (int row = 0; row < items.count(); ++row) {
         out << row + 1;
         // A tab or a line break in a folder would shift the columns; an escape sequence would reach the terminal.
         for (int column = 0; column < ColumnCount; ++column)
-            out << '\t' << visibleText(settings.items.GetColValue(row, column));
-        out << '\n';
+            out << '\t' << visibleText(items.GetColValue(row, column));
+        out << '\t'
+            << runColumns(states.state(items, row), itemHealth(items, row, states, now, settings.options.staledays))
+            << '\n';
     }
     return RunnerExit::Done;
 }

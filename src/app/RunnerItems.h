@@ -5,11 +5,13 @@
 // editor's rules and messages and the option table, as the settings window does.
 
 struct RunnerOptions;
+class ItemStateFile;
 class ListBoxLines;
 class SettingsModel;
 
-// Prints the items, one tab-separated line each or (json) one JSON array.
-int listItems(const SettingsModel &settings, bool json);
+// Prints the items with what their runs came to and whether they are stale at now, one tab-separated line
+// each or (json) one JSON array.
+int listItems(const SettingsModel &settings, const ItemStateFile &states, double now, bool json);
 // Prints the value of options.key.
 int getOption(const RunnerOptions &options, const SettingsModel &settings);
 // --add, --modify, --remove or --set on the loaded settings, the caller holding the data folder's lock.

@@ -28,6 +28,7 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "quillstow-run " << QCoreApplication::applicationVersion() << Qt::endl;
         return RunnerExit::Done;
     case RunnerOptions::Command::List:
+    case RunnerOptions::Command::Status:
     case RunnerOptions::Command::Run:
     case RunnerOptions::Command::Watch:
     case RunnerOptions::Command::Add:
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     case RunnerOptions::Command::Get:
     case RunnerOptions::Command::Set:
     case RunnerOptions::Command::Verify:
+    case RunnerOptions::Command::Restore:
+    case RunnerOptions::Command::ListVersions:
         break;
     }
     return runRunner(options, QCoreApplication::applicationFilePath());

@@ -1,10 +1,13 @@
 #include "app/RunnerOptions.h"
 
+#include "restore/RestoreMoment.h"
+#include "restore/RestorePath.h"
 #include "settings/BackupItems.h"
 #include "settings/SettingsOptionKeys.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 
 namespace {
 
@@ -13,6 +16,7 @@ const QString ItemName = QStringLiteral("item");
 const QString SourceName = QStringLiteral("source");
 const QString ListName = QStringLiteral("list");
 const QString JsonName = QStringLiteral("json");
+const QString StatusName = QStringLiteral("status");
 const QString WatchName = QStringLiteral("watch");
 const QString AddName = QStringLiteral("add");
 const QString ModifyName = QStringLiteral("modify");
@@ -27,6 +31,12 @@ const QString YesName = QStringLiteral("yes");
 const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
 const QString VerifyName = QStringLiteral("verify");
 const QString RepairName = QStringLiteral("repair");
+const QString RestoreName = QStringLiteral("restore");
+const QString ListVersionsName = QStringLiteral("list-versions");
+const QString AsOfName = QStringLiteral("as-of");
+const QString FromArchiveName = QStringLiteral("from-archive");
+const QString ToName = QStringLiteral("to");
+const QString OverwriteName = QStringLiteral("overwrite");
 const QString HelpName = QStringLiteral("help");
 const QString VersionName = QStringLiteral("version");
 
@@ -48,8 +58,9 @@ const OptionText Options[] = {
     {SourceName, QStringLiteral("PATH"), QStringLiteral("back up the first item whose source folder is PATH")},
     {YesName, {}, QStringLiteral("answer every question so that the run or --add goes on, except a mass deletion")},
     {AllowMassDeleteName, {}, QStringLiteral("let synchronisation delete much or all of a backup without asking")},
-    {ListName, {}, QStringLiteral("list the items: number, source, target, type, interval, last backup")},
-    {JsonName, {}, QStringLiteral("with --list: the items as a JSON array, last backups in ISO 8601")},
+    {ListName, {}, QStringLiteral("list the items, with their last run's outcome, counts and last success")},
+    {JsonName, {}, QStringLiteral("with --list: the items as a JSON array, times in ISO 8601")},
+    {StatusName, {}, QStringLiteral("one line per item: whether its backups are good (see exit status)")},
     {WatchName, {}, QStringLiteral("stay running and start due items once a second, as the desktop program does")},
     {AddName,
      {},
@@ -68,6 +79,17 @@ const OptionText Options[] = {
      QStringLiteral("change a settings option, checked as the settings window checks it")},
     {VerifyName, {}, QStringLiteral("read the backed-up files and their sources and compare their contents")},
     {RepairName, {}, QStringLiteral("with --verify: copy every file whose backup differs again")},
+    {RestoreName, QStringLiteral("N"),
+     QStringLiteral("get item N's files back from its backup: all, or the PATHs (relative to the source)"),
+     QStringLiteral("N [PATH...]")},
+    {AsOfName, QStringLiteral("DATE-TIME"),
+     QStringLiteral("with --restore: the files as they were then (the backup and its attic)")},
+    {FromArchiveName, QStringLiteral("FILE"), QStringLiteral("with --restore: from this zip archive of the item")},
+    {ToName, QStringLiteral("DIR"), QStringLiteral("with --restore: into DIR instead of the item's source folder")},
+    {OverwriteName, {}, QStringLiteral("with --restore: replace differing files instead of restoring beside them")},
+    {ListVersionsName, QStringLiteral("N"),
+     QStringLiteral("list the versions the backup keeps of item N's file PATH, with time and size"),
+     QStringLiteral("N PATH")},
     {HelpName, {}, QStringLiteral("show this help")},
     {VersionName, {}, QStringLiteral("show the version")},
 };
@@ -153,6 +175,54 @@ bool parseFolders(const QStringList &positional, bool required, RunnerOptions &o
     return true;
 }
 
+// The PATHs of --restore and --list-versions: outside input, taken only in the normal relative form.
+bool parsePaths(const QStringList &positional, RunnerOptions &options, QString &error)
+{
+    for (const QString &path : positional) {
+        std::string normal;
+        if (!normalRelativePath(QFile::encodeName(path), normal)) {
+            error =
+                QStringLiteral("A PATH is relative to the item's source folder and has no \"..\": \"") + path + u'"';
+            return false;
+        }
+        options.paths.append(QFile::decodeName(QByteArray::fromStdString(normal)));
+    }
+    return true;
+}
+
+// The options that only --restore takes.
+bool parseRestore(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    const QStringList given = givenOf(parser, {AsOfName, FromArchiveName, ToName, OverwriteName});
+    if (options.command != RunnerOptions::Command::Restore) {
+        if (!given.isEmpty()) {
+            error = given.front() + QStringLiteral(" goes with --restore.");
+            return false;
+        }
+        return true;
+    }
+    if (parser.isSet(AsOfName) && parser.isSet(FromArchiveName)) {
+        error = QStringLiteral("Give --as-of or --from-archive, not both.");
+        return false;
+    }
+    options.asOf = parser.value(AsOfName);
+    if (parser.isSet(AsOfName) && !parseRestoreMoment(options.asOf)) {
+        error =
+            QStringLiteral("--as-of needs a date and time such as 2026-01-31 14:05:09, not \"") + options.asOf + u'"';
+        return false;
+    }
+    options.fromArchive = parser.value(FromArchiveName);
+    options.restoreTo = parser.value(ToName);
+    options.overwrite = parser.isSet(OverwriteName);
+    for (const QString &name : {FromArchiveName, ToName}) {
+        if (parser.isSet(name) && parser.value(name).isEmpty()) {
+            error = QStringLiteral("--") + name + QStringLiteral(" needs a path.");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool parseKey(const QString &name, RunnerOptions &options, QString &error)
 {
     const OptionKey *key = findOptionKey(name);
@@ -196,7 +266,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     using Command = RunnerOptions::Command;
     const QStringList positional = parser.positionalArguments();
     const bool takesFolders = options.command == Command::Add || options.command == Command::Modify;
-    if (!takesFolders && !positional.isEmpty()) {
+    const bool takesPaths = options.command == Command::Restore || options.command == Command::ListVersions;
+    if (!takesFolders && !takesPaths && !positional.isEmpty()) {
         error = QStringLiteral("Unexpected argument: ") + positional.front();
         return false;
     }
@@ -207,7 +278,7 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     }
     if (!backs && options.command != Command::Add && options.yes) {
         error = QStringLiteral("--yes goes with a backup, --watch or --add, not with --list, --modify, --remove, "
-                               "--get or --set.");
+                               "--get, --set, --restore or --list-versions.");
         return false;
     }
     if (options.json && options.command != Command::List) {
@@ -223,6 +294,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         error = schedule.front() + QStringLiteral(" goes with --add or --modify.");
         return false;
     }
+    if (!parseRestore(parser, options, error))
+        return false;
 
     switch (options.command) {
     case Command::Add:
@@ -244,6 +317,14 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         return true;
     case Command::Remove:
         return parseItemNumber(parser, RemoveName, options.item, error);
+    case Command::Restore:
+        return parseItemNumber(parser, RestoreName, options.item, error) && parsePaths(positional, options, error);
+    case Command::ListVersions:
+        if (positional.size() != 1) {
+            error = QStringLiteral("--list-versions needs one PATH, relative to the item's source folder.");
+            return false;
+        }
+        return parseItemNumber(parser, ListVersionsName, options.item, error) && parsePaths(positional, options, error);
     case Command::Get:
         return parseKey(parser.value(GetName), options, error);
     case Command::Set: {
@@ -260,6 +341,7 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     case Command::Verify:
         return parseSelection(parser, options, error);
     case Command::List:
+    case Command::Status:
     case Command::Watch:
     case Command::Help:
     case Command::Version:
@@ -283,6 +365,7 @@ QString runnerUsage()
         "                    [--allow-mass-delete]\n"
         "       quillstow-run --watch [--settings FILE] [--yes] [--allow-mass-delete]\n"
         "       quillstow-run --list [--json] [--settings FILE]\n"
+        "       quillstow-run --status [--settings FILE]\n"
         "       quillstow-run --add SOURCE TARGET (--interval H:MM:SS | --time-of-day H:MM:SS | --manual)\n"
         "                    [--yes] [--settings FILE]\n"
         "       quillstow-run --modify N [SOURCE TARGET] [--interval H:MM:SS | --time-of-day H:MM:SS |\n"
@@ -290,6 +373,9 @@ QString runnerUsage()
         "       quillstow-run --remove N [--settings FILE]\n"
         "       quillstow-run (--get KEY | --set KEY=VALUE) [--settings FILE]\n"
         "       quillstow-run --verify [--all | --item N | --source PATH] [--repair] [--settings FILE]\n"
+        "       quillstow-run --restore N [PATH...] [--as-of DATE-TIME | --from-archive FILE] [--to DIR]\n"
+        "                    [--overwrite] [--settings FILE]\n"
+        "       quillstow-run --list-versions N PATH [--settings FILE]\n"
         "       quillstow-run (--check-update | --update) [--settings FILE] [--yes]\n"
         "       quillstow-run --help | --version\n"
         "\n"
@@ -321,6 +407,10 @@ QString runnerUsage()
                            "Quillstow runs on it (stop the desktop program or the --watch service first). --add\n"
                            "asks before it adds an item whose target folder does not exist: --yes answers yes; with\n"
                            "nobody to ask, nothing is added. Relative folders are taken from the current folder.\n"
+                           "--restore writes each file under a temporary name and renames it into place whole, with\n"
+                           "its mode and time; a file that is there and differs is kept, and the restored copy is\n"
+                           "placed beside it as \"name (restored YYYY-MM-DD).ext\", unless --overwrite is given.\n"
+                           "A time that --list-versions shows, given to --as-of, restores that version.\n"
                            "Settings keys for --get and --set (check boxes take 1 or 0, number fields a whole\n"
                            "number):\n");
     QString line = QStringLiteral(" ");
@@ -337,8 +427,12 @@ QString runnerUsage()
                            "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
                            "not read, a question left unanswered, an item refused), or a change was refused by a\n"
                            "rule (the settings file is left as it was), or --verify found a file that differs or\n"
-                           "could not be read (also when --repair copied it again); 2 usage error (also an unknown\n"
-                           "settings key or item number); 3 another Quillstow is running; 130 interrupted.\n");
+                           "could not be read (also when --repair copied it again), or a file was not restored;\n"
+                           "2 usage error (also an unknown settings key or item number); 3 another Quillstow is\n"
+                           "running; 130 interrupted.\n"
+                           "--status: 0 every item's last run succeeded and no backup is stale (older than twice\n"
+                           "its interval, 48 hours for Time of the Day, or staledays days for any item); 1\n"
+                           "otherwise, also for an item that has not run yet.\n");
     return text;
 }
 
@@ -375,10 +469,13 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         const QString &name;
         Command command;
     } commands[] = {
-        {AllName, Command::Run},       {ItemName, Command::Run},      {SourceName, Command::Run},
-        {ListName, Command::List},     {WatchName, Command::Watch},   {AddName, Command::Add},
-        {ModifyName, Command::Modify}, {RemoveName, Command::Remove}, {GetName, Command::Get},
-        {SetName, Command::Set},       {VerifyName, Command::Verify},
+        {AllName, Command::Run},         {ItemName, Command::Run},
+        {SourceName, Command::Run},      {ListName, Command::List},
+        {StatusName, Command::Status},   {WatchName, Command::Watch},
+        {AddName, Command::Add},         {ModifyName, Command::Modify},
+        {RemoveName, Command::Remove},   {GetName, Command::Get},
+        {SetName, Command::Set},         {VerifyName, Command::Verify},
+        {RestoreName, Command::Restore}, {ListVersionsName, Command::ListVersions},
     };
     // With --verify, --all, --item and --source choose the items to verify.
     const bool verifies = parser.isSet(VerifyName);
@@ -392,8 +489,9 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         }
     }
     if (given.size() != 1) {
-        error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --watch, "
-                                                 "--add, --modify, --remove, --get, --set or --verify.")
+        error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --status, "
+                                                 "--watch, --add, --modify, --remove, --get, --set, --verify, "
+                                                 "--restore or --list-versions.")
                                 : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }

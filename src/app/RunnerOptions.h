@@ -11,6 +11,7 @@ struct RunnerOptions
     {
         Run,
         List,
+        Status,
         Watch,
         Add,
         Modify,
@@ -18,6 +19,8 @@ struct RunnerOptions
         Get,
         Set,
         Verify,
+        Restore,
+        ListVersions,
         Help,
         Version,
     };
@@ -31,7 +34,7 @@ struct RunnerOptions
     Command command = Command::Help;
     Selection selection = Selection::All;
     QString settingsFile; // empty: the data folder as the desktop program finds it
-    int item = 0;         // 1-based, as --list numbers the items (--item, --modify, --remove)
+    int item = 0;         // 1-based, as --list numbers the items (--item, --modify, --remove, --restore, ...)
     QString source;
     bool yes = false;
     bool allowMassDelete = false;
@@ -48,6 +51,14 @@ struct RunnerOptions
     // --get KEY, --set KEY=VALUE: the option's name as the settings file spells it.
     QString key;
     QString value;
+
+    // --restore and --list-versions: paths in the normal relative form (none: every file), and where from
+    // and to.
+    QStringList paths;
+    QString asOf;        // a moment as parseRestoreMoment reads it; empty: the backup as it is
+    QString fromArchive; // an archive of the item
+    QString restoreTo;   // empty: the item's source folder
+    bool overwrite = false;
 
     // Whether the command writes the settings file (and so needs the data folder's lock).
     bool editsSettings() const;

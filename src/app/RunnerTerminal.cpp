@@ -168,13 +168,16 @@ bool RunnerTerminal::askTerminal(const QString &question)
 
 void RunnerTerminal::logUnattended(const QString &text)
 {
+    // Nobody decided: the backup that does not go on has failed.
+    m_answeredByUser = false;
     if (m_log)
-        m_log->addtolog(text);
+        m_log->addFailure(text);
 }
 
 RunHost::Answer RunnerTerminal::ask(const QString &question, Answer goesOn)
 {
     const Answer changesNothing = goesOn == Answer::Yes ? Answer::No : Answer::Yes;
+    m_answeredByUser = true;
     noteInterrupt();
     if (m_state.abort)
         return changesNothing;
@@ -190,6 +193,7 @@ RunHost::Answer RunnerTerminal::ask(const QString &question, Answer goesOn)
 
 RunHost::Answer RunnerTerminal::askMassDeletion(const QString &question)
 {
+    m_answeredByUser = true;
     noteInterrupt();
     if (m_state.abort)
         return Answer::No;
@@ -214,6 +218,7 @@ bool RunnerTerminal::showChangedFiles(const QStringList &lines)
     writeOut(QStringLiteral("Change(s):\n"));
     for (const QString &line : lines)
         writeOut(QStringLiteral("  ") + line + u'\n');
+    m_answeredByUser = true;
     noteInterrupt();
     if (m_state.abort)
         return false;

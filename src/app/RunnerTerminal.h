@@ -44,6 +44,7 @@ public:
     Answer askMassDeletion(const QString &question) override;
     void showError(const QString &text) override;
     bool showChangedFiles(const QStringList &lines) override;
+    bool answeredByUser() const override { return m_answeredByUser; }
     void setStatusText(const QString &) override {}
     QString caption() const override { return m_caption; }
     void setCaption(const QString &caption) override { m_caption = caption; }
@@ -62,6 +63,7 @@ private:
     Answers m_answers;
     bool m_progressTerminal;
     bool m_questionTerminal;
+    bool m_answeredByUser = true;
     ActivityLog *m_log = nullptr;
     QString m_caption = QStringLiteral("Quillstow");
 

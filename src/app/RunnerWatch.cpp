@@ -9,6 +9,7 @@
 #include "engine/RunState.h"
 #include "engine/SchedulerTick.h"
 #include "log/ActivityLog.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 
 #include <QCoreApplication>
@@ -43,10 +44,12 @@ public:
     Watcher(SettingsModel &settings, const QString &dataFolder, RunnerTerminal::Answers answers)
         : m_settings(settings), m_terminal(m_state, answers), m_log(settings.options, dataFolder, m_clock, &m_terminal),
           m_archiver(settings.options, m_log, m_terminal, m_state, m_clock),
-          m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver),
+          m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver), m_states(dataFolder + StateFileName),
           m_seen(FileStamp::of(settings.settingsFile))
     {
         m_terminal.setLog(&m_log);
+        loadItemStates(m_states);
+        m_engine.setStateFile(&m_states);
     }
 
     int run()
@@ -77,6 +80,9 @@ private:
         input.items = &m_settings.items;
         input.run = &m_state;
         input.now = m_clock.nowDays();
+        input.states = &m_states;
+        input.retryAfter = retryAfterDays(m_settings.options.retryminutes);
+        input.staleDays = m_settings.options.staledays;
         const TickDecision decision = Timer1Tick(input);
         if (decision.clearAbort)
             m_state.abort = false;
@@ -114,6 +120,7 @@ private:
     ActivityLog m_log;
     BackupArchiver m_archiver;
     BackupEngine m_engine;
+    ItemStateFile m_states;
     FileStamp m_seen;
 };
 

@@ -7,6 +7,10 @@ add_executable(quillstow-run
     ${CMAKE_CURRENT_LIST_DIR}/RunnerItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerOptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerStatus.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerStatus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerRestore.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerRestore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.h
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTerminal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerWatch.h

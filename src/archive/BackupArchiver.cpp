@@ -10,6 +10,7 @@
 #include "engine/RunState.h"
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
+#include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -72,17 +73,19 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
         fileName = QFile::decodeName(archiveName);
         ArchiveFolder archiveFolder(archiveFolderPath);
         if (!archiveFolder.isOpen()) {
-            m_log.addtolog(QStringLiteral("..error: ") + archiveFolder.error());
+            m_log.addFailure(QStringLiteral("..error: ") + archiveFolder.error());
             return Outcome::Failed;
         }
         removeUnfinishedArchives(archiveFolder, ArchiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
                                  m_log);
-        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder));
+        // A backup folder that is the target itself holds the attic, which is no part of the backup.
+        const QByteArray attic = m_options.dontcreatedir ? QFile::encodeName(InnerAtticName) : QByteArray();
+        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder), attic);
         for (const ZipSkippedEntry &skipped : added.skipped)
-            m_log.addtolog(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
-                           QStringLiteral(": ") + skipped.reason);
+            m_log.addFailure(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
+                             QStringLiteral(": ") + skipped.reason);
         if (!added.ok()) {
-            m_log.addtolog(QStringLiteral("..error: ") + added.message);
+            m_log.addFailure(QStringLiteral("..error: ") + added.message);
             return Outcome::Failed;
         }
         m_log.addtolog(QStringLiteral("..ready  (") + SizeToText(added.archiveSize) + QStringLiteral(")."));
@@ -90,7 +93,7 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
     } catch (const std::exception &) {
         // The archiver writes through a temporary file, so whatever stands at the archive path is a
         // previous archive and stays.
-        m_log.addtolog(QStringLiteral("..error on creating archive file"));
+        m_log.addFailure(QStringLiteral("..error on creating archive file"));
         return Outcome::Failed;
     }
 }

@@ -42,16 +42,6 @@ std::uint32_t externalAttributes(const ZipTreeEntry &entry)
     return (entry.mode & 0xFFFFu) << 16 | dos;
 }
 
-// libzip's text for a code; for system errors it adds errno's text.
-QString errorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
 struct ArchiveCloser
 {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -80,6 +70,15 @@ bool ZipArchiver::isStoredSuffix(const QByteArray &fileName)
            StoredSuffixes.end();
 }
 
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
 ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir)
 {
     QString folderPath;
@@ -90,7 +89,7 @@ ZipAddResult ZipArchiver::add(const QString &zipFileName, const QString &rootDir
 }
 
 ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
-                              const QByteArray &comment)
+                              const QByteArray &comment, const QByteArray &leftOutRootName)
 {
     m_abortRequested = false;
     m_totalBytes = 0;
@@ -116,14 +115,14 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
     if (!file.problem().isEmpty())
         return failure(ZIP_ER_OPEN, file.problem());
 
-    ZipTreeScan scan = scanZipTree(root, QFile::encodeName(folder.pathOf(fileName)));
+    ZipTreeScan scan = scanZipTree(root, QFile::encodeName(folder.pathOf(fileName)), leftOutRootName);
     if (!scan.error.isEmpty())
         return failure(ZIP_ER_OPEN, scan.error);
     m_skipped = std::move(scan.skipped);
 
     ZipSourceContext sources(*this, CompressionLevel);
     if (!sources.isValid())
-        return failure(ZIP_ER_ZLIB, errorText(ZIP_ER_ZLIB));
+        return failure(ZIP_ER_ZLIB, zipErrorText(ZIP_ER_ZLIB));
     ArchiveHandle archive(openArchive(file));
     if (!archive)
         return failure(m_openError.first, m_openError.second);

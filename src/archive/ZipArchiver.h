@@ -25,6 +25,9 @@ class ArchiveFolder;
 class ZipArchiveFile;
 struct zip;
 
+// libzip's text for one of its error codes (for a system error with errno's text).
+QString zipErrorText(int code);
+
 struct ZipProgressDetails
 {
     int totalPerCent = 0; // of the whole job
@@ -53,9 +56,9 @@ public:
     void setProgressHandler(ProgressHandler handler);
 
     // Packs rootDir into the archive fileName of the open folder. A comment, when given, becomes the
-    // archive's comment.
+    // archive's comment. The entry leftOutRootName at the top of rootDir is never packed.
     ZipAddResult add(const ArchiveFolder &folder, const QByteArray &fileName, const QString &rootDir,
-                     const QByteArray &comment = QByteArray());
+                     const QByteArray &comment = QByteArray(), const QByteArray &leftOutRootName = QByteArray());
     // The same for the archive at a path; its folder is opened for this add.
     ZipAddResult add(const QString &zipFileName, const QString &rootDir);
 

@@ -117,23 +117,39 @@ bool setEntryTimes(zip *archive, std::uint64_t index, const EntryTimes &times)
            set(ExtendedTimeExtraFieldId, extendedTimeCentralField(times), ZIP_FL_CENTRAL);
 }
 
-bool entryIsOlderThan(zip *archive, std::uint64_t index, const PosixTime &fileModified)
+bool entryModified(zip *archive, std::uint64_t index, PosixTime &modified, std::int64_t &resolutionTicks)
 {
-    const std::int64_t fileTicks = toFileTimeTicks(fileModified);
-    std::int64_t stored = 0;
-    if (parseNtfsModified(storedField(archive, index, NtfsExtraFieldId), stored))
-        return stored < fileTicks;
-
-    std::int64_t resolution = TicksPerSecond;
+    std::int64_t ticks = 0;
+    if (parseNtfsModified(storedField(archive, index, NtfsExtraFieldId), ticks)) {
+        const std::int64_t sinceEpoch = ticks - FileTimeEpochOffset * TicksPerSecond;
+        const std::int64_t seconds = sinceEpoch >= 0 ? sinceEpoch / TicksPerSecond
+                                                     : -((-sinceEpoch + TicksPerSecond - 1) / TicksPerSecond);
+        modified = {seconds, (sinceEpoch - seconds * TicksPerSecond) * 100};
+        resolutionTicks = 1;
+        return true;
+    }
     std::int64_t seconds = 0;
+    resolutionTicks = TicksPerSecond;
     if (!parseExtendedTimeModified(storedField(archive, index, ExtendedTimeExtraFieldId), seconds)) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
-            return true;
+            return false;
         seconds = st.mtime;
-        resolution = 2 * TicksPerSecond;
+        resolutionTicks = 2 * TicksPerSecond;
     }
-    stored = toFileTimeTicks({seconds, 0});
-    return stored < fileTicks - (fileTicks % resolution);
+    modified = {seconds, 0};
+    return true;
+}
+
+bool entryIsOlderThan(zip *archive, std::uint64_t index, const PosixTime &fileModified)
+{
+    const std::int64_t fileTicks = toFileTimeTicks(fileModified);
+    PosixTime stored;
+    std::int64_t resolution = 1;
+    if (!entryModified(archive, index, stored, resolution))
+        return true;
+    if (resolution == 1)
+        return toFileTimeTicks(stored) < fileTicks;
+    return toFileTimeTicks(stored) < fileTicks - (fileTicks % resolution);
 }

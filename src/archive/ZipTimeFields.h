@@ -39,6 +39,10 @@ bool parseExtendedTimeModified(const QByteArray &field, std::int64_t &seconds);
 // Writes the DOS time and both time fields of entry `index`, replacing any it had.
 bool setEntryTimes(zip *archive, std::uint64_t index, const EntryTimes &times);
 
+// The modification time the entry carries, at the finest resolution it has (NTFS 100 ns, extended 1 s,
+// DOS 2 s); resolutionTicks tells which, in 100 ns ticks. False when it carries none.
+bool entryModified(zip *archive, std::uint64_t index, PosixTime &modified, std::int64_t &resolutionTicks);
+
 // True when the stored entry is older than `fileModified`, compared at the finest resolution the
 // entry carries (NTFS 100 ns, extended 1 s, DOS 2 s), so that an unchanged file is never repacked.
 bool entryIsOlderThan(zip *archive, std::uint64_t index, const PosixTime &fileModified);

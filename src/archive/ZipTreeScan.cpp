@@ -30,7 +30,8 @@ PosixTime toPosixTime(const statx_timestamp &t)
 class TreeWalker
 {
 public:
-    TreeWalker(const QByteArray &root, const QByteArray &skipFile) : m_root(root)
+    TreeWalker(const QByteArray &root, const QByteArray &skipFile, const QByteArray &leftOutRootName)
+        : m_root(root), m_leftOutRootName(leftOutRootName)
     {
         struct statx info;
         if (!skipFile.isEmpty() && ::statx(AT_FDCWD, skipFile.constData(), 0, STATX_BASIC_STATS, &info) == 0)
@@ -97,6 +98,8 @@ private:
             const char *name = item->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
+            if (prefix.isEmpty() && !m_leftOutRootName.isEmpty() && m_leftOutRootName == name)
+                continue;
             addItem(::dirfd(dir), name, prefix + name);
         }
         ::closedir(dir);
@@ -148,6 +151,7 @@ private:
     }
 
     QByteArray m_root;
+    QByteArray m_leftOutRootName;
     ZipTreeScan m_scan;
     std::vector<FileId> m_ancestors;
     std::optional<FileId> m_skip; // the archive itself, when it lies inside the tree
@@ -155,7 +159,7 @@ private:
 
 } // namespace
 
-ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile)
+ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile, const QByteArray &leftOutRootName)
 {
-    return TreeWalker(root, skipFile).run();
+    return TreeWalker(root, skipFile, leftOutRootName).run();
 }

@@ -37,7 +37,9 @@ struct ZipTreeScan
 // Files in folder order (depth first); a folder gets an entry of its own only when nothing below it
 // does. Links are followed, except a folder link back to one of its own ancestors; anything that
 // is neither a regular file nor a folder (sockets, pipes, dangling links) is left out, and so is
-// skipFile, the archive being written, when it lies inside the tree: it must not pack itself. A
+// skipFile, the archive being written, when it lies inside the tree: it must not pack itself, and the
+// entry leftOutRootName at the top of the tree (the attic inside a backup folder), unseen. A
 // folder below the root that cannot be read, or an entry that cannot be examined, is skipped with
 // its reason and the rest is still listed; only a root that cannot be read is an error.
-ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile = QByteArray());
+ZipTreeScan scanZipTree(const QByteArray &root, const QByteArray &skipFile = QByteArray(),
+                        const QByteArray &leftOutRootName = QByteArray());

@@ -163,6 +163,21 @@ QDateTime fromDays(double days)
     return QDateTime(parts.date, parts.time);
 }
 
+QString dateTimeToIso(double days)
+{
+    const QDateTime local = fromDays(days);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+bool isoToDateTime(const QString &text, double &days)
+{
+    const QDateTime moment = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!moment.isValid())
+        return false;
+    days = toDays(moment.toLocalTime());
+    return true;
+}
+
 double fileTimeToDays(std::int64_t seconds, std::int64_t nanoseconds)
 {
     // Some file systems keep any 64-bit time; beyond what milliseconds can count it stays at the edge.

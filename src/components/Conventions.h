@@ -33,6 +33,11 @@ bool textToInt64(const QString &text, std::int64_t &value);
 double toDays(const QDateTime &local);
 QDateTime fromDays(double days);
 
+// ISO 8601 with the local offset ("2026-01-10T12:00:00+01:00"), for files and output that programs read
+// whatever the user's locale; reading accepts any ISO 8601 date-time and takes it to local time.
+QString dateTimeToIso(double days);
+bool isoToDateTime(const QString &text, double &days);
+
 // File times: seconds and nanoseconds since the Unix epoch (UTC) to local day-based time and back.
 double fileTimeToDays(std::int64_t seconds, std::int64_t nanoseconds = 0);
 bool daysToFileTime(double days, std::int64_t &seconds, std::int64_t &nanoseconds);

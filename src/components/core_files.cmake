@@ -3,6 +3,7 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Conventions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Clock.h
     ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileDescriptor.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_files.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_files_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_files_paths.cpp

@@ -14,6 +14,7 @@ target_sources(quillstow_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FolderIdentity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellWord.h
     ${CMAKE_CURRENT_LIST_DIR}/ShellWord.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FileDescriptor.h
     ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.h
-    ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ActivationSocket.h
+    ${CMAKE_CURRENT_LIST_DIR}/ActivationSocket.cpp)

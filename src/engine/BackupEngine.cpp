@@ -6,6 +6,7 @@
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
 #include "engine/ArchiveSteps.h"
+#include "engine/Attic.h"
 #include "engine/BackgroundListing.h"
 #include "engine/BuildFileList.h"
 #include "engine/CaseInsensitiveNames.h"
@@ -15,6 +16,7 @@
 #include "engine/ListingProblems.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
+#include "engine/RunEndLine.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 #include "engine/ShowChangedFiles.h"
@@ -25,6 +27,7 @@
 #include "engine/u_utils.h"
 #include "log/ActivityLog.h"
 #include "settings/ItemFolders.h"
+#include "settings/ItemStateFile.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>
@@ -55,12 +58,6 @@ public:
 private:
     Action m_action;
 };
-
-// The pattern "0.00" with the program's decimal separator.
-QString twoDecimals(double value)
-{
-    return QString::number(value, 'f', 2).replace(u'.', DecimalSeparator);
-}
 
 QString countText(qsizetype count)
 {
@@ -95,12 +92,16 @@ QString BackupEngine::SourceFolderName(const QString &source) const
 
 bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
+    m_lastRecord.reset();
     if (m_state.running || m_state.abort) {
         m_lastRunFailed = true;
         return false;
     }
     m_stepFailed = false;
     m_sourceChangeReported = false;
+    m_run.reset();
+    m_userStop.reset();
+    m_log.clearFirstFailure();
 
     m_host.setBarCaption(RunHost::Bar::Overall, QString());
     m_host.setBarVisible(RunHost::Bar::Overall, true);
@@ -120,9 +121,10 @@ bool BackupEngine::Backup(const QString &backupname, const QString &Asource, con
         m_log.addtolog(QString());
         result = runSteps(backupname, Asource, Atarget);
     } catch (const std::exception &e) {
-        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        m_log.addFailure(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
     }
     m_lastRunFailed = !result || m_stepFailed;
+    recordRun(Asource, Atarget, result);
     return result;
 }
 
@@ -141,13 +143,16 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
         return false;
     }
     // The Last Backup stamp is set before anything is asked, whatever the outcome.
-    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_clock.nowDays()));
+    m_run.emplace();
+    m_run->started = m_clock.nowDays();
+    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_run->started));
     m_settings.SaveBackupTimes();
 
     if (options.promptbefore) {
         m_host.restoreToFront();
         if (m_host.ask(QStringLiteral("Ready to start backup now?\n") + visibleText(backupname),
                        RunHost::Answer::Yes) != RunHost::Answer::Yes) {
+            noteUserStop(RunOutcome::Refused);
             m_state.running = false;
             return false;
         }
@@ -173,12 +178,12 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
     try {
         return runGuardedSteps(row, Asource, Atarget, startMs);
     } catch (const std::exception &e) {
-        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        m_log.addFailure(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
         if (!options.skipexceptions) {
             m_host.restoreToFront();
             m_host.showError(QStringLiteral("Exception during backup!"));
         }
-        logDuration(QStringLiteral("Backup failed ("), startMs);
+        logRunEnd(RunEnd::Failed, startMs);
         return false;
     }
 }
@@ -187,12 +192,16 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
 {
     const SettingsOptions &options = m_settings.options;
     RunContext context(options, m_state, m_host, m_log);
+    const FinalBlock keepTotals([&] {
+        m_run->filesFailed = context.totals.filesFailed;
+        m_run->bytesWritten = context.totals.bytesWritten;
+    });
     using Bar = RunHost::Bar;
 
     const ItemBackupFolder backupFolder(Asource, Atarget, options.dontcreatedir);
     const QString refusal = backupFolder.refusal(options, m_settings.items, row);
     if (!refusal.isEmpty()) {
-        m_log.addtolog(refusal);
+        m_log.addFailure(refusal);
         return false;
     }
     const QString &sourceRoot = backupFolder.sourceRoot;
@@ -200,14 +209,20 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     const QString &itemName = backupFolder.itemName;
     const QString &itemTargetFolder = backupFolder.itemFolder;
     const TargetTree &tree = backupFolder.tree;
+    Attic attic(QFile::encodeName(targetRoot), QFile::encodeName(backupFolder.atticName), m_clock.now());
+    Attic *const atticMoves = options.attic ? &attic : nullptr;
+    // A tree that lands in the target folder itself shares it with the attic, which is no part of it.
+    const std::string &innerAttic = backupFolder.innerAttic;
     // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
     // another folder, while the run goes on must not pass for the source.
     const SourceRootWatch sourceWatch(Asource);
     // Learnt before the backup is listed: the answer may come from a probe entry made in it.
     const NameCase targetCase =
         m_nameCase(QFile::encodeName(FolderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
-    const ListingOptions targetListing{
-        .followLinks = false, .followRootLink = itemName.isEmpty(), .removeCopyLeftoversBefore = nowForListing()};
+    const ListingOptions targetListing{.followLinks = false,
+                                       .followRootLink = itemName.isEmpty(),
+                                       .removeCopyLeftoversBefore = nowForListing(),
+                                       .reservedRootName = innerAttic};
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -223,6 +238,11 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         m_log.addtolog(QStringLiteral("..skipped folder ") + sourceList.root() + decodeRelative(relative) +
                        QStringLiteral(": it is the backup folder or holds it"));
     };
+    sourceListing.reservedRootName = innerAttic;
+    sourceListing.rootNameSkipped = [&](std::string_view relative) {
+        m_log.addtolog(QStringLiteral("..skipped ") + sourceList.root() + decodeRelative(relative) +
+                       QStringLiteral(": the backup folder keeps its attic under that name"));
+    };
     BuildFileList(sourceList, Asource, sourceListing);
     if (logListingProblems(m_log, sourceList))
         m_stepFailed = true;
@@ -231,6 +251,12 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
         FilterSourceList(context, m_settings.masks, sourceList);
+    // Nothing is left to do for an aborted run but to say so.
+    if (m_state.abort) {
+        m_stepFailed = true;
+        logRunEnd(RunEnd::Aborted, startMs);
+        return true;
+    }
     if (!sourceWatch.unchanged()) {
         reportSourceChanged(sourceRoot);
         return false;
@@ -249,6 +275,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
                                      QStringLiteral(" MBytes free on target drive ") + itemTargetFolder.left(1) +
                                      QStringLiteral(". Abort backup?");
             if (m_host.ask(question, RunHost::Answer::No) == RunHost::Answer::Yes) {
+                noteUserStop(RunOutcome::Cancelled);
                 m_log.addtolog(QStringLiteral("..Aborted by user."));
                 return false;
             }
@@ -280,9 +307,10 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
             break;
         case PreviewOutcome::Failed:
             m_stepFailed = true;
-            m_log.addtolog(QStringLiteral("..error(s) on checking changed files."));
+            m_log.addFailure(QStringLiteral("..error(s) on checking changed files."));
             break;
         case PreviewOutcome::Cancelled:
+            noteUserStop(RunOutcome::Cancelled);
             cancelled = true;
             m_stepFailed = true; // the item was not backed up
             break;
@@ -296,8 +324,9 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (!cancelled && options.synchronize && !m_state.abort && extra != 0) {
         context.setBarCaption(Bar::Overall, QStringLiteral("Checking files to remove.."));
         m_log.addtolog(QStringLiteral("Checking for files to delete from backup.."));
-        synchronisation.emplace(context, targetList, tree);
+        synchronisation.emplace(context, targetList, tree, atticMoves);
         if (!synchronisation->prepare(sourceList, targetCase, Asource)) {
+            noteUserStop(RunOutcome::Refused);
             m_stepFailed = true;
             synchronisation.reset();
         }
@@ -309,12 +338,14 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     context.setBarPosition(Bar::Overall, 40);
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
-        const bool ok = CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder);
+        const bool ok =
+            CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder, atticMoves);
+        m_run->filesCopied = copied;
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
         copyFailed = !ok;
         m_stepFailed = m_stepFailed || !ok;
         if (!ok)
-            m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
+            m_log.addFailure(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
         else if (copied > 0 || options.showactions)
             m_log.addtolog(QStringLiteral("..") + counts + QStringLiteral(" files copied"));
     }
@@ -327,7 +358,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         const int error = tree.syncFileSystem();
         if (error != 0) {
             m_stepFailed = true;
-            m_log.addtolog(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
+            m_log.addFailure(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(error));
         }
         return error == 0;
     };
@@ -342,7 +373,9 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         synchronisation->report();
         m_stepFailed = m_stepFailed || synchronisation->failed();
         deleted = synchronisation->deleted();
+        m_run->filesDeleted = deleted.files;
     }
+    attic.report(context);
     if (!m_sourceChangeReported && !sourceWatch.unchanged())
         reportSourceChanged(sourceRoot);
 
@@ -351,13 +384,20 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     context.setBarCaption(Bar::Overall, QString());
     if ((copied > 0 && !flushed) || deleted.entries > 0)
         flush();
-    logDuration(QStringLiteral("Backup ready ("), startMs);
+    if (!m_stepFailed && !cancelled && !m_state.abort)
+        attic.removeRunsOlderThan(context, options.atticdays, m_clock.now());
 
     context.setBarPosition(Bar::Overall, 97);
     const bool changedBackup = copied > 0 || deleted.entries > 0;
     if (options.autoarchive && !m_state.abort && !options.autoarchivefolder.isEmpty() && changedBackup)
         archiveAfterBackup(itemTargetFolder);
     context.setBarPosition(Bar::Overall, 100);
+    // Last, so that it also tells of the archive.
+    logRunEnd(m_state.abort  ? RunEnd::Aborted
+              : cancelled    ? RunEnd::Cancelled
+              : m_stepFailed ? RunEnd::FinishedWithErrors
+                             : RunEnd::Ready,
+              startMs);
     return true;
 }
 
@@ -365,9 +405,9 @@ void BackupEngine::reportCaseCollisions(FileList &sourceList)
 {
     for (const CaseCollision &collision : setAsideCaseCollisions(sourceList)) {
         m_stepFailed = true;
-        m_log.addtolog(QStringLiteral("..not backed up: ") + collision.first + QStringLiteral(" and ") +
-                       collision.second +
-                       QStringLiteral(" differ only in letter case, which the backup folder does not tell apart"));
+        m_log.addFailure(QStringLiteral("..not backed up: ") + collision.first + QStringLiteral(" and ") +
+                         collision.second +
+                         QStringLiteral(" differ only in letter case, which the backup folder does not tell apart"));
     }
 }
 
@@ -375,14 +415,43 @@ void BackupEngine::reportSourceChanged(const QString &sourceRoot)
 {
     m_stepFailed = true;
     m_sourceChangeReported = true;
-    m_log.addtolog(QStringLiteral("..source folder [") + sourceRoot +
-                   QStringLiteral("] is no longer the folder the backup started with (unmounted or replaced)"));
+    m_log.addFailure(QStringLiteral("..source folder [") + sourceRoot +
+                     QStringLiteral("] is no longer the folder the backup started with (unmounted or replaced)"));
+}
+
+void BackupEngine::noteUserStop(RunOutcome stop)
+{
+    if (!m_userStop && m_host.answeredByUser())
+        m_userStop = stop;
+}
+
+RunOutcome BackupEngine::outcomeOf(bool result) const
+{
+    if (m_state.abort)
+        return RunOutcome::Cancelled;
+    if (m_userStop)
+        return *m_userStop;
+    return result && !m_stepFailed ? RunOutcome::Succeeded : RunOutcome::Failed;
+}
+
+void BackupEngine::recordRun(const QString &Asource, const QString &Atarget, bool result)
+{
+    if (!m_run)
+        return; // no item was run
+    m_run->outcome = outcomeOf(result);
+    m_run->ended = m_clock.nowDays();
+    if (m_run->outcome != RunOutcome::Succeeded)
+        m_run->firstFailure = m_log.firstFailure();
+    m_lastRecord = m_run;
+    if (m_states && !m_states->record(Asource, Atarget, *m_run, &m_settings.items))
+        m_log.addtolog(QStringLiteral("..error writing ") + m_states->path());
 }
 
 void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
 {
     const SettingsOptions &options = m_settings.options;
     if (!FolderExists(options.autoarchivefolder)) {
+        m_stepFailed = true; // the archive asked for was not made
         m_log.addtolog(QStringLiteral("Archive folder doesn't exist ") + options.autoarchivefolder);
         return;
     }
@@ -399,17 +468,9 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
         m_archive->RemoveOldArchives();
 }
 
-void BackupEngine::logDuration(const QString &prefix, qint64 startMs)
+void BackupEngine::logRunEnd(RunEnd end, qint64 startMs)
 {
-    const double seconds = static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0;
-    QString text;
-    if (seconds > 500)
-        text = twoDecimals(seconds / 3600.0) + QStringLiteral("h).");
-    else if (seconds > 100)
-        text = twoDecimals(seconds / 60.0) + QStringLiteral("min).");
-    else
-        text = twoDecimals(seconds) + QStringLiteral("s).");
-    m_log.addtolog(prefix + text);
+    m_log.addtolog(runEndLine(end, static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0));
 }
 
 bool BackupEngine::BackupAll()

@@ -5,18 +5,22 @@
 // that whoever hosts it owns.
 
 #include "components/FolderIdentity.h"
+#include "settings/ItemRunState.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ActivityLog;
 class ArchiveSteps;
 class Clock;
 class FileList;
+class ItemStateFile;
 class RunHost;
 class SettingsModel;
+enum class RunEnd;
 struct RunState;
 
 class BackupEngine
@@ -36,6 +40,12 @@ public:
     // step that ended with failures, a question that could not be asked, an item refused.
     bool lastRunFailed() const { return m_lastRunFailed; }
 
+    // Where each run of an item is recorded when it ends; none by default.
+    void setStateFile(ItemStateFile *states) { m_states = states; }
+    // What the last Backup call came to; nothing when it ran no item (a run already going on, an abort
+    // before it started, an item not in the list).
+    const std::optional<ItemRunRecord> &lastRecord() const { return m_lastRecord; }
+
     // The name of the item's sub-folder in the target: the source's ASCII letters and digits, or empty
     // with dontcreatedir.
     QString SourceFolderName(const QString &source) const;
@@ -48,10 +58,15 @@ private:
     bool runSteps(const QString &backupname, const QString &Asource, const QString &Atarget);
     bool runGuardedSteps(int row, const QString &Asource, const QString &Atarget, qint64 startMs);
     void archiveAfterBackup(const QString &itemTargetFolder);
-    void logDuration(const QString &prefix, qint64 startMs);
+    // The run's last line: how it ended and the time since startMs.
+    void logRunEnd(RunEnd end, qint64 startMs);
     // Takes source names that the backup folder cannot tell apart out of the run, each pair with its line.
     void reportCaseCollisions(FileList &sourceList);
     void reportSourceChanged(const QString &sourceRoot);
+    // The user's own No or Cancel stops the run as the user wanted; an answer the host gave by itself fails it.
+    void noteUserStop(RunOutcome stop);
+    RunOutcome outcomeOf(bool result) const;
+    void recordRun(const QString &Asource, const QString &Atarget, bool result);
 
     SettingsModel &m_settings;
     RunState &m_state;
@@ -63,5 +78,10 @@ private:
     // Set by the steps of the current run when one of them ended with failures.
     bool m_stepFailed = false;
     bool m_sourceChangeReported = false;
+    ItemStateFile *m_states = nullptr;
+    // The record of the run going on: its start, counts and, once it ends, its outcome.
+    std::optional<ItemRunRecord> m_run;
+    std::optional<RunOutcome> m_userStop;
+    std::optional<ItemRunRecord> m_lastRecord;
     std::function<NameCase(const QByteArray &folder)> m_nameCase = folderNameCase;
 };

@@ -1,8 +1,10 @@
 #include "engine/BackupVerifier.h"
 
+#include "components/Clock.h"
 #include "components/FileDescriptor.h"
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/Attic.h"
 #include "engine/BuildFileList.h"
 #include "engine/ChangeDetection.h"
 #include "engine/CopyChangedFiles.h"
@@ -101,7 +103,7 @@ int PairReader::openBackup(std::string_view relative)
 
 PairResult PairReader::unreadable(const QString &path, const QString &reason)
 {
-    m_context.addtolog(QStringLiteral("..cannot verify ") + path + QStringLiteral(": ") + reason);
+    m_context.addFailure(QStringLiteral("..cannot verify ") + path + QStringLiteral(": ") + reason);
     return PairResult::Unreadable;
 }
 
@@ -155,14 +157,14 @@ PairResult PairReader::compare(qsizetype b)
 
     if (sourceSide.size == backupSide.size && sourceSide.digest == backupSide.digest)
         return PairResult::Same;
-    m_context.addtolog(QStringLiteral("..content differs from the source: ") + backupPath);
+    m_context.addFailure(QStringLiteral("..content differs from the source: ") + backupPath);
     return PairResult::Differ;
 }
 
 } // namespace
 
-BackupVerifier::BackupVerifier(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log)
-    : m_settings(settings), m_state(state), m_host(host), m_log(log)
+BackupVerifier::BackupVerifier(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log, Clock &clock)
+    : m_settings(settings), m_state(state), m_host(host), m_log(log), m_clock(clock)
 {
 }
 
@@ -177,7 +179,7 @@ bool BackupVerifier::verifyItem(int row, bool repair)
         m_log.addtolog(QString());
         result = verifySteps(row, repair);
     } catch (const std::exception &e) {
-        m_log.addtolog(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
+        m_log.addFailure(QStringLiteral("..exception: ") + QString::fromLocal8Bit(e.what()));
     }
     m_host.setBarVisible(RunHost::Bar::Overall, false);
     m_host.setBarVisible(RunHost::Bar::Step, false);
@@ -210,7 +212,7 @@ bool BackupVerifier::verifySteps(int row, bool repair)
     const ItemBackupFolder backupFolder(source, target, options.dontcreatedir);
     const QString refusal = backupFolder.refusal(options, m_settings.items, row);
     if (!refusal.isEmpty()) {
-        m_log.addtolog(refusal);
+        m_log.addFailure(refusal);
         return false;
     }
     const QString &sourceRoot = backupFolder.sourceRoot;
@@ -224,6 +226,7 @@ bool BackupVerifier::verifySteps(int row, bool repair)
     m_log.addtolog(QStringLiteral("Generating source file list [") + sourceRoot + QStringLiteral("].."));
     ListingOptions sourceListing;
     sourceListing.excludedFolders = backupFolderAndAncestors(itemFolder, backupFolder.targetRoot);
+    sourceListing.reservedRootName = backupFolder.innerAttic;
     BuildFileList(sourceList, source, sourceListing);
     bool good = !logListingProblems(m_log, sourceList);
     if (options.enable_filter)
@@ -231,18 +234,25 @@ bool BackupVerifier::verifySteps(int row, bool repair)
     m_log.addtolog(QStringLiteral("Generating backup file list [") + itemFolder + QStringLiteral("].."));
     // Read only: leftovers of a killed copy are a run's to remove.
     BuildFileList(targetList, itemFolder,
-                  ListingOptions{.followLinks = false, .followRootLink = backupFolder.itemName.isEmpty()});
+                  ListingOptions{.followLinks = false,
+                                 .followRootLink = backupFolder.itemName.isEmpty(),
+                                 .reservedRootName = backupFolder.innerAttic});
     good = !logListingProblems(m_log, targetList) && good;
 
     std::vector<bool> differing;
     good = compareTrees(context, sourceList, targetList, tree, itemFolder, differing) && good;
     if (repair && m_counts.differing > 0 && !m_state.abort) {
         if (sourceWatch.unchanged()) {
-            good = copyAgain(context, sourceList, targetList, tree, itemFolder, differing) && good;
+            Attic attic(QFile::encodeName(backupFolder.targetRoot), QFile::encodeName(backupFolder.atticName),
+                        m_clock.now());
+            good = copyAgain(context, sourceList, targetList, tree, itemFolder, differing,
+                             options.attic ? &attic : nullptr) &&
+                   good;
+            attic.report(context);
         } else {
-            m_log.addtolog(QStringLiteral("..source folder [") + sourceRoot +
-                           QStringLiteral("] is no longer the folder the verification started with (unmounted or "
-                                          "replaced); nothing copied"));
+            m_log.addFailure(QStringLiteral("..source folder [") + sourceRoot +
+                             QStringLiteral("] is no longer the folder the verification started with (unmounted or "
+                                            "replaced); nothing copied"));
             good = false;
         }
     }
@@ -314,7 +324,7 @@ bool BackupVerifier::compareTrees(RunContext &context, const FileList &source, c
 }
 
 bool BackupVerifier::copyAgain(RunContext &context, FileList &source, const FileList &target, const TargetTree &tree,
-                               const QString &itemFolder, const std::vector<bool> &differing)
+                               const QString &itemFolder, const std::vector<bool> &differing, Attic *attic)
 {
     // The files and the folders above them, so that the copy step gives those folders back their times.
     std::unordered_set<std::string> folders;
@@ -332,15 +342,16 @@ bool BackupVerifier::copyAgain(RunContext &context, FileList &source, const File
     m_log.addtolog(QStringLiteral("Copying the differing files again.."));
     int attempts = 0;
     int copied = 0;
-    const bool ok = CopyChangedFiles(context, source, target, tree, attempts, copied, itemFolder, CopyChoice::Every);
+    const bool ok =
+        CopyChangedFiles(context, source, target, tree, attempts, copied, itemFolder, attic, CopyChoice::Every);
     const int flushError = copied > 0 ? tree.syncFileSystem() : 0;
     m_counts.copiedAgain = copied;
     const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
     if (!ok)
-        m_log.addtolog(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
+        m_log.addFailure(QStringLiteral("..error(s) while copying, ") + counts + QStringLiteral(" files copied"));
     else
         m_log.addtolog(QStringLiteral("..") + counts + QStringLiteral(" files copied again"));
     if (flushError != 0)
-        m_log.addtolog(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(flushError));
+        m_log.addFailure(QStringLiteral("..error writing the backup to disk: ") + qt_error_string(flushError));
     return ok && flushError == 0;
 }

@@ -4,7 +4,8 @@
 // both sides and compared by content, so that silent corruption, a torn copy or a file changed without a
 // change of its time comes to light. The backup folder is found, refused and read as a run finds,
 // refuses and reads it: through its TargetTree, never through a link. Without repair nothing is written;
-// with it the files that differ are copied again by the run's own copy step.
+// with it the files that differ are copied again by the run's own copy step, which (with the attic on) moves
+// the copies they replace into the item's attic.
 
 #include <QString>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 class ActivityLog;
+class Attic;
+class Clock;
 class FileList;
 class SettingsModel;
 class RunContext;
@@ -33,7 +36,8 @@ public:
         int copiedAgain = 0;    // differing files copied again (with repair)
     };
 
-    BackupVerifier(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log);
+    // clock names the attic run of a repair.
+    BackupVerifier(SettingsModel &settings, RunState &state, RunHost &host, ActivityLog &log, Clock &clock);
 
     // Verifies the item of that row (0-based); with repair, copies every file found to differ again. True
     // when every pair compared holds the same content and nothing stood in the way (an unreadable file or
@@ -50,13 +54,15 @@ private:
     // Reads every pair of equal size and time; marks those whose contents differ in differing.
     bool compareTrees(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       const QString &itemFolder, std::vector<bool> &differing);
-    // Copies the files marked in differing again; the source list keeps only them and their folders.
+    // Copies the files marked in differing again; the source list keeps only them and their folders. attic
+    // (may be null) takes the copies they replace.
     bool copyAgain(RunContext &context, FileList &source, const FileList &target, const TargetTree &tree,
-                   const QString &itemFolder, const std::vector<bool> &differing);
+                   const QString &itemFolder, const std::vector<bool> &differing, Attic *attic);
 
     SettingsModel &m_settings;
     RunState &m_state;
     RunHost &m_host;
     ActivityLog &m_log;
+    Clock &m_clock;
     Counts m_counts;
 };

@@ -144,8 +144,19 @@ private:
                    m_options.removeCopyLeftoversBefore;
     }
 
+    bool isReservedName(const char *name) const
+    {
+        if (!m_relative.empty() || m_options.reservedRootName.empty() || m_options.reservedRootName != name)
+            return false;
+        if (m_options.rootNameSkipped)
+            m_options.rootNameSkipped(m_options.reservedRootName);
+        return true;
+    }
+
     void listEntry(int folderFd, const char *name)
     {
+        if (isReservedName(name))
+            return;
         struct stat st;
         if (!entryStatus(folderFd, name, st))
             return;

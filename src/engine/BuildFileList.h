@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct ListingOptions
     // Each folder left out is passed to excludedFolderSkipped, by its relative path.
     std::vector<FileIdentity> excludedFolders{};
     std::function<void(std::string_view relativePath)> excludedFolderSkipped{};
+    // An entry name at the top of the tree that is never listed, entry and contents: the attic that lies
+    // inside a target folder receiving a tree directly. What stands there is passed to rootNameSkipped.
+    std::string reservedRootName{};
+    std::function<void(std::string_view relativePath)> rootNameSkipped{};
 };
 
 // Fills the list with the entries of the folder's whole tree, the folder itself not included. A missing

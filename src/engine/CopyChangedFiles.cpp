@@ -3,6 +3,7 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/Attic.h"
 #include "engine/AttributeCopier.h"
 #include "engine/ChangeDetection.h"
 #include "engine/CopyPipeline.h"
@@ -68,9 +69,9 @@ class CopyStep
 {
 public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-             const QString &targetFolder, CopyChoice choice)
+             const QString &targetFolder, Attic *attic, CopyChoice choice)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)),
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic),
           m_choice(choice), m_checks{.readBack = context.options.verifyaftercopy, .write = context.copyWriter},
           m_root(::geteuid() == 0), m_attributes(m_root)
     {
@@ -84,13 +85,20 @@ public:
     bool run(int &attempts, int &copied);
 
 private:
-    // What one entry reports: its lines, and the copy that decides how they end.
+    // What one entry reports: its lines, and the copy that decides how they end (with what it takes to
+    // make that copy once more).
     struct Report
     {
         QStringList lines;
         bool copyHandedOver = false;
         QString sourcePath;
         std::int64_t size = 0;
+        qsizetype failureLine = -1; // the first of lines that reports a failure
+        QByteArray nativeSource;
+        std::string relative;
+        FolderHandle folder;
+        bool targetMayExist = true;
+        bool retried = false;
     };
     enum class Outcome
     {
@@ -113,10 +121,17 @@ private:
     void touch(std::string_view folder);
     Outcome copy(Report &report, std::unique_ptr<CopySource> file, std::string_view name, bool targetMayExist);
     void say(Report &report, const QString &line);
+    void sayFailure(Report &report, const QString &line);
     void finish(Report &&report);
     // Reports the copies handed over, oldest first: those finished, or all of them with wait.
     void collect(bool wait);
-    void reportCopy(Report &report, int error, PendingReplacement &&replacement);
+    // True when the copy (or its second try) succeeded.
+    bool reportCopy(Report &report, int error, PendingReplacement &&replacement);
+    // After a copy that found no space: the attic's oldest runs make room and the copy is made once more,
+    // here. Nothing when nothing could be removed, else whether the second try succeeded.
+    std::optional<bool> retryWithRoom(Report &report);
+    // Moves the earlier copy that pending replacement i takes the place of into the attic: 0 or errno.
+    int moveReplacedToAttic(std::size_t i);
     // Flushes and renames the copies that wait to replace earlier ones; reports those that failed.
     void placePending();
     void addLines(const Report &report);
@@ -138,6 +153,7 @@ private:
     const FileList &m_target;
     const TargetTree &m_tree;
     const QString m_targetBase;
+    Attic *m_attic;
     const CopyChoice m_choice;
     const CopyChecks m_checks;
     std::optional<CopyPipeline> m_pipeline;
@@ -226,6 +242,9 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     Report report;
     report.sourcePath = m_source.path(b);
     report.size = sourceStatus.size;
+    report.nativeSource = m_source.nativePath(b);
+    report.relative = relative;
+    report.targetMayExist = j != FileList::NotFound;
     // Nothing can be placed where no folder could be had; the line about the folder says why.
     if (!enterFolder(report, parentOf(relative))) {
         finish(std::move(report));
@@ -257,8 +276,8 @@ CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
         if (isGone(errno))
             return Outcome::Next; // gone since the listing
         // Out of reach (a path too long for the system, a folder closed meanwhile): a failure, not a skip.
-        say(report,
-            QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") + qt_error_string(errno));
+        sayFailure(report, QStringLiteral("..cannot read folder ") + m_source.path(b) + QStringLiteral(": ") +
+                               qt_error_string(errno));
         m_result = false;
         finish(std::move(report));
         return m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -289,11 +308,12 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
             // Said once for each link, however many entries lie below it.
             if (m_reportedLinks.insert(*link).second) {
                 const QString linkPath = link->empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(*link);
-                say(report, QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
+                sayFailure(report,
+                           QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
             }
             return false;
         }
-        say(report, QStringLiteral("..failed to create directory ") + path);
+        sayFailure(report, QStringLiteral("..failed to create directory ") + path);
         return false;
     }
     if (created && m_options.showactions)
@@ -390,6 +410,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     }
     m_context.setBarCaption(RunHost::Bar::Step, visibleText(fileNamePart(report.sourcePath)));
     m_context.state.lastCopyErrorMsg.clear();
+    report.folder = m_folder;
 
     // A small file's progress is all or nothing, so nobody misses it on a helper thread.
     if (m_pipeline && file->status().st_size <= LargestHandedOver) {
@@ -407,15 +428,22 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     collect(true);
     addLines(report);
     PendingReplacement replacement;
-    const bool done =
-        CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks);
+    int error = 0;
+    CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks, &error);
     report.lines.clear();
-    reportCopy(report, done ? 0 : -1, std::move(replacement));
+    const bool done = reportCopy(report, error, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
 }
 
 void CopyStep::say(Report &report, const QString &line)
 {
+    report.lines.append(line);
+}
+
+void CopyStep::sayFailure(Report &report, const QString &line)
+{
+    if (report.failureLine < 0)
+        report.failureLine = report.lines.size();
     report.lines.append(line);
 }
 
@@ -429,8 +457,12 @@ void CopyStep::finish(Report &&report)
 
 void CopyStep::addLines(const Report &report)
 {
-    for (const QString &line : report.lines)
-        m_context.addtolog(line);
+    for (qsizetype i = 0; i < report.lines.size(); ++i) {
+        if (i == report.failureLine)
+            m_context.addFailure(report.lines.at(i));
+        else
+            m_context.addtolog(report.lines.at(i));
+    }
 }
 
 void CopyStep::collect(bool wait)
@@ -453,28 +485,72 @@ void CopyStep::collect(bool wait)
     }
 }
 
-void CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replacement)
+bool CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replacement)
 {
     if (error == 0) {
         ++m_copied;
+        m_context.totals.bytesWritten += report.size;
         CopyProgress(m_context, report.size, report.size);
         if (!replacement.temporary.empty()) {
             m_pending.push_back(std::move(replacement));
             m_pendingBytes += report.size;
-            m_pendingReports.push_back(Report{{}, false, report.sourcePath, report.size});
+            Report pending;
+            pending.sourcePath = report.sourcePath;
+            pending.size = report.size;
+            pending.relative = report.relative;
+            m_pendingReports.push_back(std::move(pending));
             if (m_pending.size() >= MaxPendingReplacements || m_pendingBytes >= MaxPendingBytes)
                 placePending();
         }
-        return;
+        return true;
+    }
+    if (error == ENOSPC && m_attic && !report.retried) {
+        if (const std::optional<bool> retried = retryWithRoom(report))
+            return *retried;
     }
     m_result = false;
-    m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                       SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+    ++m_context.totals.filesFailed;
+    m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                         SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+    return false;
+}
+
+std::optional<bool> CopyStep::retryWithRoom(Report &report)
+{
+    report.retried = true;
+    if (m_attic->makeRoom(m_context, report.size) == 0)
+        return std::nullopt;
+    CopySource file;
+    file.open(report.nativeSource);
+    PendingReplacement replacement;
+    int error = 0;
+    CopyWithProgress(m_context, file, report.folder, nameOf(report.relative), &replacement, report.targetMayExist,
+                     &m_attributes, &m_checks, &error);
+    return reportCopy(report, error, std::move(replacement));
+}
+
+int CopyStep::moveReplacedToAttic(std::size_t i)
+{
+    const PendingReplacement &copy = m_pending[i];
+    // A new file waits only to be read back: there is no earlier copy to keep.
+    if (!copy.replaces)
+        return 0;
+    const std::string &relative = m_pendingReports[i].relative;
+    const int error = m_attic->moveIn(copy.folder, copy.name, relative);
+    const QString path = m_targetBase + relativeText(relative);
+    if (error == 0)
+        m_attic->noteMoved(m_context, path, 1);
+    else if (error != ENOENT)
+        m_context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
+                             qt_error_string(error));
+    return error == ENOENT ? 0 : error;
 }
 
 void CopyStep::placePending()
 {
-    const std::vector<int> errors = placeReplacements(m_pending);
+    const std::vector<int> errors =
+        m_attic ? placeReplacements(m_pending, [this](std::size_t i) { return moveReplacedToAttic(i); })
+                : placeReplacements(m_pending);
     for (std::size_t i = 0; i < errors.size(); ++i) {
         if (errors[i] == 0)
             continue;
@@ -482,8 +558,10 @@ void CopyStep::placePending()
         m_result = false;
         m_context.state.lastCopyErrorMsg = copyErrorText(errors[i]);
         const Report &report = m_pendingReports[i];
-        m_context.addtolog(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                           SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+        ++m_context.totals.filesFailed;
+        m_context.totals.bytesWritten -= report.size;
+        m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
+                             SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
     }
     m_pendingReports.clear();
     m_pendingBytes = 0;
@@ -492,14 +570,14 @@ void CopyStep::placePending()
 } // namespace
 
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      int &attempts, int &copied, const QString &targetFolder, CopyChoice choice)
+                      int &attempts, int &copied, const QString &targetFolder, Attic *attic, CopyChoice choice)
 {
-    return CopyStep(context, source, target, tree, targetFolder, choice).run(attempts, copied);
+    return CopyStep(context, source, target, tree, targetFolder, attic, choice).run(attempts, copied);
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
                       PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes,
-                      const CopyChecks *checks)
+                      const CopyChecks *checks, int *errorCode)
 {
     const int error = copyFileInto(
         source, folder, name,
@@ -509,6 +587,8 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
             return !context.state.abort;
         },
         replacement, targetMayExist, attributes, checks);
+    if (errorCode)
+        *errorCode = error;
     if (error == 0)
         return true;
     context.state.lastCopyErrorMsg = copyErrorText(error);

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -265,6 +267,17 @@ int checkSourceUnchanged(const CopySource &source)
     return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) ? 0 : SourceChangedWhileCopied;
 }
 
+const CopyWriteFn PlainWrite;
+
+// The content, and then the check that the source did not change meanwhile; written and write as
+// RangeCopier takes them.
+int copyCheckedContent(const CopySource &source, int out, const CopyProgressFn &progress, Sha256 *written,
+                       const CopyWriteFn &write)
+{
+    const int error = copyContent(source.fd(), out, source.status(), progress, written, write);
+    return error != 0 ? error : checkSourceUnchanged(source);
+}
+
 // The copy as the disk holds it, once its data is there: dropped from the cache and read again, it must be
 // what was written. 0, CopyReadBackDiffers, or the errno value of a failure.
 int readBackDiffers(const FolderHandle &folder, const std::string &temporary, const Sha256::Digest &written,
@@ -298,6 +311,17 @@ int CopySource::open(const QByteArray &path)
 {
     // O_NONBLOCK: a pipe that took the file's place must not hang the run; regular files ignore it.
     m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return checkOpened();
+}
+
+int CopySource::openAt(int folderFd, const char *name)
+{
+    m_fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    return checkOpened();
+}
+
+int CopySource::checkOpened()
+{
     if (m_fd < 0)
         return m_error = errno;
     if (::fstat(m_fd, &m_status) != 0)
@@ -320,6 +344,11 @@ bool CopySource::missing() const
     return m_error == ENOENT || m_error == ENOTDIR || m_error == ELOOP || m_error == EISDIR || m_error == EINVAL;
 }
 
+int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress)
+{
+    return copyCheckedContent(source, out, progress, nullptr, PlainWrite);
+}
+
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
                       AttributeCopier *attributes)
 {
@@ -340,7 +369,6 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
                  const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist,
                  AttributeCopier *attributes, const CopyChecks *checks)
 {
-    static const CopyWriteFn PlainWrite;
     if (source.error() != 0)
         return source.error();
     const struct stat &st = source.status();
@@ -355,9 +383,7 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (checks && checks->readBack)
         hash.emplace();
     int error =
-        copyContent(source.fd(), out.get(), st, progress, hash ? &*hash : nullptr, checks ? checks->write : PlainWrite);
-    if (error == 0)
-        error = checkSourceUnchanged(source);
+        copyCheckedContent(source, out.get(), progress, hash ? &*hash : nullptr, checks ? checks->write : PlainWrite);
     std::optional<Sha256::Digest> written;
     if (error == 0 && hash) {
         written = hash->finish();
@@ -395,7 +421,8 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (error == 0 && written && !waits)
         error = readBackDiffers(folder, temporary, *written, hash->size(), progress);
     if (error == 0 && waits) {
-        *replacement = PendingReplacement{folder, std::move(temporary), target, written, written ? hash->size() : 0};
+        *replacement =
+            PendingReplacement{folder, std::move(temporary), target, replacing, written, written ? hash->size() : 0};
         return 0;
     }
     if (error == 0 && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), target.c_str()) != 0)
@@ -405,7 +432,8 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     return error;
 }
 
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing)
 {
     std::vector<int> errors(pending.size(), 0);
     std::vector<FileDescriptor> files;
@@ -429,6 +457,8 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
             errors[i] = errno;
         if (errors[i] == 0 && copy.written)
             errors[i] = readBackDiffers(copy.folder, copy.temporary, *copy.written, copy.writtenSize, {});
+        if (errors[i] == 0 && beforePlacing)
+            errors[i] = beforePlacing(i);
         if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)
             errors[i] = errno;
         if (errors[i] != 0)
@@ -436,6 +466,18 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending)
     }
     pending.clear();
     return errors;
+}
+
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to)
+{
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st;
+    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 }
 
 bool isCopyLeftoverName(std::string_view name, ino_t folderInode)

@@ -66,6 +66,8 @@ public:
     // 0, or the errno value of the failure (EISDIR for a folder, EINVAL for anything else that is not a
     // regular file).
     int open(const QByteArray &path);
+    // The same for the entry name of an open folder, never through a link (ELOOP for a link).
+    int openAt(int folderFd, const char *name);
     // Not there as a file any more: gone, a folder, a pipe or a dangling link.
     bool missing() const;
 
@@ -74,10 +76,16 @@ public:
     const struct stat &status() const { return m_status; }
 
 private:
+    int checkOpened();
+
     int m_fd = -1;
     int m_error = EBADF;
     struct stat m_status = {};
 };
+
+// Copies the source's content into out (from offset 0, keeping holes) and checks that the source did not
+// change meanwhile: 0, SourceChangedWhileCopied, ECANCELED when progress said stop, or an errno value.
+int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress);
 
 // A finished copy whose temporary file waits to take the place of an earlier copy, or to be read back.
 struct PendingReplacement
@@ -85,6 +93,8 @@ struct PendingReplacement
     FolderHandle folder;
     std::string temporary;
     std::string name;
+    // An earlier copy stood at name when the copy was made (a new file waits only to be read back).
+    bool replaces = false;
     // With a read-back: the digest and size of what was written, for the comparison once it is on the disk.
     std::optional<Sha256::Digest> written;
     std::int64_t writtenSize = 0;
@@ -104,11 +114,18 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
 
 // Flushes the pending copies' data to the disk, reads back those that are to be, then renames each into
 // place. The errno value (or CopyReadBackDiffers) for each, in order, 0 when placed; a copy that cannot be
-// placed is removed, and the earlier copy stays. Empties pending.
-std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending);
+// placed is removed, and the earlier copy stays. beforePlacing, when given, is called with each copy's index
+// right before its rename (after its read-back); an errno value from it keeps that copy from being placed.
+// Empties pending.
+std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
+                                   const std::function<int(std::size_t index)> &beforePlacing = {});
 // The same for plain paths (the target's folder is opened as its path says).
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
                       AttributeCopier *attributes = nullptr);
+
+// Renames from into to, both entries of open folders, never over an entry that is there (EEXIST then). On
+// a file system without RENAME_NOREPLACE the check and the rename are two steps.
+int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 
 // A temporary file's name for the folder with this inode number: a marker, a random part and a check that
 // binds the name to that folder. A file of such a name that was copied in from elsewhere (a backup of a

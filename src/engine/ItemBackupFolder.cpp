@@ -10,7 +10,8 @@ ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target,
     : source(source), target(target), sourceRoot(LongPath(source)), targetRoot(LongPath(target)),
       itemName(dontcreatedir ? QString() : FolderNameToken(source)),
       itemFolder(LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName)),
-      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName))
+      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(AtticName(source, dontcreatedir)),
+      innerAttic(itemName.isEmpty() ? InnerAtticName.toStdString() : std::string())
 {
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // Where a run puts an item's tree, found as every run finds it: the item's folder in the target (named
-// after the source unless dontcreatedir is on), written and read through a TargetTree; and the reasons
-// for which a run refuses the item before it lists anything.
+// after the source unless dontcreatedir is on), written and read through a TargetTree, and the item's attic
+// beside it; and the reasons for which a run refuses the item before it lists anything.
 
 #include "engine/TargetTree.h"
 
 #include <QString>
+
+#include <string>
 
 class ListBoxLines;
 struct SettingsOptions;
@@ -28,4 +30,8 @@ public:
     const QString itemName;   // empty with dontcreatedir
     const QString itemFolder; // the folder that receives the source's tree
     const TargetTree tree;
+    const QString atticName; // the item's attic, an entry of the target folder
+    // The attic's name at the top of itemFolder when the tree lands in the target folder itself (no part of
+    // the tree on either side); empty otherwise.
+    const std::string innerAttic;
 };

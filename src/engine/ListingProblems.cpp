@@ -10,8 +10,8 @@ bool logListingProblems(ActivityLog &log, const FileList &list)
         QString path = list.root() + decodeRelative(problem.relativePath);
         if (path.size() > 1 && path.endsWith(u'/'))
             path.chop(1);
-        log.addtolog((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
-                     path + QStringLiteral(": ") + qt_error_string(problem.error));
+        log.addFailure((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
+                       path + QStringLiteral(": ") + qt_error_string(problem.error));
     }
     return !list.problems().empty();
 }

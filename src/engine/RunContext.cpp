@@ -21,6 +21,11 @@ void RunContext::addtolog(const QString &text)
     m_log.addtolog(text);
 }
 
+void RunContext::addFailure(const QString &text)
+{
+    m_log.addFailure(text);
+}
+
 void RunContext::setBarPosition(RunHost::Bar bar, std::int64_t position)
 {
     m_positions[index(bar)] = position;

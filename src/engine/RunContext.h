@@ -15,6 +15,13 @@
 class ActivityLog;
 struct SettingsOptions;
 
+// What the steps of one run did, for the item's record.
+struct RunTotals
+{
+    std::int64_t filesFailed = 0;  // copies and deletions that failed
+    std::int64_t bytesWritten = 0; // the sizes of the files copied
+};
+
 class RunContext
 {
 public:
@@ -26,7 +33,11 @@ public:
     // Writes the data of the copies; empty: pwrite. A test puts in one that corrupts what it writes.
     CopyWriteFn copyWriter;
 
+    RunTotals totals;
+
     void addtolog(const QString &text);
+    // A line that reports a failure (see ActivityLog::addFailure).
+    void addFailure(const QString &text);
 
     void setBarPosition(RunHost::Bar bar, std::int64_t position);
     std::int64_t barPosition(RunHost::Bar bar) const { return m_positions[index(bar)]; }

@@ -45,6 +45,10 @@ public:
     virtual void showError(const QString &text) = 0;
     // The changed-files preview; true = go on with the backup.
     virtual bool showChangedFiles(const QStringList &lines) = 0;
+    // Whether the last answer (a question, the mass-deletion question, the preview) was the user's own, not
+    // one the host gave by itself with nobody there to ask: a No of the user's is a decision, the other a
+    // failure to back up.
+    virtual bool answeredByUser() const { return true; }
 
     virtual void setStatusText(const QString &text) = 0;
     virtual QString caption() const = 0;

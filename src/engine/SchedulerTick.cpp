@@ -4,14 +4,31 @@
 #include "components/ListBoxLines.h"
 #include "components/VisibleText.h"
 #include "engine/RunState.h"
+#include "settings/ItemHealth.h"
+#include "settings/ItemStateFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-QString trayTipFor(const QString &status)
+QString trayTipFor(const QString &status, const QString &warning = {})
 {
-    return QStringLiteral("Quillstow") + QChar(13) + status;
+    // What needs attention comes first: the notification area cuts a long tip.
+    return QStringLiteral("Quillstow") + QChar(13) + (warning.isEmpty() ? QString() : warning + QChar(13)) + status;
+}
+
+constexpr double MinutesPerDay = 24 * 60;
+
+// While the item's last run failed, it is due again retryAfter after that run ended.
+std::optional<double> retryRemaining(const TickInput &input, const QString &source, const QString &target)
+{
+    if (!input.states || input.retryAfter <= 0)
+        return std::nullopt;
+    const ItemState state = input.states->state(source, target);
+    if (!state.lastRun || state.lastRun->outcome != RunOutcome::Failed)
+        return std::nullopt;
+    return state.lastRun->ended + input.retryAfter - input.now;
 }
 
 QString progressCaption(double percent, const QString &name)
@@ -27,6 +44,11 @@ double fraction(double days)
 }
 
 } // namespace
+
+double retryAfterDays(std::int64_t retryMinutes)
+{
+    return retryMinutes > 0 ? double(retryMinutes) / MinutesPerDay : 0;
+}
 
 std::optional<double> RemainingTime(const QString &type, double interval, double last, double now)
 {
@@ -87,8 +109,10 @@ TickDecision Timer1Tick(const TickInput &input)
     out.hidePauseButtonAndClearPaused = input.pauseButtonVisible;
     out.abortGradientEnd = TickColors::White;
     const ListBoxLines &items = *input.items;
-    if (items.count() == 0)
+    if (items.count() == 0) {
+        out.warning = QString();
         return finish(QStringLiteral("NO BACKUP ITEMS DEFINED"));
+    }
 
     out.clearAbort = true;
     bool scheduled = false;
@@ -107,13 +131,16 @@ TickDecision Timer1Tick(const TickInput &input)
         else if (last < earliest)
             earliest = last;
 
-        const std::optional<double> remaining = RemainingTime(items.GetColValue(row, 2), interval, last, input.now);
+        const QString target = items.GetColValue(row, 1);
+        std::optional<double> remaining = RemainingTime(items.GetColValue(row, 2), interval, last, input.now);
         if (!remaining)
             continue;
+        if (const std::optional<double> retry = retryRemaining(input, source, target))
+            remaining = std::min(*remaining, *retry);
         if (*remaining < 0) {
             out.startRow = row;
             out.startSource = source;
-            out.startTarget = items.GetColValue(row, 1);
+            out.startTarget = target;
             return out;
         }
         if (!scheduled || *remaining < smallest) {
@@ -123,11 +150,25 @@ TickDecision Timer1Tick(const TickInput &input)
         scheduled = true;
     }
 
+    QString status;
     if (scheduled) {
         out.statusColor = TickColors::Green;
-        return finish(DurationToText(0, smallest) + QStringLiteral(" to backup of ") + visibleText(smallestName) +
-                      u'.');
+        status = DurationToText(0, smallest) + QStringLiteral(" to backup of ") + visibleText(smallestName) + u'.';
+    } else {
+        out.statusColor = TickColors::Black;
+        status = QStringLiteral("Last backup done: ") + dateTimeToText(earliest, input.locale) + u'.';
     }
-    out.statusColor = TickColors::Black;
-    return finish(QStringLiteral("Last backup done: ") + dateTimeToText(earliest, input.locale) + u'.');
+    out.warning = QString();
+    if (input.states) {
+        const HealthCounts counts = countHealth(items, *input.states, input.now, input.staleDays);
+        if (counts.fine + counts.needingAttention() > 0)
+            status += u' ' + healthCountsText(counts);
+        if (counts.needingAttention() > 0) {
+            out.statusColor = TickColors::DarkRed;
+            out.warning = healthWarning(items, *input.states, input.now, input.staleDays);
+        }
+    }
+    out.status = status;
+    out.trayTip = trayTipFor(status, *out.warning);
+    return out;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+class ItemStateFile;
 class ListBoxLines;
 struct RunState;
 
@@ -18,6 +19,7 @@ inline constexpr std::uint32_t Green = 0x008000;
 inline constexpr std::uint32_t Black = 0x000000;
 inline constexpr std::uint32_t White = 0xFFFFFF;
 inline constexpr std::uint32_t LightRed = 0x8080FF; // red 255, green 128, blue 128
+inline constexpr std::uint32_t DarkRed = 0x0000C0;  // red 192: a backup needs attention
 } // namespace TickColors
 
 struct TickInput
@@ -31,7 +33,17 @@ struct TickInput
     bool pauseButtonVisible = false;
     double overallProgress = 0;         // position of the overall progress bar, in percent
     QLocale locale = QLocale::system(); // date-time text of the Last Backup column
+
+    // What the items' runs came to: a scheduled item whose last run failed is due again retryAfter (days)
+    // after that run ended, until a run succeeds (0: at its next scheduled time); the idle status counts
+    // the items that are fine, failed or stale (staledays). None: neither.
+    const ItemStateFile *states = nullptr;
+    double retryAfter = 0;
+    std::int64_t staleDays = 0;
 };
+
+// retryminutes as the tick's retryAfter; 0 or less is off.
+double retryAfterDays(std::int64_t retryMinutes);
 
 struct TickDecision
 {
@@ -53,7 +65,11 @@ struct TickDecision
 
     QString status;
     std::optional<std::uint32_t> statusColor; // none: unchanged
-    QString trayTip;                          // "Quillstow" CR status
+    QString trayTip;                          // "Quillstow" CR status, or "Quillstow" CR warning CR status
+
+    // Set by an idle tick: the first item that failed or is stale, named with how long ago its last success
+    // was (and how many more need attention); empty when none does. Unset while a run goes on.
+    std::optional<QString> warning;
 
     // The item to start with Backup(source, source, target); -1 for none.
     int startRow = -1;

@@ -59,6 +59,9 @@ void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &
     qsizetype kept = 0;
     qsizetype count = list.count();
     list.retainIf([&](qsizetype i) {
+        // An aborted run copies nothing: the rest need not be looked at.
+        if (context.state.abort)
+            return true;
         const auto p = static_cast<std::int64_t>(static_cast<double>(kept) / static_cast<double>(count) * 100.0);
         if (p != context.barPosition(RunHost::Bar::Step)) {
             context.setBarPosition(RunHost::Bar::Step, p);
@@ -73,6 +76,8 @@ void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &
         ++kept;
         return true;
     });
-    if (context.options.showactions)
+    if (context.state.abort)
+        context.addtolog(QStringLiteral("..filtering interrupted by user."));
+    else if (context.options.showactions)
         context.addtolog(QStringLiteral("..") + QString::number(list.count()) + QStringLiteral(" files left."));
 }

@@ -2,6 +2,7 @@
 
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
+#include "engine/Attic.h"
 #include "engine/CaseInsensitiveNames.h"
 #include "engine/ChangeDetection.h"
 #include "engine/FileList.h"
@@ -99,6 +100,16 @@ bool isMassDeletion(const DeletionPlan &plan, std::int64_t maxPercent)
     return plan.everything || exceedsFileShare(plan, maxPercent) || exceedsByteShare(plan, maxPercent);
 }
 
+// Takes the entry out of the backup folder into the attic: 0 or errno, ENOENT when it is gone.
+int moveToAttic(const TargetTree &tree, Attic &attic, std::string_view relative)
+{
+    int error = 0;
+    const FolderHandle parent = tree.openFolder(parentOf(relative), error);
+    if (!parent.isOpen())
+        return error == ENOTDIR ? ENOENT : error;
+    return attic.moveIn(parent, nameOf(relative), relative);
+}
+
 } // namespace
 
 DeletionPlan PlanDeletions(const FileList &source, const FileList &target, NameCase targetCase)
@@ -129,7 +140,7 @@ bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QStri
 }
 
 SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
-                          const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted)
+                          const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted, Attic *attic)
 {
     const SettingsOptions &options = context.options;
     context.setBarPosition(RunHost::Bar::Step, 0);
@@ -159,25 +170,32 @@ SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const Tar
         if (error == ENOENT || error == ENOTDIR)
             continue; // gone already, with a folder removed before
         const bool folder = error == 0 ? S_ISDIR(st.st_mode) : target.isFolder(d);
-        const QString failure = error != 0 ? QStringLiteral(" (2)") : QStringLiteral(" (1)");
+        const bool examined = error == 0;
         if (error == 0) {
-            error = tree.remove(relative);
+            error = attic ? moveToAttic(tree, *attic, relative) : tree.remove(relative);
             if (error == ENOENT)
                 continue;
         }
         if (error == 0) {
             deleted.files += static_cast<int>(planned.files);
             ++deleted.entries;
-            if (options.showactions) {
+            if (attic) {
+                attic->noteMoved(context, path, planned.files);
+            } else if (options.showactions) {
                 context.addtolog(folder ? QStringLiteral("..directory ") + path + QStringLiteral(" removed")
                                         : QStringLiteral("..file ") + path + QStringLiteral(" deleted"));
             }
             continue;
         }
         result = false;
-        context.addtolog(
-            (folder ? QStringLiteral("..failed to remove directory ") : QStringLiteral("..failed to delete file ")) +
-            path + failure);
+        ++context.totals.filesFailed;
+        if (attic && examined)
+            context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
+                               qt_error_string(error));
+        else
+            context.addFailure((folder ? QStringLiteral("..failed to remove directory ")
+                                       : QStringLiteral("..failed to delete file ")) +
+                               path + (examined ? QStringLiteral(" (1)") : QStringLiteral(" (2)")));
         if (!options.skipexceptions)
             break;
     }
@@ -185,8 +203,8 @@ SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const Tar
     return result ? SyncOutcome::Done : SyncOutcome::Failed;
 }
 
-Synchronisation::Synchronisation(RunContext &context, const FileList &target, const TargetTree &tree)
-    : m_context(context), m_target(target), m_tree(tree)
+Synchronisation::Synchronisation(RunContext &context, const FileList &target, const TargetTree &tree, Attic *attic)
+    : m_context(context), m_target(target), m_tree(tree), m_attic(attic)
 {
 }
 
@@ -198,7 +216,7 @@ bool Synchronisation::prepare(const FileList &source, NameCase targetCase, const
     std::vector<DeletionPlan::Entry> inTheWay;
     std::partition_copy(plan.entries.begin(), plan.entries.end(), std::back_inserter(inTheWay),
                         std::back_inserter(m_pending), [](const DeletionPlan::Entry &e) { return e.inTheWay; });
-    m_failed = DeletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted) != SyncOutcome::Done;
+    m_failed = DeletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted, m_attic) != SyncOutcome::Done;
     return true;
 }
 
@@ -216,15 +234,15 @@ void Synchronisation::finish(bool copiesPlaced)
         return;
     }
     m_finished = true;
-    if (DeletePlanned(m_context, m_target, m_tree, m_pending, m_deleted) != SyncOutcome::Done)
+    if (DeletePlanned(m_context, m_target, m_tree, m_pending, m_deleted, m_attic) != SyncOutcome::Done)
         m_failed = true;
 }
 
 void Synchronisation::report()
 {
     if (m_failed) {
-        m_context.addtolog(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
-                           QStringLiteral(" files deleted."));
+        m_context.addFailure(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
+                             QStringLiteral(" files deleted."));
     } else if (m_deleted.files > 0 || (m_context.options.showactions && m_finished)) {
         m_context.addtolog(QStringLiteral("..") + QString::number(m_deleted.files) +
                            QStringLiteral(" files deleted from backup."));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class Attic;
 class FileList;
 class RunContext;
 class TargetTree;
@@ -62,9 +63,11 @@ struct DeletionCounts
 };
 
 // Deletes planned entries: a file with a plain deletion, a folder with everything in it, a link as
-// itself; adds what went to deleted. Done when every deletion was made.
+// itself; adds what went to deleted. Done when every deletion was made. With an attic, each entry is moved
+// there whole instead of being deleted.
 SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
-                          const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted);
+                          const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted,
+                          Attic *attic = nullptr);
 
 // Synchronisation as a run does it, around its copy step: the deletions are worked out, and a mass
 // deletion confirmed, before anything of the backup changes; what stands where a copy needs its place goes
@@ -73,7 +76,8 @@ SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const Tar
 class Synchronisation
 {
 public:
-    Synchronisation(RunContext &context, const FileList &target, const TargetTree &tree);
+    // With an attic, what goes is moved there.
+    Synchronisation(RunContext &context, const FileList &target, const TargetTree &tree, Attic *attic = nullptr);
 
     // Plans, asks, and removes what is in the copies' way. False, with nothing deleted, when declined.
     bool prepare(const FileList &source, NameCase targetCase, const QString &sourceName);
@@ -92,6 +96,7 @@ private:
     RunContext &m_context;
     const FileList &m_target;
     const TargetTree &m_tree;
+    Attic *m_attic;
     std::vector<DeletionPlan::Entry> m_pending;
     DeletionCounts m_deleted;
     bool m_failed = false;

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::int64_t BytesPerKb = 1024;
+// Ends the time stamp in front of every line; a date or time text never holds it.
+const QString StampEnd = QStringLiteral("> ");
 
 } // namespace
 
@@ -46,7 +48,7 @@ QString ActivityLog::oldLogFilePath() const
 void ActivityLog::addtolog(const QString &txt)
 {
     const double now = m_clock.nowDays();
-    const QString stamp = dateToText(now, m_locale) + u' ' + timeToText(now, m_locale) + QStringLiteral("> ");
+    const QString stamp = dateToText(now, m_locale) + u' ' + timeToText(now, m_locale) + StampEnd;
     // Messages name files and folders from outside: a line break or an escape sequence in a name must
     // neither start a line of its own here nor reach the terminal that shows the log.
     const QString line = stamp + visibleText(txt);
@@ -56,6 +58,19 @@ void ActivityLog::addtolog(const QString &txt)
     rotateWhenOverLimit();
     if (!appendToFile(line))
         toScreen(stamp + QStringLiteral("error writing to log file."));
+}
+
+void ActivityLog::addFailure(const QString &txt)
+{
+    if (m_firstFailure.isEmpty())
+        m_firstFailure = visibleText(txt);
+    addtolog(txt);
+}
+
+QString ActivityLog::messageOf(const QString &line)
+{
+    const qsizetype end = line.indexOf(StampEnd);
+    return end < 0 ? line : line.mid(end + StampEnd.size());
 }
 
 void ActivityLog::toScreen(const QString &line) const

@@ -31,6 +31,14 @@ public:
     void setLocale(const QLocale &locale);
 
     void addtolog(const QString &txt);
+    // A line that reports a failure: logged as any other, and kept as the first failure since
+    // clearFirstFailure when it is the first.
+    void addFailure(const QString &txt);
+    void clearFirstFailure() { m_firstFailure.clear(); }
+    // The message of that line, as shown (without the time stamp); empty when none came.
+    const QString &firstFailure() const { return m_firstFailure; }
+    // The message of a line as the screen gets it, without its time stamp.
+    static QString messageOf(const QString &line);
 
     QString logFilePath() const;    // dataFolder + "Quillstow.log"
     QString oldLogFilePath() const; // dataFolder + "Quillstow.log.old"
@@ -45,4 +53,5 @@ private:
     Clock &m_clock;
     LogSink *m_screen;
     QLocale m_locale = QLocale::system();
+    QString m_firstFailure;
 };

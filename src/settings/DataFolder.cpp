@@ -57,8 +57,11 @@ DataLocation dataFolderOfSettingsFile(const QString &settingsFile)
 
 QStringList dataFolderFiles(const DataLocation &location)
 {
-    return {location.SettingsFile, location.DataFolder + InternetUpdateFileName, location.DataFolder + LogFileName,
+    return {location.SettingsFile,
+            location.DataFolder + InternetUpdateFileName,
+            location.DataFolder + LogFileName,
             location.DataFolder + OldLogFileName,
+            location.DataFolder + StateFileName,
             location.DataFolder + TKel_processlimit::lockFileName(InstanceLockName)};
 }
 

@@ -13,8 +13,12 @@ inline constexpr QLatin1String SettingsFileName("Quillstow.ini");
 inline constexpr QLatin1String LogFileName("Quillstow.log");
 inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
 inline constexpr QLatin1String InternetUpdateFileName("InternetUpdate.ini");
+// What the runs of each item came to; the program's own, never edited by the user.
+inline constexpr QLatin1String StateFileName("QuillstowState.ini");
 // The single-instance lock: .Quillstow.lock beside the settings file it protects.
 inline constexpr QLatin1String InstanceLockName(".Quillstow");
+// Where the running desktop program listens for a second start, beside the lock.
+inline constexpr QLatin1String ActivationSocketName(".Quillstow.socket");
 
 struct DataLocation
 {
@@ -29,6 +33,11 @@ struct DataLocation
 DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironment &env);
 // The same for the running program and the process's environment.
 DataLocation chooseDataFolder();
+
+inline QString activationSocketPath(const DataLocation &location)
+{
+    return location.DataFolder + ActivationSocketName;
+}
 
 // A settings file given explicitly (the runner's --settings): its folder is the data folder.
 DataLocation dataFolderOfSettingsFile(const QString &settingsFile);

@@ -69,6 +69,17 @@ QString IniDocument::text() const
     return out;
 }
 
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    for (const QString &line : m_lines) {
+        const IniLine parsed = parseLine(line);
+        if (parsed.kind == IniLine::Kind::Section)
+            names.append(parsed.name);
+    }
+    return names;
+}
+
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
     bool inSection = false;

@@ -23,6 +23,9 @@ public:
     QString text() const;
     qsizetype lineCount() const { return m_lines.size(); }
 
+    // The names of the sections, in file order.
+    QStringList sections() const;
+
     // The whole value, however long: a value cut here would be written back cut at the next save,
     // so a long item would be broken for good. Nothing for a missing key.
     std::optional<QString> value(const QString &section, const QString &key) const;

@@ -20,9 +20,18 @@ constexpr int TargetColumn = 1;
 struct PlacedItem
 {
     PlacedItem(const QString &itemSource, const QString &target, bool dontcreatedir)
-        : source(itemSource), folder(ItemFolder(itemSource, target, dontcreatedir)), sourceAt(itemSource),
-          folderAt(folder), archiveName(dontcreatedir ? QString() : FolderNameToken(folder))
+        : source(itemSource), folder(ItemFolder(itemSource, target, dontcreatedir)),
+          attic(AtticFolder(itemSource, target, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
+          atticAt(attic), archiveName(dontcreatedir ? QString() : FolderNameToken(folder))
     {
+    }
+
+    // What the item's runs write and delete: its backup folder and its attic.
+    bool ownsPartOf(const FolderLocation &place) const { return folderAt.overlaps(place) || atticAt.overlaps(place); }
+    // The folder of the two that overlaps place, for the message.
+    const QString &ownFolderAt(const FolderLocation &place) const
+    {
+        return folderAt.overlaps(place) ? folder : attic;
     }
 
     // One tree: rows with the same source may share a folder.
@@ -30,8 +39,10 @@ struct PlacedItem
 
     QString source;
     QString folder;
+    QString attic;
     FolderLocation sourceAt;
     FolderLocation folderAt;
+    FolderLocation atticAt; // inside folderAt with dontcreatedir
     QString archiveName; // what ArchiveFileName puts before the date: empty with dontcreatedir
 };
 
@@ -56,9 +67,9 @@ QString ownFolderConflict(const PlacedItem &item, bool dontcreatedir)
         return QStringLiteral("The source folder ") + item.source +
                QStringLiteral(" has no letter or digit to name its backup folder after.");
     }
-    if (item.folderAt.overlaps(item.sourceAt)) {
-        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" and the source folder ") +
-               item.source + QStringLiteral(" lie inside one another.");
+    if (item.ownsPartOf(item.sourceAt)) {
+        return QStringLiteral("The backup folder ") + item.ownFolderAt(item.sourceAt) +
+               QStringLiteral(" and the source folder ") + item.source + QStringLiteral(" lie inside one another.");
     }
     return {};
 }
@@ -69,8 +80,10 @@ QString sharedFolderConflict(const PlacedItem &item, const PlacedItem &other)
         return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" is also the backup folder of ") +
                other.source + u'.';
     }
-    if (item.folderAt.overlaps(other.folderAt)) {
-        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" and the backup folder of ") +
+    if (item.ownsPartOf(other.folderAt) || item.ownsPartOf(other.atticAt)) {
+        const QString &mine = item.ownsPartOf(other.folderAt) ? item.ownFolderAt(other.folderAt)
+                                                                : item.ownFolderAt(other.atticAt);
+        return QStringLiteral("The backup folder ") + mine + QStringLiteral(" and the backup folder of ") +
                other.source + QStringLiteral(" lie inside one another.");
     }
     return {};
@@ -84,9 +97,9 @@ QString archivePlaceConflict(const QString &archiveFolder, const FolderLocation 
         return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the source folder ") +
                item.source + QStringLiteral(" lie inside one another.");
     }
-    if (archiveAt.overlaps(item.folderAt)) {
+    if (item.ownsPartOf(archiveAt)) {
         return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the backup folder ") +
-               item.folder + QStringLiteral(" lie inside one another.");
+               item.ownFolderAt(archiveAt) + QStringLiteral(" lie inside one another.");
     }
     return {};
 }
@@ -103,7 +116,7 @@ QString archiveNameConflict(const FolderLocation &archiveAt, const PlacedItem &i
 // Whether `from` backs up into `into`'s tree: its backup folder lies in that source.
 bool backsUpInto(const PlacedItem &from, const PlacedItem &into)
 {
-    return !from.sameTree(into) && into.sourceAt.holdsOrIs(from.folderAt);
+    return !from.sameTree(into) && (into.sourceAt.holdsOrIs(from.folderAt) || into.sourceAt.holdsOrIs(from.atticAt));
 }
 
 // Looks for a way from the item at `at` through items that each back up into the next one's source, back
@@ -170,6 +183,16 @@ QString ItemFolder(const QString &source, const QString &target, bool dontcreate
     const QString name = dontcreatedir ? QString() : FolderNameToken(source);
     const QString folder = EnsureTrailingChar(target, PathDelimiter) + name;
     return folder.size() > 1 && folder.endsWith(PathDelimiter) ? folder.chopped(1) : folder;
+}
+
+QString AtticName(const QString &source, bool dontcreatedir)
+{
+    return dontcreatedir ? InnerAtticName : FolderNameToken(source) + AtticSuffix;
+}
+
+QString AtticFolder(const QString &source, const QString &target, bool dontcreatedir)
+{
+    return EnsureTrailingChar(target, PathDelimiter) + AtticName(source, dontcreatedir);
 }
 
 QString ItemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,

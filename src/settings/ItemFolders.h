@@ -21,6 +21,15 @@ QString FolderNameToken(const QString &path);
 // and digits of the source path) unless dontcreatedir is on. No trailing "/".
 QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir);
 
+// The item's attic: where synchronisation puts what it removes from the backup folder, and a changed file
+// the copy it replaces, one folder per run. Beside the backup folder as "<token>.attic" (a name no token
+// can have), or inside the target as ".quillstow-attic" with dontcreatedir, where listings leave it out.
+inline const QString AtticSuffix = QStringLiteral(".attic");
+inline const QString InnerAtticName = QStringLiteral(".quillstow-attic");
+QString AtticFolder(const QString &source, const QString &target, bool dontcreatedir);
+// The attic's name in the target folder.
+QString AtticName(const QString &source, bool dontcreatedir);
+
 // Why the item (source, target) may not run or be stored, as a sentence for the log or a message box; an
 // empty text when it may. items are the item lines (source in column 0, target in column 1); ownRow is the
 // item's own row, left out of the comparison (-1 for an item not in the list). Rows with the same source

@@ -43,6 +43,16 @@ struct SettingsOptions
     std::int64_t maxdeletepercent = 50;
     // Each copy is read back from the disk and compared with what was written before it takes its place.
     bool verifyaftercopy = false;
+    // An item's backup is stale when its last success is older than this many days, whatever its schedule;
+    // 0 (or less) leaves only the schedule's own rule.
+    std::int64_t staledays = 7;
+    // While a scheduled item's last run failed, it is started again this many minutes after the failed run
+    // ended, until one succeeds; 0 (or less) waits for the next scheduled time.
+    std::int64_t retryminutes = 60;
+    // What synchronisation deletes or a changed file replaces is moved into the item's attic, not deleted;
+    // attic runs older than atticdays days go at the end of a successful run (0: never).
+    bool attic = true;
+    std::int64_t atticdays = 30;
 
     bool operator==(const SettingsOptions &) const = default;
 };

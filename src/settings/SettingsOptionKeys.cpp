@@ -34,6 +34,10 @@ const OptionKey Options[] = {
     {u"remove_older_than", &SettingsOptions::remove_older_than, NumberField},
     {u"maxdeletepercent", &SettingsOptions::maxdeletepercent, NumberField},
     {u"verifyaftercopy", &SettingsOptions::verifyaftercopy, CheckBox},
+    {u"staledays", &SettingsOptions::staledays, NumberField},
+    {u"retryminutes", &SettingsOptions::retryminutes, NumberField},
+    {u"attic", &SettingsOptions::attic, CheckBox},
+    {u"atticdays", &SettingsOptions::atticdays, NumberField},
     {u"enable_filter", &SettingsOptions::enable_filter, CheckBox, true},
 };
 

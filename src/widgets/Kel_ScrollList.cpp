@@ -46,6 +46,21 @@ void TKel_ScrollList::setFont(const KelFont &value)
     update();
 }
 
+void TKel_ScrollList::setLineColorRule(LineColorRule rule)
+{
+    m_lineColorRule = std::move(rule);
+    update();
+}
+
+TColor TKel_ScrollList::LineColor(const QString &line) const
+{
+    if (m_lineColorRule) {
+        if (const std::optional<TColor> own = m_lineColorRule(line))
+            return *own;
+    }
+    return m_font.color;
+}
+
 void TKel_ScrollList::setItemIndex(int value)
 {
     if (!m_model.setItemIndex(value))
@@ -177,7 +192,10 @@ void TKel_ScrollList::paintList(QPainter &painter)
             // covers it.
             if (m_borderVisible && !selected)
                 painter.setClipRect(1, 1, w - 2, h - 2);
-            painter.drawImage(0, y, m_rows.row(text, selected ? selectedBackground : background));
+            std::optional<QColor> ink;
+            if (m_lineColorRule)
+                ink = toQColor(LineColor(text));
+            painter.drawImage(0, y, m_rows.row(text, selected ? selectedBackground : background, ink));
             painter.setClipping(false);
         }
         if (row.index == m_model.ItemIndex()) {

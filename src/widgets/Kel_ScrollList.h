@@ -12,6 +12,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QPainter;
 
 class TKel_ScrollList : public QWidget
@@ -40,6 +43,11 @@ public:
     void setColor(TColor value);
     KelFont Font() const { return m_font; }
     void setFont(const KelFont &value);
+    // Gives a line its own text colour (a log's failures, say); the font's colour where it gives none.
+    using LineColorRule = std::function<std::optional<TColor>(const QString &line)>;
+    void setLineColorRule(LineColorRule rule);
+    // The colour the line's text is drawn in.
+    TColor LineColor(const QString &line) const;
 
     QStringList &Lines() { return m_model.Lines; }
     const QStringList &Lines() const { return m_model.Lines; }
@@ -100,6 +108,7 @@ private:
     KelScrollListRows m_rows;
     TColor m_color = clWindow;
     KelFont m_font;
+    LineColorRule m_lineColorRule;
     int m_rowHeight = 1;
     TColor m_selectedColor;
     TColor m_selectedBackground = clHighlight;

@@ -28,16 +28,18 @@ void KelScrollListRows::setCapacity(int rows)
     m_rows.setMaxCost(std::max(rows, 1));
 }
 
-const QImage &KelScrollListRows::row(const QString &text, const QColor &background)
+const QImage &KelScrollListRows::row(const QString &text, const QColor &background,
+                                     const std::optional<QColor> &textColor)
 {
-    const Key key{text, background.rgb()};
+    const QColor ink = textColor.value_or(m_textColor);
+    const Key key{text, background.rgb(), ink.rgb()};
     if (const QImage *cached = m_rows.object(key))
         return *cached;
     auto *image = new QImage(std::max(m_width, 1), std::max(m_rowHeight, 1), QImage::Format_RGB32);
     image->fill(background);
     QPainter painter(image);
     painter.setFont(m_font);
-    painter.setPen(m_textColor);
+    painter.setPen(ink);
     painter.drawText(TextLeft, m_ascent, text);
     painter.end();
     m_rows.insert(key, image);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 class KelScrollListRows
 {
 public:
@@ -17,17 +19,22 @@ public:
     void setStyle(const QFont &font, const QColor &textColor, int rowHeight, int width);
     // Keeps this many rows at most; a paint touches every row it shows, so those stay.
     void setCapacity(int rows);
-    // The row's text drawn at (2, 0) on its background, the whole row wide.
-    const QImage &row(const QString &text, const QColor &background);
+    // The row's text drawn at (2, 0) on its background, the whole row wide, in the style's text colour or
+    // the one given.
+    const QImage &row(const QString &text, const QColor &background, const std::optional<QColor> &textColor = {});
 
 private:
     struct Key
     {
         QString text;
         QRgb background;
+        QRgb textColor;
 
         bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.background); }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.background, key.textColor);
+        }
     };
 
     QCache<Key, QImage> m_rows;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +12,8 @@ TKel_grbutton::TKel_grbutton(QWidget *parent)
       m_font(defaultKelFont()), m_fontMouseOver(m_font)
 {
     connect(this, &QAbstractButton::clicked, this, &TKel_grbutton::handleClick);
+    // A dialog would otherwise take its first button as the default that Enter in any field presses.
+    setAutoDefault(false);
     resize(85, 25);
 }
 
@@ -360,6 +363,20 @@ bool TKel_grbutton::event(QEvent *event)
     if (event->type() == QEvent::ParentChange && parentWidget() && text().isEmpty())
         setCaption(objectName());
     return QPushButton::event(event);
+}
+
+void TKel_grbutton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus, as Space does; a push button that is not a dialog's
+    // default would ignore it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TKel_grbutton::paintEvent(QPaintEvent *)

@@ -234,7 +234,19 @@ void TKel_listbox::RefreshWidths(int extra)
 
 int TKel_listbox::rowExtent(int row) const
 {
-    return QFontMetrics(m_font.font).horizontalAdvance(m_lines->line(row) + u'w');
+    return QFontMetrics(m_font.font).horizontalAdvance(shownLine(row) + u'w');
+}
+
+void TKel_listbox::setExtraColumns(ExtraColumns extra)
+{
+    m_extraColumns = std::move(extra);
+    viewport()->update();
+}
+
+QString TKel_listbox::shownLine(int row) const
+{
+    const QString line = m_lines->line(row);
+    return m_extraColumns ? line + m_extraColumns(*m_lines, row) : line;
 }
 
 void TKel_listbox::enterEvent(QEnterEvent *event)
@@ -289,7 +301,7 @@ bool TKel_listbox::viewportEvent(QEvent *event)
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid())
-            QToolTip::showText(help->globalPos(), m_lines->line(index.row()), viewport());
+            QToolTip::showText(help->globalPos(), shownLine(index.row()), viewport());
         else
             QToolTip::hideText();
         return true;

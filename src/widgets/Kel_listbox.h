@@ -37,6 +37,13 @@ public:
     // onChanged callback and calls the one it found there as well; it hands it back when detached.
     void setItems(ListBoxLines *lines);
 
+    // Columns drawn after each row's own, from its lines (the item lists' "Last success"), each ended
+    // with the column separator; none when empty.
+    using ExtraColumns = std::function<QString(const ListBoxLines &lines, int row)>;
+    void setExtraColumns(ExtraColumns extra);
+    // The row as drawn: its line and the extra columns.
+    QString shownLine(int row) const;
+
     // Rows that fit in the control.
     int VisibleLinesCount() const;
     int TopIndex() const;
@@ -194,6 +201,7 @@ private:
     ListBoxLines m_ownLines;
     ListBoxLines *m_lines = &m_ownLines;
     std::function<void()> m_previousOnChanged;
+    ExtraColumns m_extraColumns;
     ListBoxLinesModel *m_model = nullptr;
     QPointer<QHeaderView> m_header;
     bool m_syncing = false;

@@ -5,7 +5,7 @@
 
 void TKel_listbox::paintRow(QPainter &painter, int row, const QRect &rect) const
 {
-    QString text = m_lines->line(row);
+    QString text = shownLine(row);
     const QString &disableString = m_lines->DisableString;
     const bool disabled = !disableString.isEmpty() && text.startsWith(disableString);
     if (disabled)

@@ -16,4 +16,6 @@ target_sources(quillstow_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.h
     ${CMAKE_CURRENT_LIST_DIR}/Kel_Language.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.h
-    ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Kel_trayicon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WarningBadge.h
+    ${CMAKE_CURRENT_LIST_DIR}/WarningBadge.cpp)

@@ -1,6 +1,8 @@
 #include "windows/DesktopProgram.h"
 
+#include "components/ActivationSocket.h"
 #include "settings/StartupState.h"
+#include "widgets/Kel_listbox.h"
 #include "windows/TF_Update.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
@@ -29,15 +31,26 @@ DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, Windo
     m_selectBackup = std::make_unique<Tf_select_backup>(m_settings, *m_main, services);
     m_main->setWindows(m_about.get(), m_settingsWindow.get(), m_update.get(), m_changes.get(), m_selectBackup.get());
 
+    // Both item lists show when each item was last backed up successfully.
+    const auto lastSuccess = [this](const ListBoxLines &items, int row) {
+        return m_main->lastSuccessColumn(items, row);
+    };
+    m_settingsWindow->Kel_listbox1->setExtraColumns(lastSuccess);
+    m_selectBackup->Kel_listbox1->setExtraColumns(lastSuccess);
+
     // A run writes the Last Backup times: the select-backup window shows them fresh.
     m_settings.onBackupTimesSaved = [this] {
         if (m_selectBackup->isVisible())
             m_selectBackup->UpdateContents();
     };
+    m_activation = std::make_unique<ActivationListener>(activationSocketPath(m_location));
+    QObject::connect(m_activation.get(), &ActivationListener::activationRequested, m_main.get(),
+                     [this] { bringToFront(); });
 }
 
 DesktopProgram::~DesktopProgram()
 {
+    m_activation.reset();
     m_settings.onBackupTimesSaved = nullptr;
     // The last created first, each writing its keys as it goes.
     m_selectBackup->FormDestroy();
@@ -62,6 +75,11 @@ void DesktopProgram::start()
     if (!problems.isEmpty())
         m_messages.showMessage(MessageHost::Kind::Warning, problems);
     m_main->show();
+}
+
+void DesktopProgram::bringToFront()
+{
+    m_main->RestoreToFront();
 }
 
 void DesktopProgram::sessionEnding()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ActivationListener;
 class Clock;
 class TF_Update;
 class Tf_changes;
@@ -34,6 +35,9 @@ public:
     void start();
     // The desktop session ends (or the process is asked to end): no question, a run is aborted.
     void sessionEnding();
+    // A second start asked for the program (it knocks at the data folder's activation socket): the main
+    // window comes forward, from the tray too.
+    void bringToFront();
 
     SettingsModel &settings() { return m_settings; }
     TfQuillstow &mainWindow() { return *m_main; }
@@ -53,4 +57,5 @@ private:
     std::unique_ptr<TF_Update> m_update;
     std::unique_ptr<Tf_changes> m_changes;
     std::unique_ptr<Tf_select_backup> m_selectBackup;
+    std::unique_ptr<ActivationListener> m_activation;
 };

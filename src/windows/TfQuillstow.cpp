@@ -1,5 +1,8 @@
 #include "windows/TfQuillstow.h"
 
+#include "components/Clock.h"
+#include "settings/ItemHealth.h"
+#include "engine/FailureLines.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"
@@ -7,6 +10,7 @@
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
 #include "widgets/Kel_trayicon.h"
+#include "widgets/WarningBadge.h"
 #include "windows/DesktopNotices.h"
 #include "windows/Tf_changes.h"
 #include "windows/WindowGeometryKeeper.h"
@@ -44,8 +48,9 @@ const QString ProgramTitle = QStringLiteral("Quillstow");
 TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
                          const StartupState &startupState)
     : startup(startupState), m_settings(settings), m_clock(clock), m_services(services),
-      m_log(settings.options, location.DataFolder, clock, this), m_archiver(settings.options, m_log, *this, run, clock),
-      m_engine(settings, run, *this, m_log, clock, &m_archiver), m_quit([] { QCoreApplication::quit(); })
+      m_log(settings.options, location.DataFolder, clock, this), m_states(location.DataFolder + StateFileName),
+      m_archiver(settings.options, m_log, *this, run, clock), m_engine(settings, run, *this, m_log, clock, &m_archiver),
+      m_quit([] { QCoreApplication::quit(); })
 {
     setWindowTitle(ProgramTitle);
     WindowLooks::whiteBackground(this);
@@ -54,6 +59,8 @@ TfQuillstow::TfQuillstow(SettingsModel &settings, const DataLocation &location, 
 
     buildControls();
     buildMenus();
+    m_states.load();
+    m_engine.setStateFile(&m_states);
 
     // The designed bounds; with a settings file the stored ones, brought on screen.
     const QRect designed = WindowLooks::centredOnScreen(DesignedClient);
@@ -108,6 +115,11 @@ void TfQuillstow::buildControls()
     Kel_ScrollList1->setFillDirection(TFillDirection::dirFromTop);
     Kel_ScrollList1->setBorderVisible(false);
     Kel_ScrollList1->setFont(makeKelFont(fontFamily(), TahomaPixels, clWindowText));
+    Kel_ScrollList1->setLineColorRule([](const QString &line) -> std::optional<TColor> {
+        if (reportsFailure(ActivityLog::messageOf(line)))
+            return WarningText;
+        return std::nullopt;
+    });
 
     Kel_gradient2 = panel(this, {}, clWindow, clWindow, TGradientStyle::gsHorCenter);
     const auto stripButton = [this](const QString &caption, int slot) {
@@ -161,7 +173,9 @@ void TfQuillstow::buildMenus()
     }
 
     Kel_trayicon1 = new TKel_trayicon(this);
-    Kel_trayicon1->setIcon(QGuiApplication::windowIcon());
+    m_plainIcon = QGuiApplication::windowIcon();
+    m_warningIcon = withWarningBadge(m_plainIcon);
+    Kel_trayicon1->setIcon(m_plainIcon);
     Kel_trayicon1->setPopupMenu(PopupMenu1);
     Kel_trayicon1->setVisible(true);
     connect(Kel_trayicon1, &TKel_trayicon::OnClick, this, [this] { RestoreToFront(); });
@@ -279,6 +293,12 @@ void TfQuillstow::addLine(const QString &line)
 void TfQuillstow::addtolog(const QString &txt)
 {
     m_log.addtolog(txt);
+}
+
+QString TfQuillstow::lastSuccessColumn(const ListBoxLines &items, int row) const
+{
+    const ItemHealth health = itemHealth(items, row, m_states, m_clock.nowDays(), m_settings.options.staledays);
+    return lastSuccessColumnText(health) + items.ColumnSeparator;
 }
 
 void TfQuillstow::FormDestroy()

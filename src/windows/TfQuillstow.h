@@ -10,6 +10,7 @@
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
 #include "settings/DataFolder.h"
+#include "settings/ItemStateFile.h"
 #include "settings/StartupState.h"
 #include "windows/WindowServices.h"
 
@@ -23,6 +24,7 @@
 
 class Clock;
 class DesktopNotices;
+class ListBoxLines;
 class QLabel;
 class QMenu;
 class QAction;
@@ -110,6 +112,12 @@ public:
     void addLine(const QString &line) override;
 
     bool lastRunFailed() const { return m_engine.lastRunFailed(); }
+    // What the runs of each item came to, as recorded in the data folder.
+    const ItemStateFile &itemStates() const { return m_states; }
+    // The "Last success" column of an item list's row, ended with the column separator.
+    QString lastSuccessColumn(const ListBoxLines &items, int row) const;
+    // Whether the tray icon shows its warning form.
+    bool warningShown() const { return m_warningShown; }
 
     TKel_gradient *Kel_gradient1 = nullptr;
     QLabel *LogoPicture = nullptr;
@@ -148,6 +156,10 @@ private:
     void layOut();
     void applyTick(const TickDecision &decision);
     void setStatus(const QString &text, std::optional<std::uint32_t> color);
+    // The tray icon's warning form and tip for what needs attention (empty: nothing does), and once a day
+    // at most a notice saying the same.
+    void showWarning(const QString &warning);
+    void noticeGiven();
     void queueScheduledStart(const QString &source, const QString &target);
     void runScheduled(const QString &source, const QString &target);
     void afterRun();
@@ -162,6 +174,7 @@ private:
     Clock &m_clock;
     WindowServices m_services;
     ActivityLog m_log;
+    ItemStateFile m_states;
     BackupArchiver m_archiver;
     BackupEngine m_engine;
 
@@ -181,5 +194,8 @@ private:
     bool m_quitAfterRun = false;
     bool m_quitting = false;
     bool m_offerUpdateAfterRun = false;
+    bool m_warningShown = false;
+    QIcon m_plainIcon;
+    QIcon m_warningIcon;
     QPointer<QWindow> m_lastFocus;
 };

@@ -8,6 +8,7 @@
 #include "settings/WelcomeText.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_listbox.h"
 #include "widgets/Kel_progressbar.h"
 #include "widgets/Kel_trayicon.h"
 #include "windows/DesktopNotices.h"
@@ -22,6 +23,13 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
+
+namespace {
+
+// The desktop is reminded of items in trouble once a day at most.
+constexpr double ReminderEveryDays = 1;
+
+} // namespace
 
 bool TfQuillstow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
@@ -39,6 +47,11 @@ bool TfQuillstow::BackupAll()
 
 void TfQuillstow::afterRun()
 {
+    // The item lists' "Last success" column has news.
+    if (m_selectBackup)
+        m_selectBackup->Kel_listbox1->viewport()->update();
+    if (m_settingsWindow)
+        m_settingsWindow->Kel_listbox1->viewport()->update();
     // A close accepted while the run went on takes effect now.
     if (m_quitAfterRun && !run.running) {
         m_quitAfterRun = false;
@@ -257,8 +270,12 @@ void TfQuillstow::Timer1Timer()
     input.firstTimeInTimerEvent = startup.firstTimeInTimerEvent;
     input.startMinimized = m_settings.startWithSystem;
     input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->Showing();
-    input.pauseButtonVisible = PauseButton->isVisible();
+    // The button's own state: isVisible() is false for every control while the window sits in the tray.
+    input.pauseButtonVisible = !PauseButton->isHidden();
     input.overallProgress = Kel_progressbar1->Position();
+    input.states = &m_states;
+    input.retryAfter = retryAfterDays(m_settings.options.retryminutes);
+    input.staleDays = m_settings.options.staledays;
     applyTick(Timer1Tick(input));
 }
 
@@ -296,6 +313,29 @@ void TfQuillstow::applyTick(const TickDecision &decision)
     }
     setStatus(decision.status, decision.statusColor);
     Kel_trayicon1->setHint(decision.trayTip);
+    if (decision.warning)
+        showWarning(*decision.warning);
+}
+
+void TfQuillstow::showWarning(const QString &warning)
+{
+    const bool on = !warning.isEmpty();
+    if (on != m_warningShown) {
+        m_warningShown = on;
+        Kel_trayicon1->setIcon(on ? m_warningIcon : m_plainIcon);
+    }
+    if (!on || m_quitting || startup.shuttingdown)
+        return;
+    if (m_states.lastReminder() != 0 && m_clock.nowDays() - m_states.lastReminder() < ReminderEveryDays)
+        return;
+    m_notices->showNotice(warning);
+    noticeGiven();
+}
+
+void TfQuillstow::noticeGiven()
+{
+    if (!m_states.setLastReminder(m_clock.nowDays()))
+        addtolog(QStringLiteral("..error writing ") + m_states.path());
 }
 
 void TfQuillstow::queueScheduledStart(const QString &source, const QString &target)
@@ -315,8 +355,18 @@ void TfQuillstow::queueScheduledStart(const QString &source, const QString &targ
 
 void TfQuillstow::runScheduled(const QString &source, const QString &target)
 {
+    const ItemState before = m_states.state(source, target);
     Backup(source, source, target);
-    if (m_engine.lastRunFailed() && !m_quitting && !m_quitAfterRun && !startup.shuttingdown)
-        m_notices->showNotice(QStringLiteral("The scheduled backup of ") + visibleText(source) +
-                              QStringLiteral(" did not complete; see the log."));
+    const std::optional<ItemRunRecord> &record = m_engine.lastRecord();
+    // The user's own Cancel or No is no failure to tell of.
+    const bool failed = record ? record->outcome == RunOutcome::Failed : m_engine.lastRunFailed();
+    if (!failed || m_quitting || m_quitAfterRun || startup.shuttingdown)
+        return;
+    // A retry that fails the way the run before it did has nothing new to say.
+    if (record && before.lastRun && before.lastRun->outcome == RunOutcome::Failed &&
+        before.lastRun->firstFailure == record->firstFailure)
+        return;
+    m_notices->showNotice(QStringLiteral("The scheduled backup of ") + visibleText(source) +
+                          QStringLiteral(" did not complete; see the log."));
+    noticeGiven();
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr QSize DesignedClient(619, 213);
+constexpr QSize DesignedClient(900, 213);
 constexpr int HeaderHeight = 20;
 constexpr int ButtonHeight = 25;
 constexpr int Margin = 8;

@@ -2,6 +2,7 @@
 
 #include "log/ActivityLog.h"
 #include "log/LogFileActions.h"
+#include "settings/ItemText.h"
 #include "settings/SettingsWindowActions.h"
 #include "widgets/Kel_checkbox.h"
 #include "widgets/Kel_grbutton.h"
@@ -82,6 +83,9 @@ void Tf_settings::showEvent(QShowEvent *event)
 {
     // At every showing, not at every activation: a message box closing activates the window again, and
     // "Clear Log" must leave the view's text as it is.
+    m_openedOptions = m_settings.options;
+    m_openedItems = m_settings.items.lines();
+    m_openedMasks = m_settings.masks.lines();
     showModel();
     reloadLogView();
     QDialog::showEvent(event);
@@ -92,8 +96,9 @@ void Tf_settings::FormDestroy()
     if (isMaximized())
         return;
     writeWindowGeometry(*this, m_settings, WindowGeometry::SettingsWindow);
+    // The widths of the item's own columns; "Last success" keeps its designed width.
     QList<int> widths;
-    for (int i = 0; i < HeaderControl1->count(); ++i)
+    for (int i = 0; i < HeaderControl1->count() && i < ItemFieldCount; ++i)
         widths.append(HeaderControl1->sectionSize(i));
     m_settings.writeColumnWidths(widths);
 }
@@ -131,6 +136,14 @@ void Tf_settings::button_applyClick()
 void Tf_settings::button_cancelClick()
 {
     reject();
+}
+
+void Tf_settings::reject()
+{
+    m_settings.options = m_openedOptions;
+    m_settings.items.setLines(m_openedItems);
+    m_settings.masks.setLines(m_openedMasks);
+    QDialog::reject();
 }
 
 void Tf_settings::buildButtonRow()

@@ -2,8 +2,10 @@
 
 // The settings window: the backup item editor, the file masks, the archive and log options, the log
 // file's view and the remaining options, on five tabs. Its controls are a view of the settings model:
-// a change writes the model at once (in effect for the run), "Apply Settings" saves the model, "Cancel"
-// only closes. Created once at start and shown modally by the main window's "Settings".
+// a change writes the model at once, "Apply Settings" saves the model, "Cancel" (Escape, the title bar's
+// close) puts the options, items and masks back as they were when the window opened. Since the scheduler
+// starts nothing while it shows, no run sees a change that is then cancelled. Created once at start and
+// shown modally by the main window's "Settings".
 
 #include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
@@ -96,15 +98,19 @@ public:
     TKel_checkbox *Checkbox13 = nullptr;            // showchanged
     TKel_checkbox *checkbox3 = nullptr;             // synchronize
     TKel_edit *Kel_edit_maxdeletepercent = nullptr; // maxdeletepercent
+    TKel_checkbox *Kel_checkbox_attic = nullptr;    // attic
+    TKel_edit *Kel_edit_atticdays = nullptr;        // atticdays
     TKel_checkbox *Checkbox2 = nullptr;             // promptspace
     TKel_edit *Kel_edit3 = nullptr;                 // spacelimit
     TKel_checkbox *Checkbox10 = nullptr;            // dontcreatedir
     TKel_checkbox *Checkbox9 = nullptr;             // ignoreclosebackup
     TKel_checkbox *Checkbox14 = nullptr;            // disableupdatecheck
     TKel_checkbox *Kel_checkbox1 = nullptr;         // prioritydrop
-    TKel_checkbox *Checkbox5 = nullptr;             // start with log-in (not in the settings file)
     // verifyaftercopy
     TKel_checkbox *Kel_checkbox_verifyaftercopy = nullptr;
+    TKel_edit *Kel_edit_staledays = nullptr;    // staledays
+    TKel_edit *Kel_edit_retryminutes = nullptr; // retryminutes
+    TKel_checkbox *Checkbox5 = nullptr;         // start with log-in (not in the settings file)
 
     // The row of buttons under the tabs.
     TKel_grbutton *button_apply = nullptr;
@@ -132,6 +138,9 @@ public:
     void button_data_folderClick();
     void button_applyClick();
     void button_cancelClick();
+
+    // Every way of closing the window but "Apply Settings".
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -166,4 +175,8 @@ private:
     SettingsOptionBindings m_bindings;
     QString m_programFile;
     QString m_acceptedArchiveFolder;
+    // The settings as the window found them when it opened.
+    SettingsOptions m_openedOptions;
+    QStringList m_openedItems;
+    QStringList m_openedMasks;
 };

@@ -18,6 +18,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -273,6 +274,10 @@ void Tf_settings::buildMiscellaneousPage()
     Kel_edit_maxdeletepercent->setValueRange(true);
     Kel_edit_maxdeletepercent->setValueMax(100);
     TKel_label *percent = WindowLooks::label(page, QStringLiteral("% of the backup's files (0: never ask)"), {});
+    Kel_checkbox_attic =
+        box(page, "Kel_checkbox_attic", QStringLiteral("Keep removed and replaced files in the attic for"));
+    Kel_edit_atticdays = edit(page, "Kel_edit_atticdays");
+    TKel_label *atticDays = WindowLooks::label(page, QStringLiteral("days (0: forever)"), {});
     Checkbox2 = box(page, "Checkbox2", QStringLiteral("Warn me if target drive free space goes below"));
     Kel_edit3 = edit(page, "Kel_edit3");
     TKel_label *mbytes = WindowLooks::label(page, QStringLiteral("Mbytes"), {});
@@ -283,6 +288,14 @@ void Tf_settings::buildMiscellaneousPage()
     Kel_checkbox1 = box(page, "Kel_checkbox1", QStringLiteral("Set application priority below normal"));
     Kel_checkbox_verifyaftercopy = box(page, "Kel_checkbox_verifyaftercopy",
                                        QStringLiteral("Verify each copied file by reading it back from the disk"));
+    TKel_label *staleLabel =
+        WindowLooks::label(page, QStringLiteral("Warn when an item's last successful backup is older than"), {});
+    Kel_edit_staledays = edit(page, "Kel_edit_staledays");
+    TKel_label *staleDays = WindowLooks::label(page, QStringLiteral("days (0: only by its schedule)"), {});
+    TKel_label *retryLabel =
+        WindowLooks::label(page, QStringLiteral("Start a failed scheduled backup again after"), {});
+    Kel_edit_retryminutes = edit(page, "Kel_edit_retryminutes");
+    TKel_label *retryMinutes = WindowLooks::label(page, QStringLiteral("minutes (0: at its next time)"), {});
     // The desktop starts programs at log-in here, not at the system's start-up.
     Checkbox5 = box(page, "Checkbox5", QStringLiteral("Start backup tool on log-in (minimized)"));
 
@@ -301,6 +314,8 @@ void Tf_settings::buildMiscellaneousPage()
         Kel_edit_maxdeletepercent->setGeometry(askLabel->x() + askLabel->width() + Gap, y, 40, EditHeight);
         percent->move(Kel_edit_maxdeletepercent->geometry().right() + Gap, y + 4);
         y += Row + 4;
+        lineWithField(Kel_checkbox_attic, Margin, y + 2, Kel_edit_atticdays, 40, atticDays);
+        y += Row + 4;
         lineWithField(Checkbox2, Margin, y + 2, Kel_edit3, 60, mbytes);
         y += Row + 6;
         next(Checkbox10);
@@ -308,6 +323,13 @@ void Tf_settings::buildMiscellaneousPage()
         next(Checkbox14);
         next(Kel_checkbox1);
         next(Kel_checkbox_verifyaftercopy);
+        for (const auto &[label, field, unit] : {std::tuple{staleLabel, Kel_edit_staledays, staleDays},
+                                                 std::tuple{retryLabel, Kel_edit_retryminutes, retryMinutes}}) {
+            label->move(Margin + 2, y + 4);
+            field->setGeometry(label->x() + label->width() + Gap, y, 40, EditHeight);
+            unit->move(field->geometry().right() + Gap, y + 4);
+            y += Row + 4;
+        }
         Checkbox5->setGeometry(Margin, std::max(y + Row / 2, size.height() - Margin - BoxHeight), w, BoxHeight);
     });
 
@@ -315,6 +337,8 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox13, QStringLiteral("showchanged"));
     m_bindings.bind(checkbox3, QStringLiteral("synchronize"));
     m_bindings.bind(Kel_edit_maxdeletepercent, QStringLiteral("maxdeletepercent"));
+    m_bindings.bind(Kel_checkbox_attic, QStringLiteral("attic"));
+    m_bindings.bind(Kel_edit_atticdays, QStringLiteral("atticdays"));
     m_bindings.bind(Checkbox2, QStringLiteral("promptspace"));
     m_bindings.bind(Kel_edit3, QStringLiteral("spacelimit"));
     m_bindings.bind(Checkbox10, QStringLiteral("dontcreatedir"), [this](bool checked) { Checkbox10Click(checked); });
@@ -322,6 +346,8 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox14, QStringLiteral("disableupdatecheck"));
     m_bindings.bind(Kel_checkbox1, QStringLiteral("prioritydrop"));
     m_bindings.bind(Kel_checkbox_verifyaftercopy, QStringLiteral("verifyaftercopy"));
+    m_bindings.bind(Kel_edit_staledays, QStringLiteral("staledays"));
+    m_bindings.bind(Kel_edit_retryminutes, QStringLiteral("retryminutes"));
     // Not an option of the settings file: the box acts on the autostart entry at once.
     connect(Checkbox5, &TKel_checkbox::OnClick, this, [this](QObject *, bool checked) { Checkbox5Click(checked); });
 }

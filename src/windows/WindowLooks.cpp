@@ -133,7 +133,7 @@ QHeaderView *itemListHeader(QWidget *parent)
         int width;
     };
     static constexpr Section Sections[] = {
-        {"Source", 170}, {"Target", 170}, {"Type", 125}, {"Interval", 75}, {"Last Backup", 125},
+        {"Source", 170}, {"Target", 170}, {"Type", 125}, {"Interval", 75}, {"Last Backup", 125}, {"Last success", 230},
     };
     // A header shows sections only with a model behind it.
     auto *columns = new QStandardItemModel(0, int(std::size(Sections)), parent);

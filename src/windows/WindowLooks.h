@@ -22,6 +22,7 @@ namespace WindowLooks {
 
 inline constexpr TColor LightGreen = rgbColor(0x80, 0xFF, 0x80); // confirming buttons
 inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and cancelling buttons
+inline constexpr TColor WarningText = rgbColor(0xC0, 0x30, 0x00); // log lines that report a failure
 inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
 
 QString fontFamily();
@@ -41,8 +42,8 @@ TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &ge
 TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
 // The update window's download bar: forty green-to-red steps on black, empty.
 TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry);
-// The column header over a list of backup items (Source, Target, Type, Interval, Last Backup), its
-// sections resizable by dragging.
+// The column header over a list of backup items (Source, Target, Type, Interval, Last Backup, and Last
+// success from the items' recorded runs), its sections resizable by dragging.
 QHeaderView *itemListHeader(QWidget *parent);
 TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
 

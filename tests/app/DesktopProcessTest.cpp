@@ -217,9 +217,22 @@ protected:
                         return pid.trimmed().toLongLong();
                 }
             }
+            if (xvfbRunEnded())
+                break;
             QThread::msleep(20);
         } while (!deadline.hasExpired());
         return -1;
+    }
+
+    // Whether xvfb-run has ended (or waits as a zombie to be reaped), without the event loop QProcess needs.
+    bool xvfbRunEnded() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(desktop.processId()));
+        if (desktop.processId() <= 0 || !stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype afterName = fields.lastIndexOf(") ");
+        return afterName < 0 || fields.mid(afterName + 2, 1) == "Z";
     }
 
     // Waits until the program's X server shows a top-level window of that title (asked with xwininfo, in
@@ -488,17 +501,30 @@ TEST_F(DesktopProcess, ADataFolderItCannotTrustEndsItWithTheReason)
     if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "xwininfo is not installed (scripts/install-deps installs x11-utils)";
 
-    // With a display the box stays until it is answered: the program has not ended by itself.
-    startUnderXvfb(QProcess::SeparateChannels);
+    // With a display the box stays until it is answered: the program has not ended by itself. Under load an
+    // X server that xvfb-run has reported ready now and then refuses the program's connection (Qt then
+    // aborts, "could not connect to display"); that is the harness's fault, so it starts on a fresh server.
     const QByteArray said = (QStringLiteral("quillstow: ") + reason + u'\n').toLocal8Bit();
     QByteArray err;
-    QDeadlineTimer deadline(StartMs);
-    while (!err.contains(said) && !deadline.hasExpired() && desktop.state() == QProcess::Running) {
-        desktop.waitForReadyRead(100);
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        startUnderXvfb(QProcess::SeparateChannels);
+        err.clear();
+        QDeadlineTimer deadline(StartMs);
+        while (!err.contains(said) && !deadline.hasExpired() && desktop.state() == QProcess::Running) {
+            desktop.waitForReadyRead(100);
+            err += desktop.readAllStandardError();
+        }
+        EXPECT_TRUE(err.contains(said)) << err.toStdString();
+        shown = waitForWindow(QStringLiteral("Quillstow"));
+        if (shown)
+            break;
+        desktop.waitForFinished(StartMs);
         err += desktop.readAllStandardError();
+        if (!err.contains("could not connect to display"))
+            break;
     }
-    EXPECT_TRUE(err.contains(said)) << err.toStdString();
-    EXPECT_TRUE(waitForWindow(QStringLiteral("Quillstow")));
+    EXPECT_TRUE(shown) << "exit " << desktop.exitCode() << "; " << err.toStdString();
     // Ended as a user closing the session would end it; xvfb-run then ends and cleans up.
     const qint64 pid = desktopPid();
     ASSERT_GT(pid, 0);

@@ -62,7 +62,8 @@ TEST_F(RunnerTest, ListShowsTheItemsNumbered)
     const QStringList lines = outcome.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("1\t") + source(QStringLiteral("one")) + u'\t' +
-                            temp.filePath(QStringLiteral("target/one")) + QStringLiteral("\tManual\t0:00:00\t"));
+                            temp.filePath(QStringLiteral("target/one")) + QStringLiteral("\tManual\t0:00:00\t") +
+                            QStringLiteral("\t\t\t\t\t\t\tfresh")); // nothing known of its runs yet
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2\t") + source(QStringLiteral("two")) + u'\t'));
 }
 
@@ -299,7 +300,8 @@ TEST_F(RunnerTest, InterruptStopsTheRunWithItsFinalStepsAndExit130)
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_TRUE(log.contains(QStringLiteral("> ..copy interrupted by user.\n"))) << log.toStdString();
     EXPECT_LT(copiedCount(log), LongCopyFiles);
-    EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_TRUE(log.contains(QStringLiteral("> Backup aborted (")));
+    EXPECT_FALSE(log.contains(QStringLiteral("> Backup ready (")));
     EXPECT_EQ(log.count(QStringLiteral("BACKUP STARTED")), 1); // the second item never starts
     EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
     EXPECT_FALSE(QFile::exists(backup(QStringLiteral("two"), QStringLiteral("t.txt"))));
@@ -343,6 +345,7 @@ TEST_F(RunnerTest, AStepThatEndsWithFailuresGivesExitOne)
     temp.writeFile(QDir(temp.path()).relativeFilePath(backup(QStringLiteral("one"), QStringLiteral("d"))), "in the way");
     const Outcome outcome = run(withSettings({QStringLiteral("--all")}));
     EXPECT_EQ(outcome.exitCode, 1) << outcome.out.toStdString();
-    EXPECT_TRUE(outcome.out.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("> Backup finished with errors (")));
+    EXPECT_FALSE(outcome.out.contains(QStringLiteral("> Backup ready (")));
     EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("g.txt"))), QByteArray("g"));
 }

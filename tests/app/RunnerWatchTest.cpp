@@ -2,10 +2,14 @@
 // file, holds the single-instance lock, and ends cleanly on SIGTERM, also in the middle of a copy.
 
 #include "RunnerFixture.h"
+#include "components/Clock.h"
 #include "components/Conventions.h"
+#include "settings/ItemStateFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <csignal>
 
@@ -34,6 +38,23 @@ protected:
                 return when;
         }
         return -1;
+    }
+
+    // Waits until a run of the item that started after the given time is recorded (after its last log line),
+    // so a SIGTERM cannot stop it first.
+    RunOutcome recordedOutcome(const QString &name, double startedAfter = 0) const
+    {
+        ItemStateFile states(temp.filePath(QStringLiteral("data/QuillstowState.ini")));
+        const QDeadlineTimer deadline(FinishMs);
+        while (!deadline.hasExpired()) {
+            states.load();
+            const ItemState state = states.state(source(name), temp.filePath(QStringLiteral("target/") + name));
+            if (state.known() && state.lastRun->started > startedAfter)
+                return state.lastRun->outcome;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "no run of " << name.toStdString() << " recorded";
+        return RunOutcome::Failed;
     }
 
     QString lastBackupInFile() const
@@ -70,6 +91,8 @@ TEST_F(RunnerWatchTest, DueItemRunsWithinTwoTicksIsStampedAndTheLockIsHeld)
     ASSERT_TRUE(textToDateTime(lastBackupInFile(), stamped)) << lastBackupInFile().toStdString();
     EXPECT_NEAR(stamped, begun, 2.0 / SecondsPerDay);
 
+    EXPECT_EQ(recordedOutcome(QStringLiteral("one")), RunOutcome::Succeeded);
+
     // The watcher holds the single-instance lock for its whole life.
     EXPECT_EQ(run(withSettings({QStringLiteral("--all")})).exitCode, 3);
 
@@ -77,6 +100,43 @@ TEST_F(RunnerWatchTest, DueItemRunsWithinTwoTicksIsStampedAndTheLockIsHeld)
     out += process.readAllStandardOutput();
     // Stamped, the item is not due again for a day.
     EXPECT_EQ(QString::fromUtf8(out).count(QStringLiteral("BACKUP STARTED")), 1);
+    // The run is recorded as the desktop program records one.
+    const Outcome status = run(withSettings({QStringLiteral("--status")}));
+    EXPECT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
+}
+
+TEST_F(RunnerWatchTest, AFailedItemIsStartedAgainRetryMinutesAfterItsRunButACancelledOneIsNot)
+{
+    // Both stamped now, so neither is due by its schedule for a day; both last ran 61 minutes ago.
+    const double now = SystemClock::instance().nowDays();
+    addItem(QStringLiteral("cancelled"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"),
+            dateTimeToText(now));
+    addItem(QStringLiteral("failed"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"),
+            dateTimeToText(now));
+    save();
+    ItemStateFile states(temp.filePath(QStringLiteral("data/QuillstowState.ini")));
+    for (const auto &[name, outcome] : {std::pair{QStringLiteral("cancelled"), RunOutcome::Cancelled},
+                                        std::pair{QStringLiteral("failed"), RunOutcome::Failed}}) {
+        ItemRunRecord run;
+        run.outcome = outcome;
+        run.started = now - 62.0 / (24 * 60);
+        run.ended = now - 61.0 / (24 * 60);
+        ASSERT_TRUE(states.record(source(name), temp.filePath(QStringLiteral("target/") + name), run));
+    }
+
+    QProcess process;
+    startWatching(process);
+    QByteArray out;
+    ASSERT_TRUE(readUntil(process, out, "> Backup ready (")) << out.toStdString();
+    EXPECT_EQ(recordedOutcome(QStringLiteral("failed"), now - 1.0 / (24 * 60)), RunOutcome::Succeeded);
+    terminate(process);
+    out += process.readAllStandardOutput();
+    // The upper item, had it been due, would have started first.
+    const QString log = QString::fromUtf8(out);
+    EXPECT_EQ(log.count(QStringLiteral("BACKUP STARTED")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("--- [") + source(QStringLiteral("failed")) +
+                             QStringLiteral("] BACKUP STARTED ---")))
+        << log.toStdString();
 }
 
 TEST_F(RunnerWatchTest, EditsOfTheSettingsFileTakeEffectWhileWatching)
@@ -116,6 +176,6 @@ TEST_F(RunnerWatchTest, SigtermDuringALongCopyEndsAfterTheFinalSteps)
 
     EXPECT_TRUE(log.contains(QStringLiteral("> ..copy interrupted by user.\n"))) << log.toStdString();
     EXPECT_LT(copiedCount(log), LongCopyFiles);
-    EXPECT_TRUE(log.contains(QStringLiteral("> Backup ready (")));
+    EXPECT_TRUE(log.contains(QStringLiteral("> Backup aborted (")));
     EXPECT_TRUE(copyLeftovers(backup(QStringLiteral("one"), QString())).isEmpty());
 }

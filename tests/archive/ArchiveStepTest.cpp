@@ -78,12 +78,14 @@ TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
     EXPECT_EQ(entries.keys(), (QStringList{"a.txt", "sub/b.txt"}));
     EXPECT_EQ(entries.value("sub/b.txt").value("content").toString(), "second");
 
-    const qsizetype ready = messageIndex(messagesStartingWith(QStringLiteral("Backup ready (")).value(0));
-    ASSERT_GE(ready, 0);
+    // The run's last line comes after the archive, which it speaks for too.
+    const qsizetype creating = messageIndex(messagesStartingWith(QStringLiteral("Creating archive ")).value(0));
+    ASSERT_GE(creating, 0);
     EXPECT_EQ(
-        log.messages.mid(ready + 1),
+        log.messages.mid(creating),
         (QStringList{"Creating archive " + archive + "..", "..ready  (" + SizeToText(QFileInfo(archive).size()) + ").",
-                     "Checking for old files on " + settings.options.autoarchivefolder + "..", "..1 files removed"}));
+                     "Checking for old files on " + settings.options.autoarchivefolder + "..", "..1 files removed",
+                     "Backup ready (0,00s)."}));
 
     // Nothing copied or deleted: no archive step at all.
     const QByteArray before = readWholeFile(archive);
@@ -118,7 +120,9 @@ TEST_F(ArchiveStepTest, MissingArchiveFolderIsReportedAndNothingPacked)
     settings.options.autoarchivefolder = temp.filePath(QStringLiteral("nowhere"));
     writeAt(sourceFile(QStringLiteral("a.txt")), "a");
     ASSERT_TRUE(run());
-    EXPECT_EQ(log.messages.last(), "Archive folder doesn't exist " + settings.options.autoarchivefolder);
+    EXPECT_EQ(log.messages.mid(log.messages.size() - 2),
+              (QStringList{"Archive folder doesn't exist " + settings.options.autoarchivefolder,
+                           "Backup finished with errors (0,00s)."}));
     EXPECT_FALSE(QFileInfo::exists(settings.options.autoarchivefolder));
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty());
 }
@@ -159,7 +163,8 @@ TEST_F(ArchiveStepTest, FailedArchiveFailsTheItemAndKeepsOldArchives)
 
     EXPECT_TRUE(run());
     EXPECT_TRUE(archiving.lastRunFailed());
-    EXPECT_EQ(log.messages.last(), "..error: Not a zip archive");
+    EXPECT_EQ(log.messages.mid(log.messages.size() - 2),
+              (QStringList{"..error: Not a zip archive", "Backup finished with errors (0,00s)."}));
     EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
 }
 
@@ -176,10 +181,33 @@ TEST_F(ArchiveStepTest, LinkAtTheArchivesNameFailsTheItemAndNothingElsewhereChan
 
     EXPECT_TRUE(run());
     EXPECT_TRUE(archiving.lastRunFailed());
-    EXPECT_EQ(log.messages.last(), "..error: " + archive + " is a link, not an archive");
+    EXPECT_EQ(
+        log.messages.mid(log.messages.size() - 2),
+        (QStringList{"..error: " + archive + " is a link, not an archive", "Backup finished with errors (0,00s)."}));
     EXPECT_EQ(QFileInfo(archive).symLinkTarget(), users);
     EXPECT_EQ(readWholeFile(users), emptyZipArchive("the user's letters"));
     EXPECT_EQ(archives(), sorted({old, todaysArchive()}));
 }
 
 } // namespace
+
+TEST_F(ArchiveStepTest, TheAtticInsideTheTargetIsNeverArchivedNorRemoved)
+{
+    settings.options.dontcreatedir = true;
+    settings.options.synchronize = true;
+    settings.options.removeold = true;
+    settings.options.remove_older_than = QStringLiteral("0");
+    writeAt(sourceFile(QStringLiteral("a.txt")), "a");
+    writeAt(sourceFile(QStringLiteral("b.txt")), "b");
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(QFile::remove(sourceFile(QStringLiteral("b.txt"))));
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(archiving.lastRunFailed()) << log.messages.join(u'\n').toStdString();
+
+    const QString attic = AtticFolder(m_source, m_target, true);
+    EXPECT_EQ(filesBelow(attic).size(), 1);
+    const QString archive = settings.options.autoarchivefolder + u'_' +
+                            clock.now().date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".zip");
+    // An archive is updated in place: b.txt stays in it from the first run, but nothing of the attic goes in.
+    EXPECT_EQ(readZipEntries(archive).keys(), (QStringList{"a.txt", "b.txt"}));
+}

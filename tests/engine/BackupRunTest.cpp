@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -21,13 +22,14 @@ public:
         archived.append(itemTargetFolder);
         if (throwOnArchive)
             throw std::runtime_error("zip library exploded");
-        return true;
+        return !failArchive;
     }
     void RemoveOldArchives() override { ++removals; }
 
     QStringList archived;
     int removals = 0;
     bool throwOnArchive = false;
+    bool failArchive = false;
 };
 
 } // namespace
@@ -99,6 +101,71 @@ TEST_F(BackupRunTest, DurationLineUsesSecondsMinutesOrHours)
         ASSERT_TRUE(backup());
         EXPECT_EQ(log.messages.last(), QString::fromLatin1(line));
     }
+}
+
+TEST_F(BackupRunTest, TheLastLineSaysHowTheRunEnded)
+{
+    RecordingArchive archive;
+    BackupEngine archiving(settings, state, host, activityLog, clock, &archive);
+    settings.options.autoarchivefolder = temp.makeDir(QStringLiteral("archives"));
+    settings.masks.append(QStringLiteral("*.bak"));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        QString lastLine;
+        QString earlierLine; // a line the run logged before its last one; empty: none to check
+    };
+    const Case cases[] = {
+        {"went through", [] {}, QStringLiteral("Backup ready (0,00s)."), QStringLiteral("..2/2 files copied")},
+        {"the archive failed",
+         [&] {
+             settings.options.autoarchive = true;
+             archive.failArchive = true;
+         },
+         QStringLiteral("Backup finished with errors (0,00s)."), QStringLiteral("..2/2 files copied")},
+        {"Cancel Backup in the preview",
+         [&] {
+             settings.options.showchanged = true;
+             host.continuePreview = false;
+         },
+         QStringLiteral("Backup cancelled (0,00s)."),
+         QStringLiteral("..Skipped backing up ") + m_source + QStringLiteral(" from modified files view.")},
+        {"Abort while filtering",
+         [&] {
+             settings.options.enable_filter = true;
+             host.onProcessEvents = [&] {
+                 if (host.captions[RecordingHost::index(RunHost::Bar::Step)].startsWith(QStringLiteral("Filtering")))
+                     state.abort = true;
+             };
+         },
+         QStringLiteral("Backup aborted (0,00s)."), QStringLiteral("..filtering interrupted by user.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(itemFolder()).removeRecursively();
+        temp.writeFile(QStringLiteral("source/a.txt"), "a");
+        temp.writeFile(QStringLiteral("source/b.txt"), "b");
+        settings.options.autoarchive = false;
+        settings.options.showchanged = false;
+        settings.options.enable_filter = false;
+        archive.failArchive = false;
+        host.continuePreview = true;
+        host.onProcessEvents = nullptr;
+        state.abort = false;
+        log.messages.clear();
+        c.arrange();
+
+        EXPECT_TRUE(archiving.Backup(m_source, m_source, m_target));
+        ASSERT_FALSE(log.messages.isEmpty());
+        EXPECT_EQ(log.messages.last(), c.lastLine) << log.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(c.earlierLine.isEmpty() || log.messages.contains(c.earlierLine))
+            << log.messages.join(u'\n').toStdString();
+        EXPECT_EQ(messagesStartingWith(QStringLiteral("Backup ")).size(), 1);
+        EXPECT_EQ(archiving.lastRunFailed(), c.lastLine != QStringLiteral("Backup ready (0,00s)."));
+    }
+    // Nothing was copied after the abort.
+    EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("a.txt"))));
 }
 
 TEST_F(BackupRunTest, RefusesWhileRunningOrAborted)
@@ -195,7 +262,7 @@ TEST_F(BackupRunTest, AbortDuringCopyingEndsWithTheErrorSummaryAndSkipsArchiving
     EXPECT_TRUE(archiving.Backup(m_source, m_source, m_target));
     EXPECT_EQ(messagesStartingWith(QStringLiteral("..failed to copy ")).size(), 1);
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..error(s) while copying, 0/1 files copied")));
-    EXPECT_TRUE(log.messages.last().startsWith(QStringLiteral("Backup ready (")));
+    EXPECT_EQ(log.messages.last(), QStringLiteral("Backup aborted (0,00s)."));
     EXPECT_TRUE(archive.archived.isEmpty());
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("big.bin"))));
     EXPECT_TRUE(state.abort); // the run never clears it
@@ -212,8 +279,9 @@ TEST_F(BackupRunTest, ArchivesOnlyWhenSomethingChanged)
 
     ASSERT_TRUE(archiving.Backup(m_source, m_source, m_target));
     EXPECT_TRUE(archive.archived.isEmpty());
-    EXPECT_EQ(log.messages[log.messages.size() - 1],
+    EXPECT_EQ(log.messages[log.messages.size() - 2],
               QStringLiteral("Archive folder doesn't exist ") + settings.options.autoarchivefolder);
+    EXPECT_EQ(log.messages.last(), QStringLiteral("Backup finished with errors (0,00s)."));
 
     QFile::remove(targetFile(QStringLiteral("a.txt")));
     QDir().mkpath(settings.options.autoarchivefolder);

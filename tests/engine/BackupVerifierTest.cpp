@@ -4,6 +4,7 @@
 
 #include "engine/BackupVerifier.h"
 #include "engine/Sha256.h"
+#include "settings/ItemFolders.h"
 
 #include "EngineTestSupport.h"
 #include "support/ChildProcess.h"
@@ -95,8 +96,9 @@ protected:
         return QStringLiteral("..content differs from the source: ") + targetFile(relative);
     }
     std::string messages() const { return log.messages.join(u'\n').toStdString(); }
+    QString attic() const { return AtticFolder(m_source, m_target, settings.options.dontcreatedir); }
 
-    BackupVerifier verifier{settings, state, host, activityLog};
+    BackupVerifier verifier{settings, state, host, activityLog, clock};
 };
 
 TEST_F(BackupVerifierTest, FindsAByteFlippedWithSizeAndTimeKeptAndRepairMendsIt)
@@ -128,6 +130,9 @@ TEST_F(BackupVerifierTest, FindsAByteFlippedWithSizeAndTimeKeptAndRepairMendsIt)
     EXPECT_EQ(fileTime(targetFile(QStringLiteral("sub"))).nanoseconds, folderTime.nanoseconds);
     EXPECT_EQ(filesBelow(itemFolder()),
               (QStringList{QStringLiteral("a.txt"), big, QStringLiteral("sub/deeper/c.txt")}));
+    // The copy it replaced went into the attic, as a run's would: the source may have been the damaged side.
+    EXPECT_EQ(filesBelow(attic()), QStringList{QStringLiteral("2026-01-01 120000/") + big});
+    EXPECT_EQ(contentOf(attic() + QStringLiteral("/2026-01-01 120000/") + big), corrupted);
 
     log.messages.clear();
     EXPECT_TRUE(verifier.verifyItem(0, false)) << messages();
@@ -202,9 +207,23 @@ TEST_F(BackupVerifierTest, VerifiesTheTargetItselfWithDontCreateDir)
     backUpOnce();
     const QString copy = m_target + QStringLiteral("/sub/deeper/c.txt");
     flipByteKeepingTime(copy, 1);
+    clock.advanceDays(1); // the repair's attic run is not the backup's
     EXPECT_FALSE(verifier.verifyItem(0, true));
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..content differs from the source: ") + copy)) << messages();
     EXPECT_EQ(contentOf(copy), "gamma");
+    EXPECT_EQ(contentOf(attic() + QStringLiteral("/2026-01-02 120000/sub/deeper/c.txt")), "gAmma");
+
+    // The attic inside the target is no part of the backup: a source entry of its name is neither compared
+    // with it nor copied into it.
+    const QString kept = attic() + QStringLiteral("/note.txt");
+    writeAt(kept, "abd");
+    const QString namesake = writeAt(sourceFile(InnerAtticName + QStringLiteral("/note.txt")), "abc");
+    const FileTime keptTime = fileTime(kept);
+    setMtime(namesake, keptTime.seconds, keptTime.nanoseconds);
+    log.messages.clear();
+    EXPECT_TRUE(verifier.verifyItem(0, true)) << messages();
+    EXPECT_EQ(verifier.counts().compared, 3);
+    EXPECT_EQ(contentOf(kept), "abd");
 }
 
 TEST(Sha256, KnownDigestsZerosAndFiles)

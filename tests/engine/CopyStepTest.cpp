@@ -423,6 +423,8 @@ TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
                                      QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("small.txt")) +
                                          QStringLiteral(" (17 Byte(s)): ") + reason}))
         << log.messages.join(u'\n').toStdString();
+    EXPECT_EQ(context.totals.filesFailed, 3);
+    EXPECT_EQ(context.totals.bytesWritten, 0);
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("small.txt"))), QByteArray("old small"));
     EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("large.bin"))), QByteArray("old large"));
     EXPECT_EQ(filesBelow(itemFolder()), (QStringList{QStringLiteral("large.bin"), QStringLiteral("small.txt")}));

@@ -64,6 +64,7 @@ public:
         previews.append(lines);
         return continuePreview;
     }
+    bool answeredByUser() const override { return userAnswers; }
 
     void setStatusText(const QString &text) override { status = text; }
     QString caption() const override { return m_caption; }
@@ -76,6 +77,8 @@ public:
     bool continuePreview = true;
     // As a user who agrees; the tests of the question itself say No.
     Answer massDeletionAnswer = Answer::Yes;
+    // False: the host answers by itself, nobody being there to ask.
+    bool userAnswers = true;
 
     int processEventsCalls = 0;
     int restoreCalls = 0;

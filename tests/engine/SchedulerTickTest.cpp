@@ -2,7 +2,9 @@
 #include "components/Conventions.h"
 #include "components/ListBoxLines.h"
 #include "engine/RunState.h"
+#include "settings/ItemStateFile.h"
 #include "support/QStringPrinter.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,10 @@ struct Fixture
 {
     ListBoxLines items;
     RunState run;
+    // What the items' runs came to, given to the tick when set.
+    const ItemStateFile *states = nullptr;
+    std::int64_t retryMinutes = 60;
+    std::int64_t staleDays = 7;
 
     TickDecision tick(double now, bool pauseButtonVisible = false, double overallProgress = 0)
     {
@@ -35,9 +41,30 @@ struct Fixture
         input.locale = C;
         input.pauseButtonVisible = pauseButtonVisible;
         input.overallProgress = overallProgress;
+        input.states = states;
+        input.retryAfter = retryAfterDays(retryMinutes);
+        input.staleDays = staleDays;
         return Timer1Tick(input);
     }
 };
+
+// A state file of the test's own with runs recorded as the engine records them.
+struct RecordedRuns
+{
+    TempDir dir;
+    ItemStateFile states{dir.filePath(QStringLiteral("QuillstowState.ini"))};
+
+    void record(const QString &source, RunOutcome outcome, double started, double ended)
+    {
+        ItemRunRecord run;
+        run.outcome = outcome;
+        run.started = started;
+        run.ended = ended;
+        ASSERT_TRUE(states.record(source, QStringLiteral("/backup"), run));
+    }
+};
+
+constexpr double Minute = 1.0 / (24 * 60);
 
 const double Now = at(2026, 12, 16, 12, 0);
 
@@ -234,4 +261,103 @@ TEST(SchedulerTick, FirstTickAndOpenSettingsWindow)
     EXPECT_TRUE(d.suspended);
     EXPECT_EQ(d.startRow, -1); // no backup starts while the settings window is open
     EXPECT_TRUE(d.status.isEmpty());
+}
+
+TEST(SchedulerTick, AFailedScheduledRunIsStartedAgainEveryRetryMinutesUntilOneSucceeds)
+{
+    const struct
+    {
+        const char *type;
+        const char *interval;
+        RunOutcome outcome;
+        std::int64_t retryMinutes;
+        bool retried;
+    } cases[] = {
+        {"Defined Interval", "24:00:00", RunOutcome::Failed, 60, true},
+        {"Time of the Day", "18:00:00", RunOutcome::Failed, 60, true},
+        {"Defined Interval", "24:00:00", RunOutcome::Failed, 15, true},
+        // The user's own Cancel or No, and a success, wait for the schedule; so do retries that are off.
+        {"Defined Interval", "24:00:00", RunOutcome::Cancelled, 60, false},
+        {"Defined Interval", "24:00:00", RunOutcome::Refused, 60, false},
+        {"Defined Interval", "24:00:00", RunOutcome::Succeeded, 60, false},
+        {"Defined Interval", "24:00:00", RunOutcome::Failed, 0, false},
+        {"Defined Interval", "24:00:00", RunOutcome::Failed, -5, false},
+        // The timer never starts a manual item.
+        {"Manual", "0:00:00", RunOutcome::Failed, 60, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + ", " + runOutcomeName(c.outcome).toStdString() + ", retry after " +
+                     std::to_string(c.retryMinutes));
+        RecordedRuns runs;
+        Fixture f;
+        f.states = &runs.states;
+        f.retryMinutes = c.retryMinutes;
+        // Run at 10:00 (stamped then), ended two minutes later.
+        const double started = at(2026, 12, 16, 10, 0);
+        const double ended = started + 2 * Minute;
+        f.items.append(
+            item(QStringLiteral("/data"), QString::fromLatin1(c.type), QString::fromLatin1(c.interval), started));
+        runs.record(QStringLiteral("/data"), c.outcome, started, ended);
+        const double retryAt = ended + double(c.retryMinutes) * Minute;
+
+        const TickDecision before = f.tick(retryAt - 0.5 / SecondsPerDay);
+        EXPECT_EQ(before.startRow, -1);
+        if (c.retried) {
+            EXPECT_TRUE(before.status.startsWith(QStringLiteral("0:00:00 to backup of /data.")))
+                << before.status.toStdString();
+        }
+        EXPECT_EQ(f.tick(std::max(retryAt, ended) + 1.0 / SecondsPerDay).startRow, c.retried ? 0 : -1);
+
+        if (!c.retried)
+            continue;
+        // The retry failed too: the next one comes as long after it.
+        const double again = retryAt + 1.0 / SecondsPerDay;
+        f.items.SetColValue(0, 4, dateTimeToText(again, C));
+        runs.record(QStringLiteral("/data"), RunOutcome::Failed, again, again + Minute);
+        EXPECT_EQ(f.tick(again + Minute + double(c.retryMinutes) * Minute - 1.0 / SecondsPerDay).startRow, -1);
+        EXPECT_EQ(f.tick(again + Minute + double(c.retryMinutes) * Minute + 1.0 / SecondsPerDay).startRow, 0);
+        // It succeeded: back to the schedule.
+        runs.record(QStringLiteral("/data"), RunOutcome::Succeeded, again, again + Minute);
+        EXPECT_EQ(f.tick(again + 3 * double(c.retryMinutes) * Minute).startRow, -1);
+    }
+}
+
+TEST(SchedulerTick, TheIdleStatusCountsTheItemsAndTheFirstInTroubleIsNamed)
+{
+    RecordedRuns runs;
+    Fixture f;
+    f.states = &runs.states;
+    // Half an hour ago (and half a second, so no text hangs on rounding).
+    const double last = Now - 30 * Minute + 0.5 / SecondsPerDay;
+    for (const char *name : {"/fine", "/failed", "/stale", "/new"})
+        f.items.append(
+            item(QString::fromLatin1(name), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), last));
+    runs.record(QStringLiteral("/fine"), RunOutcome::Succeeded, last, last);
+    runs.record(QStringLiteral("/failed"), RunOutcome::Succeeded, Now - 2, Now - 2);
+    runs.record(QStringLiteral("/failed"), RunOutcome::Failed, last, last);
+    runs.record(QStringLiteral("/stale"), RunOutcome::Succeeded, Now - 3, Now - 3);
+    runs.record(QStringLiteral("/stale"), RunOutcome::Cancelled, last, last);
+
+    const TickDecision d = f.tick(Now);
+    // The failed item is due again an hour after its run.
+    const QString status = QStringLiteral("0:30:00 to backup of /failed. Backups: 1 fine, 1 failed, 1 stale.");
+    const QString warning =
+        QStringLiteral("/failed: the last backup failed; last successful backup 2 days ago (and 1 more)");
+    EXPECT_EQ(d.status, status);
+    EXPECT_EQ(d.statusColor, TickColors::DarkRed);
+    EXPECT_EQ(d.warning, warning);
+    EXPECT_EQ(d.trayTip, QStringLiteral("Quillstow\r") + warning + u'\r' + status);
+
+    // Nothing in trouble: the schedule's colour, no warning.
+    runs.record(QStringLiteral("/failed"), RunOutcome::Succeeded, last, last);
+    runs.record(QStringLiteral("/stale"), RunOutcome::Succeeded, last, last);
+    const TickDecision fine = f.tick(Now);
+    EXPECT_EQ(fine.status, QStringLiteral("23:30:00 to backup of /fine. Backups: 3 fine, 0 failed, 0 stale."));
+    EXPECT_EQ(fine.statusColor, TickColors::Green);
+    EXPECT_EQ(fine.warning, QString());
+    EXPECT_EQ(fine.trayTip, QStringLiteral("Quillstow\r") + fine.status);
+
+    // While a run goes on, the warning is left as it was.
+    f.run.running = true;
+    EXPECT_FALSE(f.tick(Now).warning.has_value());
 }

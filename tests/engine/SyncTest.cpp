@@ -23,6 +23,7 @@ protected:
     {
         QDir().mkpath(itemFolder());
         settings.options.showactions = true;
+        settings.options.attic = false; // deletion itself; AtticTest moves instead
     }
 
     SyncOutcome synchronize(const FileList &source, const FileList &target, int &deleted)

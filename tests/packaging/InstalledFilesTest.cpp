@@ -126,10 +126,13 @@ TEST(BashCompletion, CompletesOptionsKeysItemsAndFolders)
     settings.items.setLines(
         {QStringLiteral("/a||/b||Manual||0:00:00||||"), QStringLiteral("/c||/d||Manual||0:00:00||||")});
     ASSERT_TRUE(settings.savesettings());
-    EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--settings"), settings.settingsFile,
-                        QStringLiteral("--remove"), QString()},
-                       path),
-              "1 2");
+    for (const char *option : {"--remove", "--restore", "--list-versions"}) {
+        EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--settings"), settings.settingsFile,
+                            QString::fromLatin1(option), QString()},
+                           path),
+                  "1 2")
+            << option;
+    }
 
     // The folders of --add are folders, not files.
     temp.makeDir(QStringLiteral("docs"));
@@ -140,4 +143,14 @@ TEST(BashCompletion, CompletesOptionsKeysItemsAndFolders)
     EXPECT_EQ(
         complete({QStringLiteral("quillstow-run"), QStringLiteral("--add"), temp.filePath(QStringLiteral("n"))}, path),
         "");
+    // A restore goes to a folder, from a zip archive.
+    temp.writeFile(QStringLiteral("docs.zip"), "z");
+    EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--restore"), QStringLiteral("1"),
+                        QStringLiteral("--to"), temp.filePath(QStringLiteral("d"))},
+                       path),
+              temp.filePath(QStringLiteral("docs")).toStdString());
+    EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--restore"), QStringLiteral("1"),
+                        QStringLiteral("--from-archive"), temp.filePath(QStringLiteral("docs."))},
+                       path),
+              temp.filePath(QStringLiteral("docs.zip")).toStdString());
 }

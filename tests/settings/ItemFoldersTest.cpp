@@ -162,6 +162,20 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
              " lie inside one another."},
         {"an archive folder of its own", {item(a, t), item(b, t)}, {false, other}, {}},
 
+        {"a backup folder inside another item's attic",
+         {item("/data/x", t + "/datay.attic"), item("/data/y", t)},
+         {},
+         "The backup folder " + t + "/datay.attic/datax and the backup folder of /data/y lie inside one another."},
+        {"the archive folder inside the attic",
+         {item(a, t)},
+         {false, t + "/" + FolderNameToken(a) + ".attic/zips"},
+         "The archive folder " + t + "/" + FolderNameToken(a) + ".attic/zips and the backup folder " + t + "/" +
+             FolderNameToken(a) + ".attic lie inside one another."},
+        {"an attic backed up into the first source",
+         {item(a, t), item(t + "/" + FolderNameToken(a) + ".attic", a + "/from-attic")},
+         {},
+         "The items " + a + " and " + t + "/" + FolderNameToken(a) + ".attic back up into each other's source folders."},
+
         {"archive names that collide",
          {item("/s/x", t + "/ta"), item("/sx", t + "/t-a")},
          {false, other},

@@ -41,6 +41,10 @@ const QByteArray DefaultFile = "[settings]\r\n"
                                "remove_older_than=30\r\n"
                                "maxdeletepercent=50\r\n"
                                "verifyaftercopy=0\r\n"
+                               "staledays=7\r\n"
+                               "retryminutes=60\r\n"
+                               "attic=1\r\n"
+                               "atticdays=30\r\n"
                                "source_count=0\r\n"
                                "enable_filter=1\r\n"
                                "mask_count=3\r\n"
@@ -106,6 +110,10 @@ TEST(SettingsModel, SaveAndLoadRoundTrip)
     o.enable_filter = false;
     o.maxdeletepercent = 0;
     o.verifyaftercopy = true;
+    o.staledays = 0;
+    o.retryminutes = 15;
+    o.attic = false;
+    o.atticdays = 0;
     const QStringList items{QStringLiteral("/home/a||/mnt/b||Defined Interval||168:00:00||1 Jan 2026 12:00:00||"),
                             QStringLiteral("/home/c d||/mnt/e||Weekly||1:2:3||||")};
     f.model.items.setLines(items);
@@ -149,6 +157,9 @@ TEST(SettingsModel, LoadHandlesMissingAndMalformedKeys)
         EXPECT_EQ(f.model.masks.lines(), c.masks) << c.file;
         EXPECT_EQ(f.model.options.logfile_size_limkb, c.limkb) << c.file;
         EXPECT_EQ(f.model.options.savelog, c.savelog) << c.file;
+        // A file from before the attic existed keeps what synchronisation removes.
+        EXPECT_TRUE(f.model.options.attic) << c.file;
+        EXPECT_EQ(f.model.options.atticdays, 30) << c.file;
         EXPECT_EQ(f.model.loadProblems, QStringList()) << c.file;
         EXPECT_EQ(f.settingsBytes(), QByteArray(c.file)) << "loading wrote the file";
     }
@@ -464,6 +475,9 @@ TEST(SettingsOptionKeys, ValuesAreTakenAsTheirControlsTakeThem)
         {"logfile_size_limkb", "", false, ""},
         {"maxdeletepercent", "0", true, "0"},
         {"maxdeletepercent", "25.5", false, ""},
+        {"attic", "0", true, "0"},
+        {"atticdays", "0", true, "0"},
+        {"atticdays", "7d", false, ""},
         {"spacelimit", "+500", true, "+500"}, // a number field's text is kept as typed
         {"spacelimit", "500 ", false, ""},
         {"remove_older_than", "7 days", false, ""},

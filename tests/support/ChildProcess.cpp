@@ -161,3 +161,18 @@ void runWithBindMount(const QString &folder, const QString &onto, const std::fun
         },
         part, true);
 }
+
+void runWithSmallFileSystem(const QString &folder, std::int64_t bytes, const std::function<void()> &part)
+{
+    const QByteArray at = QFile::encodeName(folder);
+    const QByteArray size = "size=" + QByteArray::number(static_cast<qlonglong>(bytes));
+    runInChild(
+        [&] {
+            if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::mount("tmpfs", at.constData(), "tmpfs", 0, size.constData()) == 0)
+                return true;
+            std::perror("no tmpfs mount here");
+            return false;
+        },
+        part, true);
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -35,3 +36,7 @@ void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, con
 // a bind mount: one folder under two names, as a second mount of a disk gives it. The mount goes with the
 // child. The test is skipped with a message where no mount can be made (not root, no namespaces).
 void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part);
+
+// In a child with a mount namespace of its own, in which `folder` (an existing, empty folder) is a tmpfs of
+// this many bytes: a disk that fills up. Skipped with a message where no mount can be made.
+void runWithSmallFileSystem(const QString &folder, std::int64_t bytes, const std::function<void()> &part);

@@ -131,6 +131,38 @@ TEST(KelScrollList, ThreeLinesFillTheBottomRowsNewestLowest)
     EXPECT_EQ(inkExtent(turned, 3 * r, r), 0);
 }
 
+TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
+{
+    TenRowList fixture;
+    fixture.list.setSelectedColor(clWhite);
+    fixture.list.Add(QStringLiteral("WWW plain\r\n!WWW marked"));
+    fixture.list.setItemIndex(-1);
+    const auto pixelsOf = [](const QImage &image, TColor color) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width() - KelScrollListModel::ScrollBarWidth; ++x)
+                count += pixelAt(image, x, y) == color ? 1 : 0;
+        }
+        return count;
+    };
+    const int blackBefore = pixelsOf(fixture.paint(), clBlack);
+    ASSERT_GT(blackBefore, 0);
+    EXPECT_EQ(pixelsOf(fixture.paint(), clRed), 0);
+
+    fixture.list.setLineColorRule([](const QString &line) -> std::optional<TColor> {
+        if (line.startsWith(u'!'))
+            return clRed;
+        return std::nullopt;
+    });
+    EXPECT_EQ(fixture.list.LineColor(QStringLiteral("!WWW marked")), clRed);
+    EXPECT_EQ(fixture.list.LineColor(QStringLiteral("WWW plain")), clBlack);
+    const QImage marked = fixture.paint();
+    EXPECT_GT(pixelsOf(marked, clRed), 0);
+    // The other line keeps the font's colour: about half the black is left.
+    EXPECT_GT(pixelsOf(marked, clBlack), 0);
+    EXPECT_LT(pixelsOf(marked, clBlack), blackBefore);
+}
+
 TEST(KelScrollList, FrameStaysVisibleUnlessARowIsSelected)
 {
     TenRowList fixture;

@@ -8,5 +8,6 @@ quillstow_add_test(test_listwidgets
         ${CMAKE_CURRENT_LIST_DIR}/KelScrollListTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelLanguageTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KelTrayiconTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WarningBadgeTest.cpp
     GUI
     LIBS Qt6::Test)

@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include "components/ActivationSocket.h"
 #include "settings/WelcomeText.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_select_backup.h"
@@ -127,3 +128,16 @@ TEST_F(Activation, TheSchedulerStartsWithoutAnyActivation)
 }
 
 } // namespace
+
+// A second start used to end without a sign while the program sat in the tray: it knocks at the data
+// folder's socket and the main window comes forward.
+TEST_F(Activation, ASecondStartBringsTheWindowBackFromTheTray)
+{
+    saveSettings();
+    startProgram();
+    main().hide();
+    ASSERT_TRUE(waitFor([this] { return main().isHidden(); }));
+
+    EXPECT_TRUE(requestActivation(activationSocketPath(location())));
+    EXPECT_TRUE(waitFor([this] { return main().isVisible(); }));
+}

@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_progressbar.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,18 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(copiedWhilePaused);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..copy interrupted by user.")))
         << logTexts().join(u'\n').toStdString();
+    // The run's last line says it was aborted; the lines that report a failure stand out.
+    EXPECT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup aborted ("))) << logTexts().last().toStdString();
+    EXPECT_TRUE(logTexts().filter(QStringLiteral("Backup ready")).isEmpty());
+    QStringList warned;
+    for (const QString &line : main().Kel_ScrollList1->Lines()) {
+        if (main().Kel_ScrollList1->LineColor(line) == WindowLooks::WarningText)
+            warned.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
+        else
+            EXPECT_EQ(main().Kel_ScrollList1->LineColor(line), clWindowText) << line.toStdString();
+    }
+    EXPECT_EQ(warned, (QStringList{QStringLiteral("..copy interrupted by user."),
+                                   QStringLiteral("..error(s) while copying, 0/4 files copied"), logTexts().last()}));
     // The caption the run found, with the version the update window added.
     EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow [" QUILLSTOW_VERSION_TEXT "]"));
 
@@ -78,7 +93,36 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(main().PauseButton->isVisible());
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" to backup of ") + docs + u'.'));
+    // The aborted run is no failure: the item counts as fine.
+    EXPECT_EQ(main().Label2->text().section(u' ', 1),
+              QStringLiteral("to backup of ") + docs + QStringLiteral(". Backups: 1 fine, 0 failed, 0 stale."));
+}
+
+TEST_F(ScheduledRun, APauseLeftSetWhileTheWindowIsInTheTrayDoesNotHoldTheNextRun)
+{
+    // The user pauses, aborts and sends the window to the tray: the run ends with the pause still set.
+    bool asked = false;
+    desktop.messages.whileShowing = [&] {
+        if (std::exchange(asked, true))
+            return;
+        ASSERT_TRUE(waitFor([this] { return !main().PauseButton->isHidden(); }));
+        main().PauseButtonClick();
+        main().AbortButtonClick();
+        main().hide();
+    };
+    makeDue();
+    ASSERT_TRUE(waitFor([&] { return asked && !main().run.running && !main().run.abort; }));
+    ASSERT_TRUE(main().isHidden());
+    // The idle tick that cleared the abort request cleared the pause with it.
+    EXPECT_FALSE(main().run.paused);
+    EXPECT_TRUE(main().PauseButton->isHidden());
+
+    // The next scheduled run, still in the tray, goes through instead of waiting at its first file.
+    clock.advanceDays(1.1);
+    ASSERT_TRUE(waitFor([&] {
+        return logTexts().filter(QStringLiteral("BACKUP STARTED")).size() == 2 && !main().run.running;
+    })) << logTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
 }
 
 TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)

@@ -86,6 +86,7 @@ TEST_F(Preview, CancelBackupLeavesTheTargetUntouched)
     EXPECT_TRUE(goneKept());
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..Skipped backing up ") + source(QStringLiteral("docs")) +
                                     QStringLiteral(" from modified files view.")));
+    EXPECT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup cancelled ("))) << logTexts().last().toStdString();
 }
 
 class SelectBackup : public DesktopFixture

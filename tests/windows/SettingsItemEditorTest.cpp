@@ -7,10 +7,13 @@
 #include "settings/ItemFolders.h"
 #include "settings/BackupItems.h"
 #include "widgets/Kel_edit.h"
+#include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_listbox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -173,6 +176,88 @@ TEST_F(ItemEditor, RemoveWithoutASelectionOnlyResetsTheFields)
     EXPECT_EQ(items(), QStringList{both.at(1)});
     EXPECT_EQ(shownFields(), BackupItemFields{});
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
+}
+
+TEST_F(ItemEditor, CancelAndEscapePutBackWhatTheWindowOpenedWithAndNothingOfItReachesTheFile)
+{
+    const QString target = folder(QStringLiteral("target"));
+    fill(folder(QStringLiteral("a")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    fill(folder(QStringLiteral("b")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+    drive::click(*window, QStringLiteral("Kel_grbutton20"));
+    drive::type(*window, QStringLiteral("Edit9"), QStringLiteral("*.log"));
+    drive::click(*window, QStringLiteral("Kel_grbutton27"));
+    drive::click(*window, QStringLiteral("button_apply"));
+    const QStringList applied = items();
+    const QStringList appliedMasks = settings->masks.lines();
+    const SettingsOptions appliedOptions = settings->options;
+    const QByteArray file = readWholeFile(settingsFile());
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        window->show();
+        drive::clickRow(*window, QStringLiteral("Kel_listbox1"), 0);
+        drive::click(*window, QStringLiteral("Kel_grbutton22"));
+        fill(folder(QStringLiteral("c")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+        drive::click(*window, QStringLiteral("Kel_grbutton20"));
+        drive::clickRow(*window, QStringLiteral("Kel_listbox3"), 0);
+        drive::click(*window, QStringLiteral("Kel_grbutton28"));
+        drive::click(*window, QStringLiteral("Checkbox13"));
+        ASSERT_NE(items(), applied);
+        ASSERT_NE(settings->masks.lines(), appliedMasks);
+
+        if (escape)
+            QTest::keyClick(window->Edit_SourceFolder, Qt::Key_Escape);
+        else
+            drive::click(*window, QStringLiteral("button_cancel"));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(items(), applied);
+        EXPECT_EQ(settings->masks.lines(), appliedMasks);
+        EXPECT_EQ(settings->options, appliedOptions);
+        EXPECT_EQ(readWholeFile(settingsFile()), file);
+    }
+    // The next save of the backup times (a run's start) writes the items as they were applied.
+    settings->SaveBackupTimes();
+    restart();
+    EXPECT_EQ(items(), applied);
+    EXPECT_EQ(settings->masks.lines(), appliedMasks);
+}
+
+TEST_F(ItemEditor, EnterInAFieldPressesNoButtonButPressesTheButtonThatHasTheFocus)
+{
+    const QString target = folder(QStringLiteral("target"));
+    drive::type(*window, QStringLiteral("Edit9"), QStringLiteral("*.log"));
+    fill(folder(QStringLiteral("a")), target, ItemType::Manual, QStringLiteral("0:00:00"));
+    const QStringList masks = settings->masks.lines();
+    desktop.folders.folder = folder(QStringLiteral("chosen"));
+    const std::pair<const char *, int> fields[] = {
+        {"Edit_SourceFolder", 0}, {"Edit_TargetFolder", 0}, {"ComboBox_backup_type", 0}, {"Edit_time", 0}, {"Edit9", 1},
+    };
+    for (const auto &[name, tab] : fields) {
+        SCOPED_TRACE(name);
+        window->PageControl1->setCurrentIndex(tab);
+        QWidget *field = drive::find<QWidget>(*window, QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(desktop.folders.asked.isEmpty());
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_EQ(settings->masks.lines(), masks);
+    EXPECT_TRUE(desktop.messages.shown.isEmpty());
+    EXPECT_TRUE(desktop.messages.questions.isEmpty());
+
+    // A button reached with Tab is pressed with Enter, as with Space.
+    window->PageControl1->setCurrentIndex(0);
+    window->Kel_grbutton20->setFocus();
+    QTest::keyClick(window->Kel_grbutton20, Qt::Key_Return);
+    EXPECT_EQ(items().size(), 1);
+    window->browse_target_folder->setFocus();
+    QTest::keyClick(window->browse_target_folder, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(desktop.folders.asked.size(), 1);
 }
 
 TEST_F(ItemEditor, MoveUpAndDownStopAtTheEndsAndTheSelectionFollows)

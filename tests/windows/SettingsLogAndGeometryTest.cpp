@@ -132,6 +132,8 @@ TEST_F(SettingsGeometry, ColumnWidthsFollowTheHeaderAndAreKeptAtExitUnlessMaximi
     const QRect bounds = storedBoundsOf(*window);
     window->FormDestroy();
     EXPECT_EQ(settings->readColumnWidths(), (QList<int>{170, 230, 90, 75, 125}));
+    // "Last success" is no column of the item lines: its width is not kept.
+    EXPECT_FALSE(readWholeFile(settingsFile()).contains("hc1s5"));
     EXPECT_EQ(settings->readGeometry(WindowGeometry::SettingsWindow, {}), bounds);
 
     const QByteArray before = readWholeFile(settingsFile());
@@ -158,8 +160,9 @@ TEST_F(SettingsGeometry, TheWindowIsTheDesignedSettingsWindow)
     QStringList sections;
     for (int i = 0; i < window->HeaderControl1->count(); ++i)
         sections.append(window->HeaderControl1->model()->headerData(i, Qt::Horizontal).toString());
-    EXPECT_EQ(sections, (QStringList{QStringLiteral("Source"), QStringLiteral("Target"), QStringLiteral("Type"),
-                                     QStringLiteral("Interval"), QStringLiteral("Last Backup")}));
+    EXPECT_EQ(sections,
+              (QStringList{QStringLiteral("Source"), QStringLiteral("Target"), QStringLiteral("Type"),
+                           QStringLiteral("Interval"), QStringLiteral("Last Backup"), QStringLiteral("Last success")}));
 }
 
 } // namespace

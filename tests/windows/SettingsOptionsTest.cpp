@@ -62,6 +62,10 @@ const QList<OptionRow> &optionRows()
          "20"},
         {"verifyaftercopy", "Kel_checkbox_verifyaftercopy", nullptr,
          [](SettingsOptions &o) { o.verifyaftercopy = true; }, "1"},
+        {"staledays", "Kel_edit_staledays", "3", [](SettingsOptions &o) { o.staledays = 3; }, "3"},
+        {"retryminutes", "Kel_edit_retryminutes", "15", [](SettingsOptions &o) { o.retryminutes = 15; }, "15"},
+        {"attic", "Kel_checkbox_attic", nullptr, [](SettingsOptions &o) { o.attic = false; }, "0"},
+        {"atticdays", "Kel_edit_atticdays", "90", [](SettingsOptions &o) { o.atticdays = 90; }, "90"},
         {"enable_filter", "Kel_checkbox_enableFiltering", nullptr, [](SettingsOptions &o) { o.enable_filter = false; },
          "0"},
     };
@@ -97,7 +101,7 @@ TEST_F(SettingsOptions_, EveryOptionKeyHasARowInTheBindingTable)
     EXPECT_EQ(rows, settingsOptionNames());
 }
 
-TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelKeepsItApplyWritesItARestartShowsIt)
+TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelUndoesItApplyWritesItARestartShowsIt)
 {
     openWindow();
     SettingsOptions expected; // the defaults, as a first start shows them
@@ -111,15 +115,16 @@ TEST_F(SettingsOptions_, EachControlChangesTheModelAtOnceCancelKeepsItApplyWrite
     EXPECT_TRUE(desktop.messages.shown.isEmpty()); // no items: no note for dontcreatedir
     EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 
-    // Cancel only closes: the changes stay in effect for the run, nothing is written.
+    // Cancel puts the options back as the window found them; nothing is written.
     drive::click(*window, QStringLiteral("button_cancel"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(settings->options, expected);
+    EXPECT_EQ(settings->options, SettingsOptions());
     EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 
     window->show();
     for (const OptionRow &row : optionRows()) {
         SCOPED_TRACE(row.key);
+        change(row);
         expectShown(row);
     }
     drive::click(*window, QStringLiteral("button_apply"));

@@ -4,20 +4,28 @@
 #include "DesktopFixture.h"
 
 #include "components/Conventions.h"
+#include "settings/ItemStateFile.h"
 
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_label.h"
 #include "widgets/Kel_listbox.h"
 #include "widgets/Kel_progressbar.h"
+#include "widgets/Kel_trayicon.h"
+#include "widgets/WarningBadge.h"
 #include "windows/TfQuillstow.h"
 #include "windows/Tf_changes.h"
 #include "windows/Tf_select_backup.h"
 #include "windows/Tf_settings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -26,6 +34,28 @@ class WindowPictures : public DesktopFixture
 protected:
     // Grabs the window's client area and keeps the picture when asked to.
     void picture(QWidget &window, const QString &name) { windowPicture(window, name); }
+
+    // Items as a user's list names them; their folders are not there, and none is due while the pictures
+    // are taken.
+    static constexpr const char *UsersBackup = "/media/anna/Backup";
+    void addUsersItem(const QString &folder, const QString &type, const QString &interval, double lastDaysAgo)
+    {
+        seed.items.append(QStringList{QStringLiteral("/home/anna/") + folder, QLatin1String(UsersBackup), type,
+                                      interval, dateTimeToText(clock.nowDays() - lastDaysAgo), QString()}
+                              .join(QStringLiteral("||")));
+    }
+    // A run of such an item as the program records one, days ago.
+    void recordRun(const QString &folder, RunOutcome outcome, double daysAgo, const QString &failure = {})
+    {
+        ItemStateFile states(location().DataFolder + StateFileName);
+        ASSERT_TRUE(states.load());
+        ItemRunRecord run;
+        run.outcome = outcome;
+        run.started = clock.nowDays() - daysAgo;
+        run.ended = run.started + 2.0 / (24 * 60);
+        run.firstFailure = failure;
+        ASSERT_TRUE(states.record(QStringLiteral("/home/anna/") + folder, QLatin1String(UsersBackup), run));
+    }
 };
 
 TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
@@ -55,13 +85,27 @@ TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
 
 TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
 {
-    addItem(QStringLiteral("Documents"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
-    addItem(QStringLiteral("Photos"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), 1);
+    addUsersItem(QStringLiteral("Documents"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
+    // Its last run failed ten minutes ago; its retry is not due yet.
+    const double tenMinutes = 10.0 / (24 * 60);
+    addUsersItem(QStringLiteral("Pictures"), QStringLiteral("Time of the Day"), QStringLiteral("18:00:00"), tenMinutes);
+    addUsersItem(QStringLiteral("Music"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 2);
     saveSettings();
+    // The documents backed up yesterday; the pictures not for three days, their last run failed; the music
+    // never.
+    recordRun(QStringLiteral("Documents"), RunOutcome::Succeeded, 1);
+    recordRun(QStringLiteral("Pictures"), RunOutcome::Succeeded, 3);
+    recordRun(QStringLiteral("Pictures"), RunOutcome::Failed, tenMinutes,
+              QStringLiteral("Target folder [/media/anna/Backup] not available.. Skipping."));
+    recordRun(QStringLiteral("Music"), RunOutcome::Cancelled, 2);
     startProgram();
 
     main().button_selectClick();
-    program->selectBackupWindow().Kel_listbox1->Items().setSelectedRow(1);
+    program->selectBackupWindow().Kel_listbox1->Items().setSelectedRow(0);
+    // Narrower columns, as a user drags them on a screen as small as this one.
+    const int widths[] = {140, 130, 95, 60, 125, 230};
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        program->selectBackupWindow().HeaderControl1->resizeSection(i, widths[i]);
     waitFor([] { return false; }, 50);
     picture(program->selectBackupWindow(), QStringLiteral("select-backup-window"));
 
@@ -127,6 +171,50 @@ TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
     });
     main().SettingsButtonClick();
     EXPECT_TRUE(shots.done());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowPictures, TheTrayIconsWarningFormAndTip)
+{
+    QIcon programIcon;
+    for (const int size : {16, 24, 32, 48, 64})
+        programIcon.addFile(QStringLiteral(":/quillstow/quillstow-%1.png").arg(size));
+    ASSERT_FALSE(programIcon.isNull());
+    QApplication::setWindowIcon(programIcon);
+    addUsersItem(QStringLiteral("Documents"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), 0.5);
+    addUsersItem(QStringLiteral("Pictures"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 9);
+    saveSettings();
+    recordRun(QStringLiteral("Documents"), RunOutcome::Succeeded, 0.5);
+    recordRun(QStringLiteral("Pictures"), RunOutcome::Succeeded, 9);
+    startProgram();
+    ASSERT_TRUE(waitFor([&] { return main().warningShown(); }));
+
+    // The icon as the notification area shows it, plain and in its warning form, and its tip.
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    strip.setPalette(QPalette(Qt::white));
+    auto *layout = new QHBoxLayout(&strip);
+    for (const QIcon &icon : {programIcon, main().Kel_trayicon1->Icon()}) {
+        auto *shown = new QLabel(&strip);
+        shown->setPixmap(icon.pixmap(48, 48));
+        layout->addWidget(shown, 0, Qt::AlignTop);
+    }
+    auto *tip = new QLabel(main().Kel_trayicon1->Hint().replace(u'\r', u'\n'), &strip);
+    tip->setTextFormat(Qt::PlainText);
+    tip->setAutoFillBackground(true);
+    tip->setPalette(QToolTip::palette());
+    tip->setFrameShape(QFrame::Box);
+    tip->setMargin(4);
+    layout->addWidget(tip, 0, Qt::AlignTop);
+    strip.adjustSize();
+    strip.show();
+    waitFor([] { return false; }, 50);
+    picture(strip, QStringLiteral("tray-warning"));
+    program.reset();
+    QApplication::setWindowIcon(QIcon());
 }
 
 } // namespace

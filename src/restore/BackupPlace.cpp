@@ -1,0 +1,77 @@
+#include "restore/BackupPlace.h"
+
+#include "archive/ArchiveFolder.h"
+#include "archive/ArchiveName.h"
+#include "archive/ZipArchiveFile.h"
+#include "settings/ItemFolders.h"
+#include "settings/SettingsModel.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, const QString &target)
+    : m_source(source), m_target(QFile::encodeName(target)),
+      m_itemName(QFile::encodeName(options.dontcreatedir ? QString() : FolderNameToken(source))),
+      m_atticName(QFile::encodeName(AtticName(source, options.dontcreatedir))),
+      m_itemFolder(ItemFolder(source, target, options.dontcreatedir)),
+      m_atticFolder(AtticFolder(source, target, options.dontcreatedir))
+{
+    if (options.autoarchivefolder.isEmpty())
+        return;
+    // The folder an archive of this item is written to: the archive folder, or beside it with dontcreatedir.
+    QByteArray name;
+    splitArchivePath(ArchiveFileName(options, m_itemFolder, QDateTime::currentDateTime()), m_archiveFolder, name);
+    m_archiveStem = ArchiveNameStem(options, m_itemFolder);
+}
+
+TargetTree BackupPlace::mirrorTree() const
+{
+    return TargetTree(m_target, m_itemName);
+}
+
+TargetTree BackupPlace::atticTree() const
+{
+    return TargetTree(m_target, m_atticName);
+}
+
+ListingOptions BackupPlace::mirrorListing() const
+{
+    return ListingOptions{.followLinks = false,
+                          .followRootLink = m_itemName.isEmpty(),
+                          .reservedRootName = m_itemName.isEmpty() ? m_atticName.toStdString() : std::string()};
+}
+
+bool BackupPlace::ownsArchiveComment(const QByteArray &comment) const
+{
+    return comment.isEmpty() || comment == ArchiveOwnerComment(m_itemFolder);
+}
+
+QStringList BackupPlace::archives() const
+{
+    if (m_archiveFolder.isEmpty())
+        return {};
+    ArchiveFolder folder(m_archiveFolder);
+    std::vector<QByteArray> names;
+    if (!folder.isOpen() || !folder.entryNames(names))
+        return {};
+    std::vector<std::pair<qint64, QString>> found;
+    for (const QByteArray &name : names) {
+        struct stat st;
+        QByteArray comment;
+        if (!IsArchiveNameOf(QFile::decodeName(name), m_archiveStem) || folder.status(name, st) != 0 ||
+            !S_ISREG(st.st_mode) || !readZipArchiveComment(folder, name, comment) || !ownsArchiveComment(comment))
+            continue;
+        found.emplace_back(st.st_mtim.tv_sec, folder.pathOf(name));
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto &archive : found)
+        paths.append(archive.second);
+    return paths;
+}
