@@ -4,7 +4,8 @@
 Called by mirror.sh, which builds the programs first. For each tree size it times, several times over,
 the first full mirror into an empty target, a re-run with nothing changed and a re-run after 1% of the
 files changed, with the screen log's detail lines (showactions) off and on, and reports medians, the
-ratios quillstow/rsync and the peak memory. Quillstow flushes its backup to disk before it reports it
+ratios quillstow/rsync and the peak memory. With --verify-after-copy it times only the first full mirror of
+the 20,000-file tree, with the setting verifyaftercopy off and on. Quillstow flushes its backup to disk before it reports it
 ready; rsync does not, so rsync followed by a flush of its target's file system is reported too. A scaling run on 1,000,000 entries times the no-change case
 and reports the memory per entry above the runner's idle footprint.
 """
@@ -61,14 +62,15 @@ class Bench:
         print(text, flush=True)
         self.lines.append(text)
 
-    def settings(self, name, source, target, showactions):
+    def settings(self, name, source, target, showactions, verifyaftercopy=False):
         ini = self.path(name + ".ini")
         items = "" if source is None else f"source_count=1\r\nsource0={source}||{target}||Manual||0:00:00||||\r\n"
         with open(ini, "w", newline="") as f:
             f.write(
                 "[settings]\r\n"
                 "synchronize=1\r\nskipexceptions=1\r\ndontcreatedir=1\r\nprioritydrop=0\r\n"
-                f"enable_filter=1\r\nsavelog=0\r\nshowactions={1 if showactions else 0}\r\n" + items
+                f"enable_filter=1\r\nsavelog=0\r\nshowactions={1 if showactions else 0}\r\n"
+                f"verifyaftercopy={1 if verifyaftercopy else 0}\r\n" + items
             )
         return ini
 
@@ -157,6 +159,35 @@ class Bench:
             subprocess.run(["sync", "-f", tools[tool][0]], check=True)
             times[(case, "rsync + sync")].append(seconds + time.perf_counter() - start)
 
+    def verify_after_copy(self, name, files, total, reps, seed):
+        """The first full mirror with verifyaftercopy off and on: the cost of reading every copy back."""
+        self.say(f"### {name} ({files:,} files, {total / 1e6:,.0f} MB): first full mirror, verifyaftercopy off and on")
+        source = self.path("source")
+        self.generate(source, files, total, seed)
+        tools = {"off": self.path("t-off"), "on": self.path("t-on")}
+        commands = {tool: self.quillstow(self.settings("verify-" + tool, source, target, False, tool == "on"))
+                    for tool, target in tools.items()}
+        times = {tool: [] for tool in tools}
+        memory = {tool: 0 for tool in tools}
+        for rep in range(reps):
+            for tool in (list(tools) if rep % 2 == 0 else list(reversed(tools))):
+                self.fresh(tools[tool])
+                seconds, rss = measure(commands[tool])
+                times[tool].append(seconds)
+                memory[tool] = max(memory[tool], rss)
+        self.verify_same(source, list(tools.values()))
+        off = statistics.median(times["off"])
+        on = statistics.median(times["on"])
+        self.say(f"median of {reps} runs, seconds")
+        self.say()
+        self.say("| case | verifyaftercopy off | on | ratio on/off |")
+        self.say("|---|---|---|---|")
+        self.say(f"| first full mirror | {off:.3f} | {on:.3f} | {on / off:.2f} |")
+        self.say(f"| peak memory (MB) | {memory['off'] / 2**20:.1f} | {memory['on'] / 2**20:.1f} | |")
+        self.say()
+        for folder in list(tools.values()) + [source]:
+            shutil.rmtree(folder, ignore_errors=True)
+
     def verify_same(self, source, targets):
         """Both tools must have produced the same tree: same paths, sizes and modification times."""
 
@@ -220,11 +251,19 @@ class Bench:
             shutil.rmtree(folder, ignore_errors=True)
 
     def run(self):
-        self.say("## Mirroring against rsync")
+        self.say("## Reading copies back (verifyaftercopy)" if self.args.verify_after_copy else "## Mirroring against rsync")
         self.say()
         self.say(f"{os.cpu_count()} cores; rsync: "
                  + subprocess.run(["rsync", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
         self.say()
+        if self.args.verify_after_copy:
+            name, (files, total, reps) = next(iter(TREES.items()))
+            if self.args.quick:
+                files //= 20
+                total //= 20
+            self.verify_after_copy(name, files, total, self.args.reps or reps, seed=len(name))
+            self.save()
+            return
         idle = self.idle_footprint()
         reference = None
         for name, (files, total, reps) in TREES.items():
@@ -237,6 +276,9 @@ class Bench:
             reference = reference or medians["no change"]
         if not self.args.skip_million and not self.args.quick:
             self.scaling(reference, idle)
+        self.save()
+
+    def save(self):
         os.makedirs(self.args.results, exist_ok=True)
         report = os.path.join(self.args.results, time.strftime("mirror-%Y%m%d-%H%M%S.md"))
         with open(report, "w") as f:
@@ -254,6 +296,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="trees a twentieth of the size, no scaling run")
     parser.add_argument("--skip-million", action="store_true")
     parser.add_argument("--million-only", action="store_true", help="only the 1,000,000-entry scaling run")
+    parser.add_argument("--verify-after-copy", action="store_true",
+                        help="only the first full mirror of the 20,000-file tree, verifyaftercopy off and on")
     Bench(parser.parse_args()).run()
 
 

@@ -2,8 +2,8 @@
 
 #include "app/RunnerItems.h"
 #include "app/RunnerOptions.h"
-#include "app/RunnerStatus.h"
 #include "app/RunnerRestore.h"
+#include "app/RunnerStatus.h"
 #include "app/RunnerTerminal.h"
 #include "app/RunnerWatch.h"
 #include "archive/BackupArchiver.h"
@@ -11,6 +11,7 @@
 #include "components/Kel_processlimit.h"
 #include "components/ProcessSignals.h"
 #include "engine/BackupEngine.h"
+#include "engine/BackupVerifier.h"
 #include "engine/RunState.h"
 #include "log/ActivityLog.h"
 #include "settings/DataFolder.h"
@@ -23,6 +24,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -53,19 +55,23 @@ bool findDataLocation(const RunnerOptions &options, const QString &programFile, 
     return true;
 }
 
-// The row to run, or -1 with the reason printed.
-int chooseRow(const RunnerOptions &options, const SettingsModel &settings)
+// The row to run or verify, -1 for every item; nothing, with the reason printed, when there is no such item.
+std::optional<int> chooseRow(const RunnerOptions &options, const SettingsModel &settings)
 {
+    if (options.selection == RunnerOptions::Selection::All)
+        return -1;
     const int count = settings.items.count();
-    if (options.selection == RunnerOptions::Selection::Item)
-        return itemRow(options.item, settings.items);
+    if (options.selection == RunnerOptions::Selection::Item) {
+        const int row = itemRow(options.item, settings.items);
+        return row < 0 ? std::nullopt : std::optional<int>(row);
+    }
     for (int row = 0; row < count; ++row) {
         if (settings.items.GetColValue(row, SourceColumn) == options.source)
             return row;
     }
     printRunnerError(QStringLiteral("No item has the source folder \"") + options.source +
                      QStringLiteral("\" (see --list)."));
-    return -1;
+    return std::nullopt;
 }
 
 // --list, --status and --get: read without the lock.
@@ -99,28 +105,16 @@ int readSettings(const RunnerOptions &options, const DataLocation &place)
     return RunnerExit::Refused;
 }
 
-int runItems(const RunnerOptions &options, SettingsModel &settings, const QString &dataFolder)
+// Backs up the item of the row, or every item for -1, recording each item's outcome in the state file of
+// the data folder; true when everything went through.
+bool backUp(int row, SettingsModel &settings, const QString &dataFolder, RunState &state, RunnerTerminal &terminal,
+            ActivityLog &log, Clock &clock)
 {
-    int row = -1;
-    if (options.selection != RunnerOptions::Selection::All) {
-        row = chooseRow(options, settings);
-        if (row < 0)
-            return RunnerExit::Usage;
-    }
-
-    RunState state;
-    RunnerTerminal terminal(state, answersOf(options));
-    Clock &clock = SystemClock::instance();
-    ActivityLog log(settings.options, dataFolder, clock, &terminal);
-    terminal.setLog(&log);
     BackupArchiver archiver(settings.options, log, terminal, state, clock);
     BackupEngine engine(settings, state, terminal, log, clock, &archiver);
     ItemStateFile states(dataFolder + StateFileName);
     loadItemStates(states);
     engine.setStateFile(&states);
-
-    installInterruptHandlers();
-    state.abort = interruptRequested();
     bool done = false;
     if (row < 0) {
         done = engine.BackupAll();
@@ -128,10 +122,37 @@ int runItems(const RunnerOptions &options, SettingsModel &settings, const QStrin
         const QString source = settings.items.GetColValue(row, SourceColumn);
         done = engine.Backup(source, source, settings.items.GetColValue(row, TargetColumn));
     }
+    return done && !engine.lastRunFailed();
+}
+
+// A backup or (--verify) a verification of the chosen items, with the terminal as the host and Ctrl-C as
+// Abort.
+int runItems(const RunnerOptions &options, SettingsModel &settings, const QString &dataFolder)
+{
+    const std::optional<int> row = chooseRow(options, settings);
+    if (!row)
+        return RunnerExit::Usage;
+
+    RunState state;
+    RunnerTerminal terminal(state, answersOf(options));
+    Clock &clock = SystemClock::instance();
+    ActivityLog log(settings.options, dataFolder, clock, &terminal);
+    terminal.setLog(&log);
+
+    installInterruptHandlers();
+    state.abort = interruptRequested();
+    bool good = false;
+    if (options.command == RunnerOptions::Command::Verify) {
+        // The engine logs every file that differs or cannot be read; the exit status sums it up.
+        BackupVerifier verifier(settings, state, terminal, log, clock);
+        good = *row < 0 ? verifier.verifyAll(options.repair) : verifier.verifyItem(*row, options.repair);
+    } else {
+        good = backUp(*row, settings, dataFolder, state, terminal, log, clock);
+    }
     terminal.finish();
     if (interruptRequested())
         return RunnerExit::Interrupted;
-    return done && !engine.lastRunFailed() ? RunnerExit::Done : RunnerExit::Failed;
+    return good ? RunnerExit::Done : RunnerExit::Failed;
 }
 
 } // namespace

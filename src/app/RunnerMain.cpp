@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     case RunnerOptions::Command::Remove:
     case RunnerOptions::Command::Get:
     case RunnerOptions::Command::Set:
+    case RunnerOptions::Command::Verify:
     case RunnerOptions::Command::Restore:
     case RunnerOptions::Command::ListVersions:
         break;

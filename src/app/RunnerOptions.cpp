@@ -29,6 +29,8 @@ const QString SetName = QStringLiteral("set");
 const QString SettingsName = QStringLiteral("settings");
 const QString YesName = QStringLiteral("yes");
 const QString AllowMassDeleteName = QStringLiteral("allow-mass-delete");
+const QString VerifyName = QStringLiteral("verify");
+const QString RepairName = QStringLiteral("repair");
 const QString RestoreName = QStringLiteral("restore");
 const QString ListVersionsName = QStringLiteral("list-versions");
 const QString AsOfName = QStringLiteral("as-of");
@@ -75,6 +77,8 @@ const OptionText Options[] = {
     {GetName, QStringLiteral("KEY"), QStringLiteral("print the value of a settings option (keys below)")},
     {SetName, QStringLiteral("KEY=VALUE"),
      QStringLiteral("change a settings option, checked as the settings window checks it")},
+    {VerifyName, {}, QStringLiteral("read the backed-up files and their sources and compare their contents")},
+    {RepairName, {}, QStringLiteral("with --verify: copy every file whose backup differs again")},
     {RestoreName, QStringLiteral("N"),
      QStringLiteral("get item N's files back from its backup: all, or the PATHs (relative to the source)"),
      QStringLiteral("N [PATH...]")},
@@ -177,8 +181,8 @@ bool parsePaths(const QStringList &positional, RunnerOptions &options, QString &
     for (const QString &path : positional) {
         std::string normal;
         if (!normalRelativePath(QFile::encodeName(path), normal)) {
-            error = QStringLiteral("A PATH is relative to the item's source folder and has no \"..\": \"") + path +
-                    u'"';
+            error =
+                QStringLiteral("A PATH is relative to the item's source folder and has no \"..\": \"") + path + u'"';
             return false;
         }
         options.paths.append(QFile::decodeName(QByteArray::fromStdString(normal)));
@@ -203,8 +207,8 @@ bool parseRestore(const QCommandLineParser &parser, RunnerOptions &options, QStr
     }
     options.asOf = parser.value(AsOfName);
     if (parser.isSet(AsOfName) && !parseRestoreMoment(options.asOf)) {
-        error = QStringLiteral("--as-of needs a date and time such as 2026-01-31 14:05:09, not \"") + options.asOf +
-                u'"';
+        error =
+            QStringLiteral("--as-of needs a date and time such as 2026-01-31 14:05:09, not \"") + options.asOf + u'"';
         return false;
     }
     options.fromArchive = parser.value(FromArchiveName);
@@ -231,6 +235,31 @@ bool parseKey(const QString &name, RunnerOptions &options, QString &error)
     return true;
 }
 
+// Which items a backup or a verification takes: --all (the default of --verify), --item N or --source PATH.
+bool parseSelection(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
+{
+    const QStringList given = givenOf(parser, {AllName, ItemName, SourceName});
+    if (given.size() > 1) {
+        error = QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
+        return false;
+    }
+    if (parser.isSet(ItemName)) {
+        options.selection = RunnerOptions::Selection::Item;
+        return parseItemNumber(parser, ItemName, options.item, error);
+    }
+    if (parser.isSet(SourceName)) {
+        options.selection = RunnerOptions::Selection::Source;
+        options.source = parser.value(SourceName);
+        if (options.source.isEmpty()) {
+            error = QStringLiteral("--source needs a folder.");
+            return false;
+        }
+        return true;
+    }
+    options.selection = RunnerOptions::Selection::All;
+    return true;
+}
+
 // The checks of each command after the one command has been found.
 bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QString &error)
 {
@@ -254,6 +283,10 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
     }
     if (options.json && options.command != Command::List) {
         error = QStringLiteral("--json goes with --list.");
+        return false;
+    }
+    if (options.repair && options.command != Command::Verify) {
+        error = QStringLiteral("--repair goes with --verify.");
         return false;
     }
     const QStringList schedule = givenOf(parser, {IntervalName, TimeOfDayName, ManualName});
@@ -291,8 +324,7 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
             error = QStringLiteral("--list-versions needs one PATH, relative to the item's source folder.");
             return false;
         }
-        return parseItemNumber(parser, ListVersionsName, options.item, error) &&
-               parsePaths(positional, options, error);
+        return parseItemNumber(parser, ListVersionsName, options.item, error) && parsePaths(positional, options, error);
     case Command::Get:
         return parseKey(parser.value(GetName), options, error);
     case Command::Set: {
@@ -306,20 +338,8 @@ bool parseCommand(const QCommandLineParser &parser, RunnerOptions &options, QStr
         return parseKey(assignment.left(equals), options, error);
     }
     case Command::Run:
-        if (parser.isSet(AllName)) {
-            options.selection = RunnerOptions::Selection::All;
-        } else if (parser.isSet(ItemName)) {
-            options.selection = RunnerOptions::Selection::Item;
-            return parseItemNumber(parser, ItemName, options.item, error);
-        } else {
-            options.selection = RunnerOptions::Selection::Source;
-            options.source = parser.value(SourceName);
-            if (options.source.isEmpty()) {
-                error = QStringLiteral("--source needs a folder.");
-                return false;
-            }
-        }
-        return true;
+    case Command::Verify:
+        return parseSelection(parser, options, error);
     case Command::List:
     case Command::Status:
     case Command::Watch:
@@ -352,6 +372,7 @@ QString runnerUsage()
         "                    --manual] [--settings FILE]\n"
         "       quillstow-run --remove N [--settings FILE]\n"
         "       quillstow-run (--get KEY | --set KEY=VALUE) [--settings FILE]\n"
+        "       quillstow-run --verify [--all | --item N | --source PATH] [--repair] [--settings FILE]\n"
         "       quillstow-run --restore N [PATH...] [--as-of DATE-TIME | --from-archive FILE] [--to DIR]\n"
         "                    [--overwrite] [--settings FILE]\n"
         "       quillstow-run --list-versions N PATH [--settings FILE]\n"
@@ -377,6 +398,11 @@ QString runnerUsage()
                            "Ctrl-C or SIGTERM stops a running backup; with --watch it then ends the program with\n"
                            "status 0.\n"
                            "\n"
+                           "--verify reads every file that a backup holds with its source's size and time, on both\n"
+                           "sides, and compares the contents (SHA-256) of all items, or of the one --item or --source\n"
+                           "names; it lists each file whose backup differs or could not be read. --repair then\n"
+                           "copies those files again from the source, as a backup copies them.\n"
+                           "\n"
                            "--add, --modify, --remove and --set change the settings file at once, while no other\n"
                            "Quillstow runs on it (stop the desktop program or the --watch service first). --add\n"
                            "asks before it adds an item whose target folder does not exist: --yes answers yes; with\n"
@@ -400,9 +426,10 @@ QString runnerUsage()
                            "Exit status: 0 every backup went through, or the change was written; 1 a backup failed\n"
                            "or was not done, or a step ended with failures (a file not copied or deleted, a folder\n"
                            "not read, a question left unanswered, an item refused), or a change was refused by a\n"
-                           "rule (the settings file is left as it was), or a file was not restored; 2 usage error\n"
-                           "(also an unknown settings key or item number); 3 another Quillstow is running; 130\n"
-                           "interrupted.\n"
+                           "rule (the settings file is left as it was), or --verify found a file that differs or\n"
+                           "could not be read (also when --repair copied it again), or a file was not restored;\n"
+                           "2 usage error (also an unknown settings key or item number); 3 another Quillstow is\n"
+                           "running; 130 interrupted.\n"
                            "--status: 0 every item's last run succeeded and no backup is stale (older than twice\n"
                            "its interval, 48 hours for Time of the Day, or staledays days for any item); 1\n"
                            "otherwise, also for an item that has not run yet.\n");
@@ -423,6 +450,7 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     options.yes = parser.isSet(YesName);
     options.allowMassDelete = parser.isSet(AllowMassDeleteName);
     options.json = parser.isSet(JsonName);
+    options.repair = parser.isSet(RepairName);
     if (parser.isSet(HelpName)) {
         options.command = Command::Help;
         return true;
@@ -441,14 +469,20 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
         const QString &name;
         Command command;
     } commands[] = {
-        {AllName, Command::Run},       {ItemName, Command::Run},        {SourceName, Command::Run},
-        {ListName, Command::List},     {StatusName, Command::Status},   {WatchName, Command::Watch},
-        {AddName, Command::Add},       {ModifyName, Command::Modify},   {RemoveName, Command::Remove},
-        {GetName, Command::Get},       {SetName, Command::Set},         {RestoreName, Command::Restore},
-        {ListVersionsName, Command::ListVersions},
+        {AllName, Command::Run},         {ItemName, Command::Run},
+        {SourceName, Command::Run},      {ListName, Command::List},
+        {StatusName, Command::Status},   {WatchName, Command::Watch},
+        {AddName, Command::Add},         {ModifyName, Command::Modify},
+        {RemoveName, Command::Remove},   {GetName, Command::Get},
+        {SetName, Command::Set},         {VerifyName, Command::Verify},
+        {RestoreName, Command::Restore}, {ListVersionsName, Command::ListVersions},
     };
+    // With --verify, --all, --item and --source choose the items to verify.
+    const bool verifies = parser.isSet(VerifyName);
     QStringList given;
     for (const auto &command : commands) {
+        if (verifies && command.command == Command::Run)
+            continue;
         if (parser.isSet(command.name)) {
             given.append(QStringLiteral("--") + command.name);
             options.command = command.command;
@@ -456,8 +490,8 @@ bool parseRunnerOptions(const QStringList &arguments, RunnerOptions &options, QS
     }
     if (given.size() != 1) {
         error = given.isEmpty() ? QStringLiteral("Say what to do: --all, --item N, --source PATH, --list, --status, "
-                                                 "--watch, --add, --modify, --remove, --get, --set, --restore or "
-                                                 "--list-versions.")
+                                                 "--watch, --add, --modify, --remove, --get, --set, --verify, "
+                                                 "--restore or --list-versions.")
                                 : QStringLiteral("Use only one of ") + given.join(QStringLiteral(", ")) + u'.';
         return false;
     }

@@ -18,6 +18,7 @@ struct RunnerOptions
         Remove,
         Get,
         Set,
+        Verify,
         Restore,
         ListVersions,
         Help,
@@ -37,7 +38,8 @@ struct RunnerOptions
     QString source;
     bool yes = false;
     bool allowMassDelete = false;
-    bool json = false; // --list as a JSON array
+    bool json = false;   // --list as a JSON array
+    bool repair = false; // --verify copies the files that differ again
 
     // --add and --modify: the folders (both or, for --modify, neither) and the schedule (type and interval;
     // an empty type leaves a modified item's schedule as it is).

@@ -1,6 +1,6 @@
 #pragma once
 
-// An open file descriptor that is closed when it goes out of scope.
+// An open file descriptor, closed when it goes out of scope.
 
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ public:
     FileDescriptor(FileDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
     int get() const { return m_fd; }
-    // Closes now and reports the close's own failure (delayed write errors show up here).
+    // Closes now and reports the close's own failure (delayed write errors show up here): 0 or errno.
     int close()
     {
         const int fd = std::exchange(m_fd, -1);

@@ -12,6 +12,8 @@
 #include "engine/CaseInsensitiveNames.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileList.h"
+#include "engine/ItemBackupFolder.h"
+#include "engine/ListingProblems.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/RunEndLine.h"
@@ -19,6 +21,7 @@
 #include "engine/RunState.h"
 #include "engine/ShowChangedFiles.h"
 #include "engine/SourceFilter.h"
+#include "engine/SourceRootWatch.h"
 #include "engine/SynchronizeBackup.h"
 #include "engine/TargetTree.h"
 #include "engine/u_utils.h"
@@ -59,52 +62,6 @@ private:
 QString countText(qsizetype count)
 {
     return QString::number(count);
-}
-
-// One line for each folder or entry the listing could not read. True when there was any.
-bool logListingProblems(ActivityLog &log, const FileList &list)
-{
-    for (const FileList::Problem &problem : list.problems()) {
-        QString path = list.root() + decodeRelative(problem.relativePath);
-        if (path.size() > 1 && path.endsWith(u'/'))
-            path.chop(1);
-        log.addFailure((problem.folder ? QStringLiteral("..cannot read folder ") : QStringLiteral("..cannot read ")) +
-                       path + QStringLiteral(": ") + qt_error_string(problem.error));
-    }
-    return !list.problems().empty();
-}
-
-// The source folder as a run found it at its start.
-class SourceRootWatch
-{
-public:
-    explicit SourceRootWatch(const QString &source) : m_path(QFile::encodeName(source)), m_identity(identityOf(m_path))
-    {
-    }
-
-    bool unchanged() const { return m_identity && identityOf(m_path) == m_identity; }
-
-private:
-    QByteArray m_path;
-    std::optional<FileIdentity> m_identity;
-};
-
-// The folders a source walk must never enter: the item's backup folder, the target and every folder
-// above it, each of which would lead the walk into the backup it feeds.
-std::vector<FileIdentity> backupFolderAndAncestors(const QString &itemTargetFolder, const QString &targetRoot)
-{
-    std::vector<FileIdentity> folders;
-    if (const auto item = identityOf(QFile::encodeName(itemTargetFolder)))
-        folders.push_back(*item);
-    for (QString folder = QFileInfo(targetRoot).canonicalFilePath(); !folder.isEmpty();) {
-        if (const auto id = identityOf(QFile::encodeName(folder)))
-            folders.push_back(*id);
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    return folders;
 }
 
 // One line for each pipe, socket or device the listing passed over: nothing can back them up, and
@@ -241,42 +198,21 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     });
     using Bar = RunHost::Bar;
 
-    const QString sourceRoot = LongPath(Asource);
-    const QString targetRoot = LongPath(Atarget);
-    if (!FolderExists(Asource)) {
-        m_log.addFailure(QStringLiteral("Source folder [") + sourceRoot +
-                         QStringLiteral("] not available.. Skipping."));
+    const ItemBackupFolder backupFolder(Asource, Atarget, options.dontcreatedir);
+    const QString refusal = backupFolder.refusal(options, m_settings.items, row);
+    if (!refusal.isEmpty()) {
+        m_log.addFailure(refusal);
         return false;
     }
-    if (!FolderExists(Atarget)) {
-        m_log.addFailure(QStringLiteral("Target folder [") + targetRoot +
-                         QStringLiteral("] not available.. Skipping."));
-        return false;
-    }
-
-    // Before anything is listed: a backup folder shared with another item, or nested with its own source or
-    // the archive folder, would have one tree's synchronisation delete the other.
-    const QString conflict = ItemFolderConflict(Asource, Atarget, options, m_settings.items, row);
-    if (!conflict.isEmpty()) {
-        m_log.addFailure(conflict + QStringLiteral(" Skipping."));
-        return false;
-    }
-
-    const QString itemName = SourceFolderName(Asource);
-    const QString itemTargetFolder = LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName);
-    const TargetTree tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName));
-    Attic attic(QFile::encodeName(targetRoot), QFile::encodeName(AtticName(Asource, options.dontcreatedir)),
-                m_clock.now());
+    const QString &sourceRoot = backupFolder.sourceRoot;
+    const QString &targetRoot = backupFolder.targetRoot;
+    const QString &itemName = backupFolder.itemName;
+    const QString &itemTargetFolder = backupFolder.itemFolder;
+    const TargetTree &tree = backupFolder.tree;
+    Attic attic(QFile::encodeName(targetRoot), QFile::encodeName(backupFolder.atticName), m_clock.now());
     Attic *const atticMoves = options.attic ? &attic : nullptr;
     // A tree that lands in the target folder itself shares it with the attic, which is no part of it.
-    const std::string innerAttic = itemName.isEmpty() ? InnerAtticName.toStdString() : std::string();
-    // Someone who can write to the target could have put a link there to have the run delete or overwrite
-    // another folder.
-    if (tree.itemFolderIsLink()) {
-        m_log.addFailure(QStringLiteral("The backup folder ") + itemTargetFolder +
-                         QStringLiteral(" is a link, not a folder. Skipping."));
-        return false;
-    }
+    const std::string &innerAttic = backupFolder.innerAttic;
     // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
     // another folder, while the run goes on must not pass for the source.
     const SourceRootWatch sourceWatch(Asource);

@@ -222,6 +222,22 @@ void BuildFileList(FileList &list, const QString &folder, const ListingOptions &
     TreeLister(list, options).listRoot(list.nativeRoot());
 }
 
+std::vector<FileIdentity> backupFolderAndAncestors(const QString &itemTargetFolder, const QString &targetRoot)
+{
+    std::vector<FileIdentity> folders;
+    if (const auto item = identityOf(QFile::encodeName(itemTargetFolder)))
+        folders.push_back(*item);
+    for (QString folder = QFileInfo(targetRoot).canonicalFilePath(); !folder.isEmpty();) {
+        if (const auto id = identityOf(QFile::encodeName(folder)))
+            folders.push_back(*id);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return folders;
+}
+
 std::int64_t nowForListing()
 {
     struct timespec now;

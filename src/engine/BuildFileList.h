@@ -47,5 +47,9 @@ void BuildFileList(FileList &list, const QString &folder, const ListingOptions &
 // The listed folder's full path as the list's root: absolute, cleaned, with a trailing "/".
 QString ListRoot(const QString &folder);
 
+// The folders a source walk must never enter: the item's backup folder, the target and every folder
+// above it, each of which would lead the walk into the backup it feeds.
+std::vector<FileIdentity> backupFolderAndAncestors(const QString &itemTargetFolder, const QString &targetRoot);
+
 // Now, in the nanoseconds since the epoch that removeCopyLeftoversBefore takes.
 std::int64_t nowForListing();

@@ -69,13 +69,14 @@ class CopyStep
 {
 public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-             const QString &targetFolder, Attic *attic)
+             const QString &targetFolder, Attic *attic, CopyChoice choice)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic), m_root(::geteuid() == 0),
-          m_attributes(m_root)
+          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic),
+          m_choice(choice), m_checks{.readBack = context.options.verifyaftercopy, .write = context.copyWriter},
+          m_root(::geteuid() == 0), m_attributes(m_root)
     {
         if (m_options.skipexceptions) {
-            m_pipeline.emplace(HelperThreads, &m_attributes);
+            m_pipeline.emplace(HelperThreads, &m_attributes, &m_checks);
             if (m_pipeline->workers() == 0)
                 m_pipeline.reset();
         }
@@ -136,9 +137,9 @@ private:
     void addLines(const Report &report);
 
     static constexpr int HelperThreads = 2;
-    // Copies that replace earlier ones wait for their rename so that their writes reach the disk together;
-    // this many at most (each holds a file descriptor while placed), and at most this much disk space
-    // taken twice.
+    // Copies that replace earlier ones (and, with verifyaftercopy, all copies) wait for their rename so that
+    // their writes reach the disk together; this many at most (each holds a file descriptor while placed), and at most
+    // this much disk space taken twice.
     static constexpr std::size_t MaxPendingReplacements = 128;
     static constexpr std::int64_t MaxPendingBytes = std::int64_t(256) << 20;
     static constexpr std::size_t MaxInFlight = 32;
@@ -153,6 +154,8 @@ private:
     const TargetTree &m_tree;
     const QString m_targetBase;
     Attic *m_attic;
+    const CopyChoice m_choice;
+    const CopyChecks m_checks;
     std::optional<CopyPipeline> m_pipeline;
     std::deque<Report> m_waiting; // reports behind a copy still running
     std::vector<PendingReplacement> m_pending;
@@ -226,7 +229,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     // A link where the source has a file is no copy of it: the copy replaces the link itself.
     if (j != FileList::NotFound && !S_ISLNK(m_target.status(j).mode)) {
         change = fileChange(sourceStatus, m_target.status(j), m_tree);
-        if (change == FileChange::None)
+        if (change == FileChange::None && m_choice == CopyChoice::NewAndChanged)
             return Outcome::Next;
     }
 
@@ -426,7 +429,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     addLines(report);
     PendingReplacement replacement;
     int error = 0;
-    CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &error);
+    CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks, &error);
     report.lines.clear();
     const bool done = reportCopy(report, error, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -522,13 +525,16 @@ std::optional<bool> CopyStep::retryWithRoom(Report &report)
     PendingReplacement replacement;
     int error = 0;
     CopyWithProgress(m_context, file, report.folder, nameOf(report.relative), &replacement, report.targetMayExist,
-                     &m_attributes, &error);
+                     &m_attributes, &m_checks, &error);
     return reportCopy(report, error, std::move(replacement));
 }
 
 int CopyStep::moveReplacedToAttic(std::size_t i)
 {
     const PendingReplacement &copy = m_pending[i];
+    // A new file waits only to be read back: there is no earlier copy to keep.
+    if (!copy.replaces)
+        return 0;
     const std::string &relative = m_pendingReports[i].relative;
     const int error = m_attic->moveIn(copy.folder, copy.name, relative);
     const QString path = m_targetBase + relativeText(relative);
@@ -536,7 +542,7 @@ int CopyStep::moveReplacedToAttic(std::size_t i)
         m_attic->noteMoved(m_context, path, 1);
     else if (error != ENOENT)
         m_context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
-                           qt_error_string(error));
+                             qt_error_string(error));
     return error == ENOENT ? 0 : error;
 }
 
@@ -564,13 +570,14 @@ void CopyStep::placePending()
 } // namespace
 
 bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      int &attempts, int &copied, const QString &targetFolder, Attic *attic)
+                      int &attempts, int &copied, const QString &targetFolder, Attic *attic, CopyChoice choice)
 {
-    return CopyStep(context, source, target, tree, targetFolder, attic).run(attempts, copied);
+    return CopyStep(context, source, target, tree, targetFolder, attic, choice).run(attempts, copied);
 }
 
 bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
-                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes, int *errorCode)
+                      PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes,
+                      const CopyChecks *checks, int *errorCode)
 {
     const int error = copyFileInto(
         source, folder, name,
@@ -579,7 +586,7 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
             context.waitWhilePaused();
             return !context.state.abort;
         },
-        replacement, targetMayExist, attributes);
+        replacement, targetMayExist, attributes, checks);
     if (errorCode)
         *errorCode = error;
     if (error == 0)

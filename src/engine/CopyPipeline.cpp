@@ -6,7 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CopyPipeline::CopyPipeline(int workers, AttributeCopier *attributes) : m_attributes(attributes)
+CopyPipeline::CopyPipeline(int workers, AttributeCopier *attributes, const CopyChecks *checks)
+    : m_attributes(attributes), m_checks(checks)
 {
     // A system short of threads gets fewer helpers, or none, and the step copies by itself.
     try {
@@ -86,7 +87,7 @@ void CopyPipeline::work()
                                       : copyFileInto(
                                             *job->source, job->folder, job->name,
                                             [this](std::int64_t, std::int64_t) { return !m_cancelled; },
-                                            &job->replacement, job->targetMayExist, m_attributes);
+                                            &job->replacement, job->targetMayExist, m_attributes, m_checks);
         job->source.reset();
         job->folder = {};
         {

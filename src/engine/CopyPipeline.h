@@ -20,8 +20,9 @@
 class CopyPipeline
 {
 public:
-    // attributes (may be null) keeps what the copies carry besides content, mode and times.
-    CopyPipeline(int workers, AttributeCopier *attributes);
+    // attributes (may be null) keeps what the copies carry besides content, mode and times; checks (may be
+    // null) are what the copies do besides copying. Both outlive the pipeline.
+    CopyPipeline(int workers, AttributeCopier *attributes, const CopyChecks *checks = nullptr);
     // Cancels what has not been taken back (running copies stop at their next chunk, waiting ones never
     // start) and waits for the helpers.
     ~CopyPipeline();
@@ -60,6 +61,7 @@ private:
     std::size_t m_nextToStart = 0; // index into m_jobs
     bool m_stopping = false;
     AttributeCopier *m_attributes;
+    const CopyChecks *m_checks;
     std::atomic<bool> m_cancelled = false;
     std::vector<std::thread> m_workers;
 };

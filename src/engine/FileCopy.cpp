@@ -2,6 +2,7 @@
 
 #include "components/FileDescriptor.h"
 #include "engine/AttributeCopier.h"
+#include "engine/Sha256.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +33,16 @@ bool copyRangeUnsupported(int error)
 }
 
 // Copies bytes from one offset of in to the same offset of out; the number copied (0 at the end of the
-// file), or -1 with errno.
+// file), or -1 with errno. written (may be null) takes in every byte written, the holes passed over as
+// zeros; write (may be empty) writes instead of pwrite. Either keeps the data in this process, so the
+// kernel's copy_file_range is then not used.
 class RangeCopier
 {
 public:
-    RangeCopier(int in, int out) : m_in(in), m_out(out) {}
+    RangeCopier(int in, int out, Sha256 *written, const CopyWriteFn &write)
+        : m_in(in), m_out(out), m_written(written), m_write(write), m_useRange(!written && !write)
+    {
+    }
 
     ssize_t copy(std::int64_t offset, std::int64_t length)
     {
@@ -48,14 +55,24 @@ public:
                 return n;
             m_useRange = false;
         }
-        if (!m_buffer)
-            m_buffer = std::make_unique_for_overwrite<char[]>(FallbackBufferSize);
-        const ssize_t n = ::pread(m_in, m_buffer.get(),
-                                  static_cast<std::size_t>(std::min<std::int64_t>(length, FallbackBufferSize)), offset);
+        // No larger than the data asks for: a small file's copy touches no more memory than it needs.
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, FallbackBufferSize));
+        if (wanted > m_bufferSize) {
+            m_buffer = std::make_unique_for_overwrite<char[]>(wanted);
+            m_bufferSize = wanted;
+        }
+        const ssize_t n = ::pread(m_in, m_buffer.get(), wanted, offset);
         if (n <= 0)
             return n;
+        if (m_written) {
+            hashHoleUpTo(offset);
+            m_written->add(m_buffer.get(), static_cast<std::size_t>(n));
+            m_hashedUpTo = offset + n;
+        }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(m_out, m_buffer.get() + done, static_cast<std::size_t>(n - done), offset + done);
+            const auto size = static_cast<std::size_t>(n - done);
+            const ssize_t w = m_write ? m_write(m_out, m_buffer.get() + done, size, offset + done)
+                                      : ::pwrite(m_out, m_buffer.get() + done, size, offset + done);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -66,11 +83,24 @@ public:
         return n;
     }
 
+    // The zeros of a hole before end go into written.
+    void hashHoleUpTo(std::int64_t end)
+    {
+        if (m_written && end > m_hashedUpTo) {
+            m_written->addZeros(end - m_hashedUpTo);
+            m_hashedUpTo = end;
+        }
+    }
+
 private:
     int m_in;
     int m_out;
-    bool m_useRange = true;
+    Sha256 *m_written;
+    const CopyWriteFn &m_write;
+    bool m_useRange;
     std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
+    std::int64_t m_hashedUpTo = 0;
 };
 
 // The next stretch of data at or after offset: [start, end). False when only a hole is left; unknown
@@ -97,11 +127,12 @@ bool nextData(int fd, std::int64_t offset, std::int64_t total, std::int64_t &sta
 }
 
 // Copies the content, keeping holes; the size the copy ends up with is the source's at the listing, or
-// less when the source shrank meanwhile.
-int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &progress)
+// less when the source shrank meanwhile. written and write as RangeCopier takes them.
+int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &progress, Sha256 *written,
+                const CopyWriteFn &write)
 {
     std::int64_t total = st.st_size;
-    RangeCopier copier(in, out);
+    RangeCopier copier(in, out, written, write);
     std::int64_t position = 0;
     // A file that reports no size (as some virtual files do) is read to its end.
     if (total <= 0) {
@@ -143,6 +174,7 @@ int copyContent(int in, int out, const struct stat &st, const CopyProgressFn &pr
     // The hole at the end, if any, is the file's size.
     if (position != total && ::ftruncate(out, total) != 0)
         return errno;
+    copier.hashHoleUpTo(total);
     if (position < total && progress && !progress(total, total))
         return ECANCELED;
     return 0;
@@ -211,6 +243,9 @@ QString copyErrorText(int error)
 {
     if (error == SourceChangedWhileCopied)
         return QStringLiteral("the file changed while it was copied; the earlier copy is kept");
+    if (error == CopyReadBackDiffers)
+        return QStringLiteral(
+            "the copy read back from the disk differs from what was written; the earlier copy is kept");
     return qt_error_string(error);
 }
 
@@ -230,6 +265,38 @@ int checkSourceUnchanged(const CopySource &source)
         return errno;
     const struct stat &then = source.status();
     return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) ? 0 : SourceChangedWhileCopied;
+}
+
+const CopyWriteFn PlainWrite;
+
+// The content, and then the check that the source did not change meanwhile; written and write as
+// RangeCopier takes them.
+int copyCheckedContent(const CopySource &source, int out, const CopyProgressFn &progress, Sha256 *written,
+                       const CopyWriteFn &write)
+{
+    const int error = copyContent(source.fd(), out, source.status(), progress, written, write);
+    return error != 0 ? error : checkSourceUnchanged(source);
+}
+
+// The copy as the disk holds it, once its data is there: dropped from the cache and read again, it must be
+// what was written. 0, CopyReadBackDiffers, or the errno value of a failure.
+int readBackDiffers(const FolderHandle &folder, const std::string &temporary, const Sha256::Digest &written,
+                    std::int64_t size, const CopyProgressFn &progress)
+{
+    const FileDescriptor copy(
+        ::openat(folder.fd(), temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (copy.get() < 0)
+        return errno;
+    // Clean pages leave the cache, so what is read comes from the disk.
+    (void)::posix_fadvise(copy.get(), 0, 0, POSIX_FADV_DONTNEED);
+    Sha256 readBack;
+    const int error = readBack.addFile(copy.get(), [&](std::int64_t) { return !progress || progress(size, size); });
+    if (error != 0)
+        return error;
+    const std::optional<Sha256::Digest> read = readBack.finish();
+    if (!read)
+        return ENOMEM;
+    return readBack.size() == size && *read == written ? 0 : CopyReadBackDiffers;
 }
 
 } // namespace
@@ -279,8 +346,7 @@ bool CopySource::missing() const
 
 int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress)
 {
-    const int error = copyContent(source.fd(), out, source.status(), progress);
-    return error != 0 ? error : checkSourceUnchanged(source);
+    return copyCheckedContent(source, out, progress, nullptr, PlainWrite);
 }
 
 int copyFileReplacing(const QByteArray &source, const QByteArray &target, const CopyProgressFn &progress,
@@ -301,7 +367,7 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
 
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist,
-                 AttributeCopier *attributes)
+                 AttributeCopier *attributes, const CopyChecks *checks)
 {
     if (source.error() != 0)
         return source.error();
@@ -313,7 +379,17 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
     if (out.get() < 0)
         return errno;
 
-    int error = copyFileContent(source, out.get(), progress);
+    std::optional<Sha256> hash;
+    if (checks && checks->readBack)
+        hash.emplace();
+    int error =
+        copyCheckedContent(source, out.get(), progress, hash ? &*hash : nullptr, checks ? checks->write : PlainWrite);
+    std::optional<Sha256::Digest> written;
+    if (error == 0 && hash) {
+        written = hash->finish();
+        if (!written)
+            error = ENOMEM;
+    }
     if (error == 0 && attributes)
         error = attributes->setOwner(out.get(), st);
     // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
@@ -328,18 +404,25 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
         if (::futimens(out.get(), times) != 0)
             error = errno;
     }
-    // Renaming over the previous copy before the data is on disk could leave an empty file after a crash.
+    // Renaming over the previous copy before the data is on disk could leave an empty file after a crash;
+    // a copy is read back from the disk only once its data is there.
     struct stat previous;
     const bool replacing = error == 0 && targetMayExist &&
                            ::fstatat(folder.fd(), target.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
                            S_ISREG(previous.st_mode);
-    if (replacing && !replacement && ::fdatasync(out.get()) != 0)
+    const bool flushFirst = replacing || written;
+    // Such copies wait with others where they can: flushing many at once costs about what flushing one does.
+    const bool waits = flushFirst && replacement;
+    if (error == 0 && flushFirst && !waits && ::fdatasync(out.get()) != 0)
         error = errno;
     const int closeError = out.close();
     if (error == 0)
         error = closeError;
-    if (error == 0 && replacing && replacement) {
-        *replacement = PendingReplacement{folder, std::move(temporary), target};
+    if (error == 0 && written && !waits)
+        error = readBackDiffers(folder, temporary, *written, hash->size(), progress);
+    if (error == 0 && waits) {
+        *replacement =
+            PendingReplacement{folder, std::move(temporary), target, replacing, written, written ? hash->size() : 0};
         return 0;
     }
     if (error == 0 && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), target.c_str()) != 0)
@@ -372,6 +455,8 @@ std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
             ::sync_file_range(files[i].get(), 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             errors[i] = errno;
+        if (errors[i] == 0 && copy.written)
+            errors[i] = readBackDiffers(copy.folder, copy.temporary, *copy.written, copy.writtenSize, {});
         if (errors[i] == 0 && beforePlacing)
             errors[i] = beforePlacing(i);
         if (errors[i] == 0 && ::renameat(fd, copy.temporary.c_str(), fd, copy.name.c_str()) != 0)

@@ -8,6 +8,7 @@
 // so a crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs about
 // what flushing one does, so they can wait for their rename in a batch.
 
+#include "engine/Sha256.h"
 #include "engine/TargetTree.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +34,25 @@ inline constexpr int SourceChangedWhileCopied = -1;
 // The description of a copy's failure for the log.
 QString copyErrorText(int error);
 
+// The failure of a copy that, read back from the disk, is not what was written. Not an errno value.
+inline constexpr int CopyReadBackDiffers = -2;
+
 // Called after every chunk written; false cancels the copy (errno value ECANCELED).
 using CopyProgressFn = std::function<bool(std::int64_t written, std::int64_t total)>;
+
+// Writes size bytes of data at offset of the file open as fd, as pwrite does: the number written, or -1 with
+// errno. A test puts in a writer that corrupts what it writes, as a failing disk or controller would.
+using CopyWriteFn = std::function<ssize_t(int fd, const void *data, std::size_t size, off_t offset)>;
+
+// What a copy does besides copying.
+struct CopyChecks
+{
+    // Once its data is on the disk, the copy is read back and compared with what was written; one that
+    // differs fails (verifyaftercopy).
+    bool readBack = false;
+    // Writes the copy's data instead of pwrite (empty: pwrite).
+    CopyWriteFn write;
+};
 
 // A source file opened for copying, so that the copy reads what was found to exist.
 class CopySource
@@ -68,28 +87,36 @@ private:
 // change meanwhile: 0, SourceChangedWhileCopied, ECANCELED when progress said stop, or an errno value.
 int copyFileContent(const CopySource &source, int out, const CopyProgressFn &progress);
 
-// A finished copy whose temporary file waits to take the place of an earlier copy.
+// A finished copy whose temporary file waits to take the place of an earlier copy, or to be read back.
 struct PendingReplacement
 {
     FolderHandle folder;
     std::string temporary;
     std::string name;
+    // An earlier copy stood at name when the copy was made (a new file waits only to be read back).
+    bool replaces = false;
+    // With a read-back: the digest and size of what was written, for the comparison once it is on the disk.
+    std::optional<Sha256::Digest> written;
+    std::int64_t writtenSize = 0;
 };
 
 // Copies into the entry name of an open folder, never following a link there. 0 on success, else the errno
 // value of the failure (the source's own when it could not be opened). A target file system that keeps no
 // Unix permissions does not fail the copy. A new file is renamed into place at once. Where an earlier copy
-// stands, the finished copy is handed out in replacement, for placeReplacements, when replacement is given;
-// without one it is flushed and renamed here. targetMayExist false: the caller knows of no earlier copy,
-// and nothing is looked up.
+// stands, or the copy is to be read back, the finished copy is handed out in replacement, for
+// placeReplacements, when replacement is given; without one it is flushed (and read back) and renamed here.
+// targetMayExist false: the caller knows of no earlier copy, and nothing is looked up. checks may be null.
+// Where checks read the copy back or replace the writer, the data passes through this process (no
+// copy_file_range).
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement = nullptr, bool targetMayExist = true,
-                 AttributeCopier *attributes = nullptr);
+                 AttributeCopier *attributes = nullptr, const CopyChecks *checks = nullptr);
 
-// Flushes the file systems that hold the pending copies, then renames each over its earlier copy. The errno
-// value for each, in order (0 when placed); a copy that cannot be placed is removed, and the earlier copy
-// stays. beforePlacing, when given, is called with each copy's index right before its rename; an errno value
-// from it keeps that copy from being placed. Empties pending.
+// Flushes the pending copies' data to the disk, reads back those that are to be, then renames each into
+// place. The errno value (or CopyReadBackDiffers) for each, in order, 0 when placed; a copy that cannot be
+// placed is removed, and the earlier copy stays. beforePlacing, when given, is called with each copy's index
+// right before its rename (after its read-back); an errno value from it keeps that copy from being placed.
+// Empties pending.
 std::vector<int> placeReplacements(std::vector<PendingReplacement> &pending,
                                    const std::function<int(std::size_t index)> &beforePlacing = {});
 // The same for plain paths (the target's folder is opened as its path says).

@@ -3,6 +3,7 @@
 // What every step of a backup run works with: the options, the run's state, the host and the log.
 // The progress bars are driven through this context so the steps can read back a bar's position.
 
+#include "engine/FileCopy.h"
 #include "engine/RunHost.h"
 #include "engine/RunState.h"
 
@@ -29,6 +30,8 @@ public:
     const SettingsOptions &options;
     RunState &state;
     RunHost &host;
+    // Writes the data of the copies; empty: pwrite. A test puts in one that corrupts what it writes.
+    CopyWriteFn copyWriter;
 
     RunTotals totals;
 

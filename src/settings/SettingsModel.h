@@ -41,6 +41,8 @@ struct SettingsOptions
     // Synchronisation asks before it deletes more than this percentage of a backup's files (and more than
     // ten of them) or everything in it; 0 never asks.
     std::int64_t maxdeletepercent = 50;
+    // Each copy is read back from the disk and compared with what was written before it takes its place.
+    bool verifyaftercopy = false;
     // An item's backup is stale when its last success is older than this many days, whatever its schedule;
     // 0 (or less) leaves only the schedule's own rule.
     std::int64_t staledays = 7;

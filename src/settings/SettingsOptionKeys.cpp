@@ -33,6 +33,7 @@ const OptionKey Options[] = {
     // A number of days, kept as typed; the removal of old archives reads it as a whole number.
     {u"remove_older_than", &SettingsOptions::remove_older_than, NumberField},
     {u"maxdeletepercent", &SettingsOptions::maxdeletepercent, NumberField},
+    {u"verifyaftercopy", &SettingsOptions::verifyaftercopy, CheckBox},
     {u"staledays", &SettingsOptions::staledays, NumberField},
     {u"retryminutes", &SettingsOptions::retryminutes, NumberField},
     {u"attic", &SettingsOptions::attic, CheckBox},

@@ -106,9 +106,11 @@ public:
     TKel_checkbox *Checkbox9 = nullptr;             // ignoreclosebackup
     TKel_checkbox *Checkbox14 = nullptr;            // disableupdatecheck
     TKel_checkbox *Kel_checkbox1 = nullptr;         // prioritydrop
-    TKel_edit *Kel_edit_staledays = nullptr;        // staledays
-    TKel_edit *Kel_edit_retryminutes = nullptr;     // retryminutes
-    TKel_checkbox *Checkbox5 = nullptr;             // start with log-in (not in the settings file)
+    // verifyaftercopy
+    TKel_checkbox *Kel_checkbox_verifyaftercopy = nullptr;
+    TKel_edit *Kel_edit_staledays = nullptr;    // staledays
+    TKel_edit *Kel_edit_retryminutes = nullptr; // retryminutes
+    TKel_checkbox *Checkbox5 = nullptr;         // start with log-in (not in the settings file)
 
     // The row of buttons under the tabs.
     TKel_grbutton *button_apply = nullptr;

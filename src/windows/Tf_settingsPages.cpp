@@ -286,6 +286,8 @@ void Tf_settings::buildMiscellaneousPage()
     Checkbox9 = box(page, "Checkbox9", QStringLiteral("Disable backup on program close"));
     Checkbox14 = box(page, "Checkbox14", QStringLiteral("Disable checking updates on program startup"));
     Kel_checkbox1 = box(page, "Kel_checkbox1", QStringLiteral("Set application priority below normal"));
+    Kel_checkbox_verifyaftercopy = box(page, "Kel_checkbox_verifyaftercopy",
+                                       QStringLiteral("Verify each copied file by reading it back from the disk"));
     TKel_label *staleLabel =
         WindowLooks::label(page, QStringLiteral("Warn when an item's last successful backup is older than"), {});
     Kel_edit_staledays = edit(page, "Kel_edit_staledays");
@@ -320,6 +322,7 @@ void Tf_settings::buildMiscellaneousPage()
         next(Checkbox9);
         next(Checkbox14);
         next(Kel_checkbox1);
+        next(Kel_checkbox_verifyaftercopy);
         for (const auto &[label, field, unit] : {std::tuple{staleLabel, Kel_edit_staledays, staleDays},
                                                  std::tuple{retryLabel, Kel_edit_retryminutes, retryMinutes}}) {
             label->move(Margin + 2, y + 4);
@@ -342,6 +345,7 @@ void Tf_settings::buildMiscellaneousPage()
     m_bindings.bind(Checkbox9, QStringLiteral("ignoreclosebackup"));
     m_bindings.bind(Checkbox14, QStringLiteral("disableupdatecheck"));
     m_bindings.bind(Kel_checkbox1, QStringLiteral("prioritydrop"));
+    m_bindings.bind(Kel_checkbox_verifyaftercopy, QStringLiteral("verifyaftercopy"));
     m_bindings.bind(Kel_edit_staledays, QStringLiteral("staledays"));
     m_bindings.bind(Kel_edit_retryminutes, QStringLiteral("retryminutes"));
     // Not an option of the settings file: the box acts on the autostart entry at once.

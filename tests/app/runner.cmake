@@ -5,6 +5,7 @@ quillstow_add_test(test_runner SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RunnerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerHostileNamesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerItemsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunnerVerifyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerStatusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerRestoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunnerWatchTest.cpp)

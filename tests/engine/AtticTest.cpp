@@ -107,6 +107,24 @@ TEST_F(AtticTest, DeletedAndReplacedFilesAreMovedIntoTheAtticByRename)
         << log.messages.join(u'\n').toStdString();
 }
 
+TEST_F(AtticTest, WithVerifyAfterCopyOnlyTheCopiesReplacedGoThere)
+{
+    // Read back before they are placed, new files wait beside replacements; they replace nothing.
+    settings.options.verifyaftercopy = true;
+    writeAt(sourceFile(QStringLiteral("dir/changed.txt")), "first version");
+    backUpOnce();
+    EXPECT_FALSE(QFileInfo::exists(attic()));
+
+    writeAt(sourceFile(QStringLiteral("dir/changed.txt")), "second version, longer");
+    writeAt(sourceFile(QStringLiteral("dir/new.txt")), "new");
+    clock.advanceDays(1);
+    backUpOnce();
+    EXPECT_EQ(filesBelow(attic()), QStringList{QStringLiteral("2026-01-02 120000/dir/changed.txt")});
+    EXPECT_EQ(readWholeFile(run(QStringLiteral("2026-01-02 120000/dir/changed.txt"))), "first version");
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("dir/changed.txt"))), "second version, longer");
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("dir/new.txt"))), "new");
+}
+
 TEST_F(AtticTest, WithTheAtticOffDeletionsAndReplacementsAreFinal)
 {
     settings.options.attic = false;

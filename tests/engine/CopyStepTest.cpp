@@ -1,5 +1,6 @@
 // Change detection and the copy step: what is copied, the log lines, abort, pause and vanished files.
 
+#include "components/Kel_files.h"
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileCopy.h"
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -384,4 +386,67 @@ TEST_F(CopyStepTest, AbortAmongOverlappingCopiesReportsExactlyWhatWasCopied)
     EXPECT_EQ(present, logged);
     for (const QString &name : logged)
         EXPECT_EQ(readWholeFile(targetFile(name)), readWholeFile(sourceFile(name)));
+}
+
+TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
+{
+    // A small file (copied on a helper thread), a large one (copied by the step itself), each replacing an
+    // earlier copy, and a new one; a writer that corrupts what it is handed, as a failing disk would.
+    const QByteArray large = filled(600 * 1024, 'L') + "end";
+    pair(QStringLiteral("small.txt"), "new small content", BaseTime, "old small", BaseTime - 86400);
+    pair(QStringLiteral("large.bin"), large, BaseTime, "old large", BaseTime - 86400);
+    setMtime(temp.writeFile(QStringLiteral("source/fresh.txt"), "fresh"), BaseTime);
+    context.copyWriter = [](int fd, const void *data, std::size_t size, off_t offset) {
+        QByteArray bytes(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        bytes[0] = static_cast<char>(bytes[0] ^ 0x01);
+        return ::pwrite(fd, bytes.constData(), size, offset);
+    };
+    settings.options.skipexceptions = true;
+    FileList source;
+    BuildFileList(source, m_source);
+
+    // Read back, every copy fails and the earlier copies stay.
+    settings.options.verifyaftercopy = true;
+    int attempts = 0;
+    int copied = 0;
+    EXPECT_FALSE(copyStep(source, listedTarget(), attempts, copied));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(copied, 0);
+    QStringList failures = messagesStartingWith(QStringLiteral("..failed to copy "));
+    failures.sort();
+    const QString reason =
+        QStringLiteral("the copy read back from the disk differs from what was written; the earlier copy is kept");
+    EXPECT_EQ(failures, (QStringList{QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("fresh.txt")) +
+                                         QStringLiteral(" (5 Byte(s)): ") + reason,
+                                     QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("large.bin")) +
+                                         u' ' + u'(' + SizeToText(large.size()) + QStringLiteral("): ") + reason,
+                                     QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("small.txt")) +
+                                         QStringLiteral(" (17 Byte(s)): ") + reason}))
+        << log.messages.join(u'\n').toStdString();
+    EXPECT_EQ(context.totals.filesFailed, 3);
+    EXPECT_EQ(context.totals.bytesWritten, 0);
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("small.txt"))), QByteArray("old small"));
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("large.bin"))), QByteArray("old large"));
+    EXPECT_EQ(filesBelow(itemFolder()), (QStringList{QStringLiteral("large.bin"), QStringLiteral("small.txt")}));
+
+    // Without the read-back the same writer's damage goes into the backup unnoticed.
+    settings.options.verifyaftercopy = false;
+    log.messages.clear();
+    EXPECT_TRUE(copyStep(source, listedTarget(), attempts, copied));
+    EXPECT_EQ(copied, 3);
+    EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("small.txt"))), QByteArray("oew small content"));
+    EXPECT_NE(readWholeFile(targetFile(QStringLiteral("large.bin"))), large);
+
+    // Read back from a disk that keeps what it is given, every copy takes its place.
+    context.copyWriter = {};
+    settings.options.verifyaftercopy = true;
+    setMtime(sourceFile(QStringLiteral("small.txt")), BaseTime + 1);
+    setMtime(sourceFile(QStringLiteral("large.bin")), BaseTime + 1);
+    QFile::remove(targetFile(QStringLiteral("fresh.txt")));
+    log.messages.clear();
+    BuildFileList(source, m_source);
+    EXPECT_TRUE(copyStep(source, listedTarget(), attempts, copied)) << log.messages.join(u'\n').toStdString();
+    EXPECT_EQ(copied, 3);
+    for (const QString &name : {QStringLiteral("small.txt"), QStringLiteral("large.bin"), QStringLiteral("fresh.txt")})
+        EXPECT_EQ(readWholeFile(targetFile(name)), readWholeFile(sourceFile(name))) << name.toStdString();
 }

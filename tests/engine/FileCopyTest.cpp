@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,4 +140,61 @@ TEST(FileCopy, LeftoverNamesAreThoseACopyMadeInThatVeryFolder)
     for (const std::string &name :
          {otherCheck, std::string(".quillstow-copy-Ab12Cd34.partial"), made.substr(1), made + "1", made.substr(0, 20)})
         EXPECT_FALSE(isCopyLeftoverName(name, 4242)) << name;
+}
+
+TEST(FileCopy, ReadBackComparesWhatTheDiskHoldsWithWhatWasWritten)
+{
+    TempDir temp;
+    // Holes in the middle and at the end read back as the zeros the copy took them for.
+    const QString sparse = temp.writeFile(QStringLiteral("s/sparse.bin"), "head");
+    {
+        const int fd = ::open(native(sparse).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "middle", 6, 3 << 20), 6);
+        ASSERT_EQ(::ftruncate(fd, 5 << 20), 0);
+        ::close(fd);
+    }
+    const QString plain = temp.writeFile(QStringLiteral("s/plain.txt"), filled(300 * 1024, 'p'));
+    const QString folderPath = temp.makeDir(QStringLiteral("t"));
+    const CopyWriteFn corrupting = [](int fd, const void *data, std::size_t size, off_t offset) {
+        QByteArray bytes(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        bytes[bytes.size() - 1] = static_cast<char>(bytes.back() ^ 0x40);
+        return ::pwrite(fd, bytes.constData(), size, offset);
+    };
+    struct Case
+    {
+        const char *what;
+        QString source;
+        CopyChecks checks;
+        bool earlierCopy;
+        int result;
+    };
+    const Case cases[] = {
+        {"sparse, read back", sparse, {.readBack = true, .write = {}}, true, 0},
+        {"plain, read back", plain, {.readBack = true, .write = {}}, false, 0},
+        {"corrupted, read back, replacing", plain, {.readBack = true, .write = corrupting}, true, CopyReadBackDiffers},
+        {"corrupted, read back, new", sparse, {.readBack = true, .write = corrupting}, false, CopyReadBackDiffers},
+        {"corrupted, not read back", plain, {.readBack = false, .write = corrupting}, false, 0},
+    };
+    for (const Case &c : cases) {
+        const QString target = folderPath + QStringLiteral("/copy");
+        QFile::remove(target);
+        if (c.earlierCopy)
+            temp.writeFile(QStringLiteral("t/copy"), "earlier");
+        CopySource source;
+        ASSERT_EQ(source.open(native(c.source)), 0);
+        const FolderHandle folder(::open(native(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        EXPECT_EQ(copyFileInto(source, folder, "copy", {}, nullptr, true, nullptr, &c.checks), c.result) << c.what;
+        if (c.result == 0 && c.checks.write) {
+            EXPECT_NE(readWholeFile(target), readWholeFile(c.source)) << c.what; // what read-back is there for
+        } else if (c.result == 0) {
+            EXPECT_EQ(readWholeFile(target), readWholeFile(c.source)) << c.what;
+        } else {
+            EXPECT_EQ(folderContents(folderPath), c.earlierCopy ? QStringList{QStringLiteral("copy")} : QStringList{})
+                << c.what;
+            if (c.earlierCopy) {
+                EXPECT_EQ(readWholeFile(target), QByteArray("earlier")) << c.what;
+            }
+        }
+    }
 }

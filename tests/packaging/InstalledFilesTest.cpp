@@ -115,6 +115,10 @@ TEST(BashCompletion, CompletesOptionsKeysItemsAndFolders)
               sorted(settingsOptionNames()));
     EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--set"), QStringLiteral("save")}, path),
               "savelog=");
+    EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--set"), QStringLiteral("verify")}, path),
+              "verifyaftercopy=");
+    EXPECT_EQ(complete({QStringLiteral("quillstow-run"), QStringLiteral("--verify"), QStringLiteral("--rep")}, path),
+              "--repair");
 
     // Item numbers come from --list of the settings file named on the line.
     TempDir temp;

@@ -40,6 +40,7 @@ const QByteArray DefaultFile = "[settings]\r\n"
                                "removeold=0\r\n"
                                "remove_older_than=30\r\n"
                                "maxdeletepercent=50\r\n"
+                               "verifyaftercopy=0\r\n"
                                "staledays=7\r\n"
                                "retryminutes=60\r\n"
                                "attic=1\r\n"
@@ -108,6 +109,7 @@ TEST(SettingsModel, SaveAndLoadRoundTrip)
     o.remove_older_than = QStringLiteral("7 days");
     o.enable_filter = false;
     o.maxdeletepercent = 0;
+    o.verifyaftercopy = true;
     o.staledays = 0;
     o.retryminutes = 15;
     o.attic = false;

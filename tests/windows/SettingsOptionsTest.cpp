@@ -60,6 +60,8 @@ const QList<OptionRow> &optionRows()
          "14"},
         {"maxdeletepercent", "Kel_edit_maxdeletepercent", "20", [](SettingsOptions &o) { o.maxdeletepercent = 20; },
          "20"},
+        {"verifyaftercopy", "Kel_checkbox_verifyaftercopy", nullptr,
+         [](SettingsOptions &o) { o.verifyaftercopy = true; }, "1"},
         {"staledays", "Kel_edit_staledays", "3", [](SettingsOptions &o) { o.staledays = 3; }, "3"},
         {"retryminutes", "Kel_edit_retryminutes", "15", [](SettingsOptions &o) { o.retryminutes = 15; }, "15"},
         {"attic", "Kel_checkbox_attic", nullptr, [](SettingsOptions &o) { o.attic = false; }, "0"},

@@ -1,0 +1,35 @@
+#include "engine/ItemBackupFolder.h"
+
+#include "components/Kel_files.h"
+#include "engine/u_utils.h"
+#include "settings/ItemFolders.h"
+
+#include <QFile>
+
+ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target, bool dontcreatedir)
+    : source(source), target(target), sourceRoot(LongPath(source)), targetRoot(LongPath(target)),
+      itemName(dontcreatedir ? QString() : FolderNameToken(source)),
+      itemFolder(LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName)),
+      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(AtticName(source, dontcreatedir)),
+      innerAttic(itemName.isEmpty() ? InnerAtticName.toStdString() : std::string())
+{
+}
+
+QString ItemBackupFolder::refusal(const SettingsOptions &options, const ListBoxLines &items, int ownRow) const
+{
+    if (!FolderExists(source))
+        return QStringLiteral("Source folder [") + sourceRoot + QStringLiteral("] not available.. Skipping.");
+    if (!FolderExists(target))
+        return QStringLiteral("Target folder [") + targetRoot + QStringLiteral("] not available.. Skipping.");
+    // A backup folder shared with another item, or nested with its own source or the archive folder, would
+    // have one tree's synchronisation delete the other.
+    const QString conflict = ItemFolderConflict(source, target, options, items, ownRow);
+    if (!conflict.isEmpty())
+        return conflict + QStringLiteral(" Skipping.");
+    // Someone who can write to the target could have put a link there to have the run delete or overwrite
+    // another folder.
+    if (tree.itemFolderIsLink())
+        return QStringLiteral("The backup folder ") + itemFolder +
+               QStringLiteral(" is a link, not a folder. Skipping.");
+    return {};
+}
