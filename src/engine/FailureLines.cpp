@@ -11,6 +11,7 @@ constexpr std::array DetailFailures = {
     u"error",           u"exception: ",      u"failed to ",
     u"cannot ",         u"not backed up: ",  u"deletions skipped",
     u"source folder [", u"Aborted by user.", u"Skipped backing up ",
+    u"content differs from the source: ",
 };
 
 // The starts of the lines of a run that ended early or of a log that could not be written.
