@@ -8,9 +8,15 @@ namespace {
 
 // The starts of the detail lines ("..") that report a failed file or step.
 constexpr std::array DetailFailures = {
-    u"error",           u"exception: ",      u"failed to ",
-    u"cannot ",         u"not backed up: ",  u"deletions skipped",
-    u"source folder [", u"Aborted by user.", u"Skipped backing up ",
+    u"error",
+    u"exception: ",
+    u"failed to ",
+    u"cannot ",
+    u"not backed up: ",
+    u"deletions skipped",
+    u"source folder [",
+    u"Aborted by user.",
+    u"Skipped backing up ",
     u"content differs from the source: ",
 };
 

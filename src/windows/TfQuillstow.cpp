@@ -1,9 +1,9 @@
 #include "windows/TfQuillstow.h"
 
 #include "components/Clock.h"
-#include "settings/ItemHealth.h"
 #include "engine/FailureLines.h"
 #include "engine/SchedulerTick.h"
+#include "settings/ItemHealth.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_gradient.h"

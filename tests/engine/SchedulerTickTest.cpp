@@ -82,7 +82,8 @@ TEST(SchedulerTick, EmptyListSaysSoWithoutTouchingTheColour)
 
 TEST(SchedulerTick, TheTrayTipPutsWhatNeedsAttentionBeforeTheStatus)
 {
-    EXPECT_EQ(trayTipFor(QStringLiteral("NO BACKUP ITEMS DEFINED")), QStringLiteral("Quillstow\rNO BACKUP ITEMS DEFINED"));
+    EXPECT_EQ(trayTipFor(QStringLiteral("NO BACKUP ITEMS DEFINED")),
+              QStringLiteral("Quillstow\rNO BACKUP ITEMS DEFINED"));
     EXPECT_EQ(trayTipFor(QStringLiteral("0:30:00 to backup of /a."), QStringLiteral("/a: the last backup failed")),
               QStringLiteral("Quillstow\r/a: the last backup failed\r0:30:00 to backup of /a."));
 }

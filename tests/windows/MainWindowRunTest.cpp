@@ -178,8 +178,8 @@ TEST_F(TrayMenu, BackupNowComesFirstAndRunsEveryItemAsBackupDoes)
     for (const QAction *action : main().PopupMenu1->actions())
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Backup Now"), QStringLiteral("-"), QStringLiteral("Quillstow"),
-                                    QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Cancel"),
-                                    QStringLiteral("-"), QStringLiteral("Exit")}));
+                                    QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Restore Files..."),
+                                    QStringLiteral("Cancel"), QStringLiteral("-"), QStringLiteral("Exit")}));
     ASSERT_TRUE(main().BackupNow1->isEnabled());
 
     // Not while a window of the program waits for an answer: the settings window, here.

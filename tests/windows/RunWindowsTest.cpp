@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScreen>
 
+#include <algorithm>
 #include <functional>
 
 #include <fcntl.h>
@@ -232,7 +234,13 @@ TEST_F(CutOff, TheSelectWindowOpensWideEnoughAndCutCellsAndLinesShowTheirWholeTe
     main().button_selectClick();
     Tf_select_backup &select = program->selectBackupWindow();
     ASSERT_TRUE(select.isVisible());
-    EXPECT_GE(select.Kel_listbox1->viewport()->width(), select.HeaderControl1->length());
+    // As wide as its columns, or as the screen where that is narrower (the offscreen screen is 800 wide).
+    const int fitting = std::min(select.HeaderControl1->length(),
+                                 select.screen()->availableGeometry().width() -
+                                     (select.frameGeometry().width() - select.Kel_listbox1->viewport()->width()));
+    EXPECT_GE(select.Kel_listbox1->viewport()->width(), fitting);
+    EXPECT_GE(select.Kel_listbox1->viewport()->width(), select.HeaderControl1->sectionPosition(5))
+        << "\"Last Backup\" is cut";
     const int row = select.Kel_listbox1->visualRect(select.Kel_listbox1->model()->index(0, 0)).center().y();
     EXPECT_EQ(select.Kel_listbox1->clippedCellText({10, row}), source(name));
     EXPECT_EQ(select.Kel_listbox1->clippedCellText({select.HeaderControl1->sectionPosition(2) + 10, row}), QString());
