@@ -1,6 +1,7 @@
 #pragma once
 
-// A tab's page of the settings window: white, and it places its controls whenever its size changes.
+// A tab's page of the settings window: white, and it places its controls whenever its size changes. It is
+// never shorter than its controls need; the tab scrolls it where the window is shorter.
 
 #include <QWidget>
 

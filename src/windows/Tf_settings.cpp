@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QTabWidget>
 
 namespace {
@@ -56,7 +57,12 @@ Tf_settings::Tf_settings(SettingsModel &settings, const DataLocation &location, 
 SettingsPage *Tf_settings::addPage(const QString &caption)
 {
     auto *page = new SettingsPage;
-    PageControl1->addTab(page, caption);
+    auto *scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(page);
+    PageControl1->addTab(scroller, caption);
     return page;
 }
 

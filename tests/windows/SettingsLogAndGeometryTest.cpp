@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -146,6 +147,28 @@ TEST_F(SettingsGeometry, ColumnWidthsFollowTheHeaderAndAreKeptAtExitUnlessMaximi
     drive::settle();
     window->FormDestroy();
     EXPECT_EQ(readWholeFile(settingsFile()), before);
+}
+
+TEST_F(SettingsGeometry, EveryControlOfEveryPageCanBeScrolledTo)
+{
+    openWindow();
+    for (const QSize size : {window->size(), window->minimumSize()}) {
+        window->resize(size);
+        for (int i = 0; i < window->PageControl1->count(); ++i) {
+            window->PageControl1->setCurrentIndex(i);
+            drive::settle();
+            const auto *scroller = qobject_cast<QScrollArea *>(window->PageControl1->widget(i));
+            ASSERT_NE(scroller, nullptr);
+            const QWidget *page = scroller->widget();
+            for (const QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisibleTo(page))
+                    continue;
+                SCOPED_TRACE(window->PageControl1->tabText(i).toStdString() + ": " +
+                             control->objectName().toStdString());
+                EXPECT_TRUE(page->rect().contains(control->geometry())) << control->geometry().y();
+            }
+        }
+    }
 }
 
 TEST_F(SettingsGeometry, TheWindowIsTheDesignedSettingsWindow)
