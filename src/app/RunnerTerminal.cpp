@@ -1,6 +1,7 @@
 #include "app/RunnerTerminal.h"
 
 #include "components/ProcessSignals.h"
+#include "engine/ChangesPreview.h"
 #include "engine/RunState.h"
 
 #include <QCoreApplication>
@@ -212,11 +213,11 @@ void RunnerTerminal::showError(const QString &text)
     writeAll(STDERR_FILENO, (QStringLiteral("quillstow-run: ") + text + u'\n').toUtf8());
 }
 
-bool RunnerTerminal::showChangedFiles(const QStringList &lines)
+bool RunnerTerminal::showChangedFiles(const ChangesPreview &preview)
 {
     clearProgress();
     writeOut(QStringLiteral("Change(s):\n"));
-    for (const QString &line : lines)
+    for (const QString &line : preview.reportLines())
         writeOut(QStringLiteral("  ") + line + u'\n');
     m_answeredByUser = true;
     noteInterrupt();

@@ -43,7 +43,7 @@ public:
     Answer ask(const QString &question, Answer goesOn) override;
     Answer askMassDeletion(const QString &question) override;
     void showError(const QString &text) override;
-    bool showChangedFiles(const QStringList &lines) override;
+    bool showChangedFiles(const ChangesPreview &preview) override;
     bool answeredByUser() const override { return m_answeredByUser; }
     void setStatusText(const QString &) override {}
     QString caption() const override { return m_caption; }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class ChangesPreview;
+
 class RunHost
 {
 public:
@@ -44,7 +46,7 @@ public:
     virtual Answer askMassDeletion(const QString &question) { return ask(question, Answer::No); }
     virtual void showError(const QString &text) = 0;
     // The changed-files preview; true = go on with the backup.
-    virtual bool showChangedFiles(const QStringList &lines) = 0;
+    virtual bool showChangedFiles(const ChangesPreview &preview) = 0;
     // Whether the last answer (a question, the mass-deletion question, the preview) was the user's own, not
     // one the host gave by itself with nobody there to ask: a No of the user's is a decision, the other a
     // failure to back up.

@@ -4,11 +4,13 @@
 #include "components/Kel_files.h"
 #include "components/VisibleText.h"
 #include "engine/ChangeDetection.h"
+#include "engine/ChangesPreview.h"
 #include "engine/FileList.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/SourceCoverage.h"
 #include "engine/TargetTree.h"
+#include "settings/SettingsModel.h"
 
 #include <QFile>
 
@@ -60,7 +62,7 @@ QString changeLine(const FileList &source, qsizetype b, const FileList &target, 
 } // namespace
 
 bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      const QString &itemTargetFolder, QStringList &report, int &extra, int &changed)
+                      const QString &itemTargetFolder, ChangesPreview &preview, int &extra, int &changed)
 {
     changed = 0;
     extra = 0;
@@ -76,7 +78,8 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         QString root = source.root();
         if (root.size() > 1)
             root.chop(1);
-        report.append(QStringLiteral("Directory ") + visibleText(root) + QStringLiteral(" missing from target"));
+        const QString shown = visibleText(root);
+        preview.addFolderToCreate(QStringLiteral("Directory ") + shown + QStringLiteral(" missing from target"), shown);
         ++changed;
     }
     int sinceEvents = 0;
@@ -107,25 +110,32 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             const bool targetFolder = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode);
             // A folder past the path limit is reported too: the copy step then says why it cannot be had.
             if (mayBeFolder(source.nativePath(b)) && !targetFolder) {
-                report.append(QStringLiteral("Directory ") + visibleText(source.path(b)) +
-                              QStringLiteral(" missing from target"));
+                const QString shown = visibleText(source.path(b));
+                preview.addFolderToCreate(QStringLiteral("Directory ") + shown + QStringLiteral(" missing from target"),
+                                          shown);
                 ++changed;
             }
             continue;
         }
         QString line;
+        const QString shown = visibleText(source.path(b));
         // A file whose folder the masks left out has no folder line of its own to stand for it.
         const std::string_view parent = parentOf(relative);
         const bool folderReported = parent.empty() || source.find(parent) != FileList::NotFound;
+        const bool inNewFolder = j == FileList::NotFound && folderReported &&
+                                 !targetParentExists(target, relative, targetRootExists);
         if (j != FileList::NotFound && S_ISREG(target.status(j).mode)) {
-            line = changeLine(source, b, target, j, tree, visibleText(source.path(b)));
-        } else if (j != FileList::NotFound || !folderReported ||
-                   targetParentExists(target, relative, targetRootExists)) {
-            line = QStringLiteral("File ") + visibleText(source.path(b)) +
-                   QStringLiteral(" does not exist on target (read time or size failed)");
+            line = changeLine(source, b, target, j, tree, shown);
+        } else if (!inNewFolder) {
+            line = QStringLiteral("File ") + shown + QStringLiteral(" does not exist on target (read time or size failed)");
         }
-        if (!line.isEmpty() && isExistingFile(source.nativePath(b))) {
-            report.append(line);
+        if ((line.isEmpty() && !inNewFolder) || !isExistingFile(source.nativePath(b)))
+            continue;
+        // Its folder's line stands for a file in a new folder in the counts; the view lists it under that line.
+        if (inNewFolder) {
+            preview.addFileInNewFolder(shown, source.status(b).size);
+        } else {
+            preview.addFileToCopy(line, shown, source.status(b).size);
             ++changed;
         }
     }
@@ -155,8 +165,10 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
         struct stat st;
         if (::lstat(target.nativePath(c).constData(), &st) != 0)
             continue;
-        report.append((S_ISDIR(st.st_mode) ? QStringLiteral("Directory ") : QStringLiteral("File ")) +
-                      visibleText(target.path(c)) + QStringLiteral(" does not exist on source"));
+        const QString shown = visibleText(target.path(c));
+        preview.addOnlyInBackup((S_ISDIR(st.st_mode) ? QStringLiteral("Directory ") : QStringLiteral("File ")) + shown +
+                                    QStringLiteral(" does not exist on source"),
+                                shown);
         ++extra;
     }
     return true;
@@ -166,13 +178,13 @@ PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, con
                                 const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
                                 const QString &sourceRoot)
 {
-    QStringList report;
+    ChangesPreview preview(context.options.synchronize);
     PreviewOutcome outcome = PreviewOutcome::Completed;
-    if (!CompareFileLists(context, source, target, tree, itemTargetFolder, report, extra, changed)) {
+    if (!CompareFileLists(context, source, target, tree, itemTargetFolder, preview, extra, changed)) {
         outcome = PreviewOutcome::Failed;
-    } else if (!report.isEmpty()) {
+    } else if (!preview.isEmpty()) {
         context.host.restoreToFront();
-        if (!context.host.showChangedFiles(report)) {
+        if (!context.host.showChangedFiles(preview)) {
             context.addtolog(QStringLiteral("..Skipped backing up ") + sourceRoot +
                              QStringLiteral(" from modified files view."));
             outcome = PreviewOutcome::Cancelled;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class ChangesPreview;
 class FileList;
 class RunContext;
 class TargetTree;
@@ -23,6 +24,7 @@ PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, con
                                 const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
                                 const QString &sourceRoot);
 
-// The comparison alone: the report lines and the counts; false when aborted (counts as far as they got).
+// The comparison alone: the report lines, by what the run will do with them, and the counts; false when
+// aborted (counts as far as they got).
 bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
-                      const QString &itemTargetFolder, QStringList &report, int &extra, int &changed);
+                      const QString &itemTargetFolder, ChangesPreview &preview, int &extra, int &changed);

@@ -50,6 +50,32 @@ bool unstorableText(const BackupItemFields &fields, MessageHost &messages)
     return false;
 }
 
+// Refuses an empty source with a message saying so.
+bool missingSource(const BackupItemFields &fields, MessageHost &messages)
+{
+    if (!fields.source.isEmpty())
+        return false;
+    messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Enter or choose a source folder first."));
+    return true;
+}
+
+// Why Add refuses the interval text for the type, naming the least value the type takes; empty when it
+// takes it. A "Time of the Day" needs a time after midnight, other scheduled types a day or more.
+QString addIntervalProblem(const BackupItemFields &fields)
+{
+    const QString invalid = QStringLiteral("Invalid interval or time setting.");
+    double interval = 0;
+    if (!TextToDuration(fields.interval, interval))
+        return invalid;
+    if (fields.type == ItemType::Manual)
+        return {};
+    if (fields.type == ItemType::TimeOfTheDay) {
+        return interval > 0 ? QString()
+                            : invalid + QStringLiteral(" A time of the day must be after 0:00:00.");
+    }
+    return interval >= 1.0 ? QString() : invalid + QStringLiteral(" The interval must be at least 24:00:00.");
+}
+
 } // namespace
 
 bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
@@ -67,22 +93,21 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
 ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                              MessageHost &messages, const Clock &clock, const QLocale &locale)
 {
-    if (fields.source.isEmpty())
-        return ItemEditResult::Ignored;
+    if (missingSource(fields, messages))
+        return ItemEditResult::NoSource;
     if (unstorableText(fields, messages))
         return ItemEditResult::UnstorableText;
-    double interval = 0;
-    bool valid = TextToDuration(fields.interval, interval);
-    if (valid && fields.type == ItemType::TimeOfTheDay)
-        valid = interval > 0;
-    else if (valid && fields.type != ItemType::Manual)
-        valid = interval >= 1.0;
-    if (!valid) {
-        messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval or time setting."));
+    if (const QString problem = addIntervalProblem(fields); !problem.isEmpty()) {
+        messages.showMessage(MessageHost::Kind::Error, problem);
         return ItemEditResult::InvalidInterval;
     }
     if (folderConflict(items, fields, options, -1, messages))
         return ItemEditResult::FolderConflict;
+    // A source on a disk that is not connected yet is a fair item; a mistyped one is not.
+    if (!FolderExists(fields.source) &&
+        !messages.confirm(visibleText(fields.source) +
+                          QStringLiteral(" does not exist now (a disk that is not connected?). Add it anyway?")))
+        return ItemEditResult::Declined;
     if (!FolderExists(fields.target) &&
         !messages.confirm(QStringLiteral("Target folder doesn't exist,\rContinue anyway?")))
         return ItemEditResult::Declined;
@@ -96,8 +121,10 @@ ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fie
                                 MessageHost &messages)
 {
     const int row = items.selectedRow();
-    if (row < 0 || fields.source.isEmpty())
+    if (row < 0)
         return ItemEditResult::Ignored;
+    if (missingSource(fields, messages))
+        return ItemEditResult::NoSource;
     if (unstorableText(fields, messages))
         return ItemEditResult::UnstorableText;
     double interval = 0;

@@ -42,11 +42,12 @@ struct BackupItemFields
 enum class ItemEditResult
 {
     Done,
-    Ignored,         // nothing selected or no source: nothing happens, nothing is said
+    Ignored,         // Modify without a selection: nothing happens, nothing is said
+    NoSource,        // refused with a message: the source folder field is empty
     InvalidInterval, // refused with an error message
     UnstorableText,  // refused with an error message: a folder or the type holds "||", a line break or NUL
     FolderConflict,  // refused with an error message: the backup folder would be shared or nested
-    Declined,        // the user did not want a missing target folder
+    Declined,        // the user did not want a missing source or target folder
 };
 
 // The selected row's first four columns; false (fields unchanged) without a selection.
@@ -54,15 +55,16 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
 
 // Appends an item stamped with the current time as its Last Backup and selects it. Texts are kept as
 // typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
-// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval. An item that breaks the folder
+// a "Time of the Day" any time after 0:00:00; "Manual" any valid interval; the refusal names that least
+// value. A source or target folder that does not exist is added only when the user says so. An item that breaks the folder
 // rule is refused (ItemFolderConflict: its backup folder would be another item's, lie inside its own
 // source or hold it, it would back up into the source of an item that backs up into its own, its folders
 // meet the archive folder, or its archive would have another item's name), and so is a folder or type text
 // that the item line cannot keep (itemFieldTextProblem).
 ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                              MessageHost &messages, const Clock &clock, const QLocale &locale = QLocale::system());
-// Replaces the selected item's first four fields, keeping its Last Backup; refuses a bad interval text, a
-// text the item line cannot keep and an item that breaks the folder rule.
+// Replaces the selected item's first four fields, keeping its Last Backup; refuses an empty source, a bad
+// interval text, a text the item line cannot keep and an item that breaks the folder rule.
 ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                                 MessageHost &messages);
 // Deletes the selected item, if any, and returns the fields the editor resets to.

@@ -19,25 +19,20 @@ constexpr int TargetColumn = 1;
 // to identities once.
 struct PlacedItem
 {
-    PlacedItem(const QString &itemSource, const QString &target, bool dontcreatedir)
-        : source(itemSource), folder(ItemFolder(itemSource, target, dontcreatedir)),
-          attic(AtticFolder(itemSource, target, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
+    PlacedItem(const QString &itemSource, const QString &itemTarget, bool dontcreatedir)
+        : source(itemSource), target(itemTarget), folder(ItemFolder(itemSource, itemTarget, dontcreatedir)),
+          attic(AtticFolder(itemSource, itemTarget, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
           atticAt(attic), archiveName(dontcreatedir ? QString() : FolderNameToken(folder))
     {
     }
 
     // What the item's runs write and delete: its backup folder and its attic.
     bool ownsPartOf(const FolderLocation &place) const { return folderAt.overlaps(place) || atticAt.overlaps(place); }
-    // The folder of the two that overlaps place, for the message.
-    const QString &ownFolderAt(const FolderLocation &place) const
-    {
-        return folderAt.overlaps(place) ? folder : attic;
-    }
-
     // One tree: rows with the same source may share a folder.
     bool sameTree(const PlacedItem &other) const { return sourceAt.sameAs(other.sourceAt); }
 
     QString source;
+    QString target;
     QString folder;
     QString attic;
     FolderLocation sourceAt;
@@ -61,30 +56,39 @@ std::vector<PlacedItem> placeItems(const QString &source, const QString &target,
     return placed;
 }
 
+// An item's backup as the user set it up, by the two folders chosen: the folder made for it inside the
+// target is a name the user never typed.
+QString backupOf(const PlacedItem &item)
+{
+    return QStringLiteral("backup of ") + item.source + QStringLiteral(" in ") + item.target;
+}
+
 QString ownFolderConflict(const PlacedItem &item, bool dontcreatedir)
 {
     if (!dontcreatedir && FolderNameToken(item.source).isEmpty()) {
         return QStringLiteral("The source folder ") + item.source +
                QStringLiteral(" has no letter or digit to name its backup folder after.");
     }
-    if (item.ownsPartOf(item.sourceAt)) {
-        return QStringLiteral("The backup folder ") + item.ownFolderAt(item.sourceAt) +
-               QStringLiteral(" and the source folder ") + item.source + QStringLiteral(" lie inside one another.");
+    if (!item.ownsPartOf(item.sourceAt))
+        return {};
+    // The target itself meets the source whenever its backup folder does, except where the folder made in
+    // a target above the source lands on it (a target of "/" takes the source's own name).
+    if (dontcreatedir || item.sourceAt.holdsOrIs(FolderLocation(item.target))) {
+        return QStringLiteral("The target folder ") + item.target + QStringLiteral(" and the source folder ") +
+               item.source + QStringLiteral(" lie inside one another.");
     }
-    return {};
+    return QStringLiteral("The ") + backupOf(item) + QStringLiteral(" and its source folder lie inside one another.");
 }
 
 QString sharedFolderConflict(const PlacedItem &item, const PlacedItem &other)
 {
     if (item.folderAt.sameAs(other.folderAt)) {
-        return QStringLiteral("The backup folder ") + item.folder + QStringLiteral(" is also the backup folder of ") +
-               other.source + u'.';
+        return QStringLiteral("The ") + backupOf(item) + QStringLiteral(" would be the same folder as the ") +
+               backupOf(other) + u'.';
     }
     if (item.ownsPartOf(other.folderAt) || item.ownsPartOf(other.atticAt)) {
-        const QString &mine = item.ownsPartOf(other.folderAt) ? item.ownFolderAt(other.folderAt)
-                                                                : item.ownFolderAt(other.atticAt);
-        return QStringLiteral("The backup folder ") + mine + QStringLiteral(" and the backup folder of ") +
-               other.source + QStringLiteral(" lie inside one another.");
+        return QStringLiteral("The ") + backupOf(item) + QStringLiteral(" and the ") + backupOf(other) +
+               QStringLiteral(" lie inside one another.");
     }
     return {};
 }
@@ -98,8 +102,8 @@ QString archivePlaceConflict(const QString &archiveFolder, const FolderLocation 
                item.source + QStringLiteral(" lie inside one another.");
     }
     if (item.ownsPartOf(archiveAt)) {
-        return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the backup folder ") +
-               item.ownFolderAt(archiveAt) + QStringLiteral(" lie inside one another.");
+        return QStringLiteral("The archive folder ") + archiveFolder + QStringLiteral(" and the ") + backupOf(item) +
+               QStringLiteral(" lie inside one another.");
     }
     return {};
 }
@@ -109,8 +113,8 @@ QString archiveNameConflict(const FolderLocation &archiveAt, const PlacedItem &i
 {
     if (!archiveAt.namesCollide(item.archiveName, other.archiveName))
         return {};
-    return QStringLiteral("The backup folder ") + item.folder +
-           QStringLiteral(" would be archived under the same name as the backup folder of ") + other.source + u'.';
+    return QStringLiteral("The ") + backupOf(item) + QStringLiteral(" would be archived under the same name as the ") +
+           backupOf(other) + u'.';
 }
 
 // Whether `from` backs up into `into`'s tree: its backup folder lies in that source.

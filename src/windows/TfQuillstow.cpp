@@ -268,9 +268,9 @@ void TfQuillstow::showError(const QString &text)
     m_services.messages.showMessage(MessageHost::Kind::Error, text);
 }
 
-bool TfQuillstow::showChangedFiles(const QStringList &lines)
+bool TfQuillstow::showChangedFiles(const ChangesPreview &preview)
 {
-    return m_changes && m_changes->ShowModal(lines);
+    return m_changes && m_changes->ShowModal(preview);
 }
 
 void TfQuillstow::setStatusText(const QString &text)

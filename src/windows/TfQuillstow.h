@@ -109,7 +109,7 @@ public:
     void restoreToFront() override { RestoreToFront(); }
     Answer ask(const QString &question, Answer goesOn) override;
     void showError(const QString &text) override;
-    bool showChangedFiles(const QStringList &lines) override;
+    bool showChangedFiles(const ChangesPreview &preview) override;
     void setStatusText(const QString &text) override;
     QString caption() const override;
     void setCaption(const QString &caption) override;

@@ -1,7 +1,9 @@
 #include "windows/Tf_changes.h"
 
+#include "engine/ChangesPreview.h"
 #include "settings/SettingsModel.h"
 #include "widgets/Kel_grbutton.h"
+#include "widgets/Kel_label.h"
 #include "widgets/Kel_memo.h"
 #include "windows/WindowGeometryKeeper.h"
 #include "windows/WindowLooks.h"
@@ -12,6 +14,7 @@ constexpr QSize DesignedClient(584, 323);
 constexpr QSize MinimumWindow(600, 300);
 constexpr int ButtonHeight = 25;
 constexpr int Margin = 8;
+constexpr int SummaryHeight = 24;
 
 } // namespace
 
@@ -22,6 +25,7 @@ Tf_changes::Tf_changes(const SettingsModel &settings, QWidget *parent) : QDialog
     WindowLooks::whiteBackground(this);
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 
+    Label1 = WindowLooks::label(this, QString(), QPoint(Margin, 4), WindowLooks::TahomaPixels, true);
     Memo1 = new TKel_memo(this);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -37,10 +41,12 @@ Tf_changes::Tf_changes(const SettingsModel &settings, QWidget *parent) : QDialog
     layOut();
 }
 
-bool Tf_changes::ShowModal(const QStringList &lines)
+bool Tf_changes::ShowModal(const ChangesPreview &preview)
 {
+    Label1->setText(preview.summary());
+    Label1->adjustSize();
     // One call: a first mirror can report hundreds of thousands of lines.
-    Memo1->setPlainText(lines.join(u'\n'));
+    Memo1->setPlainText(preview.arrangedLines().join(u'\n'));
     exec();
     return m_continue;
 }
@@ -77,7 +83,7 @@ void Tf_changes::Kel_grbutton1Click()
 void Tf_changes::layOut()
 {
     const int buttonTop = height() - Margin - ButtonHeight;
-    Memo1->setGeometry(0, 0, width(), buttonTop - Margin);
+    Memo1->setGeometry(0, SummaryHeight, width(), buttonTop - Margin - SummaryHeight);
     Kel_grbutton3->setGeometry(Margin, buttonTop, 100, ButtonHeight);
     Kel_grbutton1->setGeometry(width() - Margin - 131, buttonTop, 131, ButtonHeight);
 }

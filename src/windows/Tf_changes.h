@@ -1,12 +1,13 @@
 #pragma once
 
-// The changed-files preview: the differences a run found, with "Continue" and "Cancel Backup".
+// The changed-files preview: a summary of what the run will do over the differences it found, grouped and
+// sorted, with "Continue" and "Cancel Backup".
 
 #include <QDialog>
-#include <QStringList>
-
+class ChangesPreview;
 class SettingsModel;
 class TKel_grbutton;
+class TKel_label;
 class TKel_memo;
 
 class Tf_changes : public QDialog
@@ -16,13 +17,14 @@ class Tf_changes : public QDialog
 public:
     Tf_changes(const SettingsModel &settings, QWidget *parent = nullptr);
 
-    // Shows the lines modally; true when the user chose "Continue".
-    bool ShowModal(const QStringList &lines);
+    // Shows the preview modally; true when the user chose "Continue".
+    bool ShowModal(const ChangesPreview &preview);
     // True only when "Continue" was chosen during the last showing.
     bool Continue() const { return m_continue; }
     // Writes the window's geometry keys unless it is maximised (at exit).
     void FormDestroy();
 
+    TKel_label *Label1 = nullptr; // the summary
     TKel_memo *Memo1 = nullptr;
     TKel_grbutton *Kel_grbutton3 = nullptr; // "Continue"
     TKel_grbutton *Kel_grbutton1 = nullptr; // "Cancel Backup"

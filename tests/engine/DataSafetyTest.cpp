@@ -230,7 +230,7 @@ TEST_F(DataSafetyTest, BackupFolderNestedWithItsSourceIsRefusedBeforeAnythingIsT
     EXPECT_TRUE(engine.lastRunFailed());
     EXPECT_EQ(readWholeFile(source), QByteArray("precious"));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("Generating")).isEmpty());
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("The backup folder ") + holder +
+    EXPECT_TRUE(log.messages.contains(QStringLiteral("The target folder ") + holder +
                                       QStringLiteral(" and the source folder ") + sourceFolder +
                                       QStringLiteral(" lie inside one another. Skipping.")))
         << log.messages.join(u'\n').toStdString();
@@ -254,7 +254,7 @@ TEST_F(DataSafetyTest, ItemsWhoseFoldersCollideAreBothRefused)
     EXPECT_FALSE(engine.BackupAll());
     EXPECT_TRUE(engine.lastRunFailed());
     EXPECT_TRUE(QDir(m_target).isEmpty());
-    EXPECT_EQ(messagesStartingWith(QStringLiteral("The backup folder ")).size(), 2);
+    EXPECT_EQ(messagesStartingWith(QStringLiteral("The backup of ")).size(), 2);
 }
 
 // ---- Links in the backup -----------------------------------------------------------------------------

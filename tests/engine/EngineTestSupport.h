@@ -5,6 +5,7 @@
 
 #include "components/Clock.h"
 #include "engine/BackupEngine.h"
+#include "engine/ChangesPreview.h"
 #include "engine/FileList.h"
 #include "engine/RunContext.h"
 #include "engine/RunHost.h"
@@ -59,9 +60,10 @@ public:
         return massDeletionAnswer;
     }
     void showError(const QString &text) override { errors.append(text); }
-    bool showChangedFiles(const QStringList &lines) override
+    bool showChangedFiles(const ChangesPreview &preview) override
     {
-        previews.append(lines);
+        previews.append(preview.reportLines());
+        arrangedPreviews.append(QStringList{preview.summary()} + preview.arrangedLines());
         return continuePreview;
     }
     bool answeredByUser() const override { return userAnswers; }
@@ -85,6 +87,7 @@ public:
     QStringList questions;
     QStringList massDeletionQuestions;
     QList<QStringList> previews;
+    QList<QStringList> arrangedPreviews; // the summary, then the lines as the window shows them
     QStringList errors;
     QString status;
     std::array<bool, 3> visibleBars{};

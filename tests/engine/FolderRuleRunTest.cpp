@@ -42,7 +42,7 @@ TEST_F(FolderRuleRunTest, ATargetThatIsTheSourceThroughABindMountIsNeverSynchron
     settings.items.clear();
     addItem(m_source, mirror);
     runWithBindMount(m_source, mirror, [&] {
-        expectRefused(mirror, QStringLiteral("The backup folder ") + mirror +
+        expectRefused(mirror, QStringLiteral("The target folder ") + mirror +
                                   QStringLiteral(" and the source folder ") + m_source +
                                   QStringLiteral(" lie inside one another."));
     });
@@ -67,8 +67,8 @@ TEST_F(FolderRuleRunTest, ArchiveFoldersAndLoopsAmongItemsAreRefused)
         {"archives written into the backup folder",
          itemFolder(),
          {},
-         QStringLiteral("The archive folder ") + itemFolder() + QStringLiteral(" and the backup folder ") +
-             itemFolder() + QStringLiteral(" lie inside one another.")},
+         QStringLiteral("The archive folder ") + itemFolder() + QStringLiteral(" and the backup of ") + m_source +
+             QStringLiteral(" in ") + m_target + QStringLiteral(" lie inside one another.")},
         {"an item that backs up into this source, this one backing up into its source",
          {},
          {other + QStringLiteral("||") + m_source + QStringLiteral("/from-other")},

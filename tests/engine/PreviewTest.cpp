@@ -153,6 +153,34 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
     }
 }
 
+TEST_F(PreviewTest, TheViewSummarisesAndListsANewFoldersFilesUnderIt)
+{
+    temp.writeFile(QStringLiteral("source/fresh/b.txt"), "bb");
+    temp.writeFile(QStringLiteral("source/fresh/a.txt"), "a");
+    temp.writeFile(QStringLiteral("source/folder/new.txt"), "nnn");
+    QFile::remove(sourceFile(QStringLiteral("same.txt")));
+    settings.options.synchronize = true;
+    host.continuePreview = false;
+    backup();
+    ASSERT_EQ(host.arrangedPreviews.size(), 1);
+    const QString newFile = QStringLiteral("File ") + sourceFile(QStringLiteral("folder/new.txt")) +
+                            QStringLiteral(" does not exist on target (read time or size failed)");
+    const QString newFolder =
+        QStringLiteral("Directory ") + sourceFile(QStringLiteral("fresh")) + QStringLiteral(" missing from target");
+    const QString gone = QStringLiteral("File ") + targetFile(QStringLiteral("same.txt")) +
+                         QStringLiteral(" does not exist on source");
+    EXPECT_EQ(host.arrangedPreviews.front(),
+              (QStringList{QStringLiteral("3 files to copy (6 Byte(s)), 1 to delete from the backup, 1 folder to create"),
+                           QStringLiteral("Folders to create:"), newFolder,
+                           QStringLiteral("    ") + sourceFile(QStringLiteral("fresh/a.txt")),
+                           QStringLiteral("    ") + sourceFile(QStringLiteral("fresh/b.txt")), QString(),
+                           QStringLiteral("Files to copy:"), newFile, QString(),
+                           QStringLiteral("To delete from the backup:"), gone}));
+    // The report keeps its lines: the folder's line stands for its files.
+    ASSERT_EQ(host.previews.size(), 1);
+    EXPECT_EQ(host.previews.front().size(), 3) << host.previews.front().join(u'\n').toStdString();
+}
+
 TEST_F(PreviewTest, CancelLeavesTheTargetUntouched)
 {
     temp.writeFile(QStringLiteral("source/new.txt"), "n");

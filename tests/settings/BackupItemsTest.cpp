@@ -42,54 +42,57 @@ SettingsOptions layout(bool dontcreatedir)
 struct EditorFixture
 {
     TempDir dir;
+    QString source = dir.makeDir(QStringLiteral("src"));
     QString target = dir.makeDir(QStringLiteral("target"));
     FakeClock clock{QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6))};
     QLocale locale{QLocale::German, QLocale::Germany};
     RecordingMessages messages;
     ListBoxLines items;
 
-    ItemEditResult add(const QString &type, const QString &interval, const QString &source = QStringLiteral("/src"))
+    ItemEditResult add(const QString &type, const QString &interval)
     {
         return addBackupItem(items, {source, target, type, interval}, layout(false), messages, clock, locale);
     }
 };
 
 const QString InvalidAdd = QStringLiteral("Invalid interval or time setting.");
+const QString BelowADay = InvalidAdd + QStringLiteral(" The interval must be at least 24:00:00.");
+const QString AtMidnight = InvalidAdd + QStringLiteral(" A time of the day must be after 0:00:00.");
 
 } // namespace
 
-TEST(BackupItems, AddChecksTheIntervalByType)
+TEST(BackupItems, AddChecksTheIntervalByTypeAndNamesTheLeastOne)
 {
     const struct
     {
         const char *type;
         const char *interval;
-        bool accepted;
+        const QString refusal; // empty: accepted
     } cases[] = {
-        {"Defined Interval", "168:00:00", true},
-        {"Defined Interval", "24:00:00", true},
-        {"Defined Interval", "23:59:59", false},
-        {"Defined Interval", "18:00:00", false},
-        {"Defined Interval", "1:30", false},
+        {"Defined Interval", "168:00:00", {}},
+        {"Defined Interval", "24:00:00", {}},
+        {"Defined Interval", "23:59:59", BelowADay},
+        {"Defined Interval", "18:00:00", BelowADay},
+        {"Defined Interval", "1:30", InvalidAdd},
         // Any time of day after midnight is a valid "Time of the Day", 42:00:00 still meaning 18:00.
-        {"Time of the Day", "18:00:00", true},
-        {"Time of the Day", "0:00:01", true},
-        {"Time of the Day", "42:00:00", true},
-        {"Time of the Day", "0:00:00", false},
-        {"Time of the Day", "18:00", false},
-        {"Manual", "0:0:0", true},
-        {"Manual", "1:30:00", true},
-        {"Manual", "1:30", false},
-        {"Manual", "a:b:c", false},
+        {"Time of the Day", "18:00:00", {}},
+        {"Time of the Day", "0:00:01", {}},
+        {"Time of the Day", "42:00:00", {}},
+        {"Time of the Day", "0:00:00", AtMidnight},
+        {"Time of the Day", "18:00", InvalidAdd},
+        {"Manual", "0:0:0", {}},
+        {"Manual", "1:30:00", {}},
+        {"Manual", "1:30", InvalidAdd},
+        {"Manual", "a:b:c", InvalidAdd},
         // A type typed by hand is kept as typed and needs a day like "Defined Interval".
-        {"Weekly", "168:00:00", true},
-        {"Weekly", "1:00:00", false},
-        {"manual", "0:0:0", false},
+        {"Weekly", "168:00:00", {}},
+        {"Weekly", "1:00:00", BelowADay},
+        {"manual", "0:0:0", BelowADay},
     };
     for (const auto &c : cases) {
         EditorFixture f;
         const ItemEditResult result = f.add(QString::fromUtf8(c.type), QString::fromUtf8(c.interval));
-        if (c.accepted) {
+        if (c.refusal.isEmpty()) {
             EXPECT_EQ(result, ItemEditResult::Done) << c.type << " " << c.interval;
             EXPECT_TRUE(f.messages.errors.isEmpty()) << c.type << " " << c.interval;
             EXPECT_EQ(f.items.count(), 1);
@@ -97,7 +100,7 @@ TEST(BackupItems, AddChecksTheIntervalByType)
             EXPECT_EQ(f.items.GetColValue(0, ItemColumn::Interval), QString::fromUtf8(c.interval));
         } else {
             EXPECT_EQ(result, ItemEditResult::InvalidInterval) << c.type << " " << c.interval;
-            EXPECT_EQ(f.messages.errors, QStringList{InvalidAdd}) << c.type << " " << c.interval;
+            EXPECT_EQ(f.messages.errors, QStringList{c.refusal}) << c.type << " " << c.interval;
             EXPECT_EQ(f.items.count(), 0);
         }
         EXPECT_TRUE(f.messages.questions.isEmpty());
@@ -107,6 +110,7 @@ TEST(BackupItems, AddChecksTheIntervalByType)
 TEST(BackupItems, AddAppendsTheTextAsTypedStampedWithNow)
 {
     EditorFixture f;
+    f.messages.answer = true; // the source typed is no folder here
     f.items.append(QStringLiteral("first||"));
     ASSERT_EQ(addBackupItem(f.items,
                             {QStringLiteral(" /home/me/Docs "), f.target, ItemType::Manual, QStringLiteral("1:30:00")},
@@ -120,24 +124,49 @@ TEST(BackupItems, AddAppendsTheTextAsTypedStampedWithNow)
     EXPECT_NEAR(interval * 1440, 90, 1e-9);
 }
 
-TEST(BackupItems, AddAsksAboutAMissingTargetAndIgnoresAnEmptySource)
+TEST(BackupItems, AddAsksAboutMissingFoldersAndRefusesAnEmptySource)
 {
     EditorFixture f;
-    f.target = f.dir.filePath(QStringLiteral("not-there"));
-    f.messages.answer = false;
-    EXPECT_EQ(f.add(ItemType::DefinedInterval, QStringLiteral("168:00:00")), ItemEditResult::Declined);
-    EXPECT_EQ(f.messages.questions, QStringList{"Target folder doesn't exist,\rContinue anyway?"});
-    EXPECT_EQ(f.items.count(), 0);
+    const QString missingSource = f.dir.filePath(QStringLiteral("unplugged"));
+    const QString sourceQuestion =
+        missingSource + QStringLiteral(" does not exist now (a disk that is not connected?). Add it anyway?");
+    const QString targetQuestion = QStringLiteral("Target folder doesn't exist,\rContinue anyway?");
+    const QString missingTarget = f.dir.filePath(QStringLiteral("not-there"));
+    const struct
+    {
+        const char *name;
+        QString source;
+        QString target;
+        bool answer;
+        QStringList questions;
+    } cases[] = {
+        {"missing target, No", f.source, missingTarget, false, {targetQuestion}},
+        {"missing target, Yes", f.source, missingTarget, true, {targetQuestion}},
+        {"missing source, No", missingSource, f.target, false, {sourceQuestion}},
+        {"missing source, Yes", missingSource, f.target, true, {sourceQuestion}},
+        {"both missing, Yes to both", missingSource, missingTarget, true, {sourceQuestion, targetQuestion}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.items.clear();
+        f.messages.questions.clear();
+        f.messages.answer = c.answer;
+        EXPECT_EQ(addBackupItem(f.items, {c.source, c.target, ItemType::Manual, QStringLiteral("0:0:0")},
+                                layout(false), f.messages, f.clock, f.locale),
+                  c.answer ? ItemEditResult::Done : ItemEditResult::Declined);
+        EXPECT_EQ(f.messages.questions, c.questions);
+        EXPECT_EQ(f.items.count(), c.answer ? 1 : 0);
+        EXPECT_TRUE(f.messages.errors.isEmpty());
+    }
 
-    f.messages.answer = true;
-    EXPECT_EQ(f.add(ItemType::DefinedInterval, QStringLiteral("168:00:00")), ItemEditResult::Done);
-    EXPECT_EQ(f.items.count(), 1);
-
+    f.items.clear();
     f.messages.questions.clear();
-    EXPECT_EQ(f.add(ItemType::DefinedInterval, QStringLiteral("bad"), QString()), ItemEditResult::Ignored);
+    EXPECT_EQ(addBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("bad")}, layout(false),
+                            f.messages, f.clock, f.locale),
+              ItemEditResult::NoSource);
+    EXPECT_EQ(f.messages.errors, QStringList{QStringLiteral("Enter or choose a source folder first.")});
     EXPECT_TRUE(f.messages.questions.isEmpty());
-    EXPECT_TRUE(f.messages.errors.isEmpty());
-    EXPECT_EQ(f.items.count(), 1);
+    EXPECT_EQ(f.items.count(), 0);
 }
 
 TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
@@ -153,7 +182,9 @@ TEST(BackupItems, ModifyKeepsLastBackupAndChecksOnlyTheIntervalText)
     f.items.setSelectedRow(0);
     EXPECT_EQ(modifyBackupItem(f.items, {QString(), f.target, ItemType::Manual, QStringLiteral("1:0:0")}, layout(false),
                                f.messages),
-              ItemEditResult::Ignored);
+              ItemEditResult::NoSource);
+    EXPECT_EQ(f.messages.errors, QStringList{"Enter or choose a source folder first."});
+    f.messages.errors.clear();
 
     BackupItemFields bad = changed;
     bad.interval = QStringLiteral("1:30");
@@ -218,6 +249,7 @@ TEST(BackupItems, AddAndModifyRefuseTextsTheItemLineCannotKeep)
 
     // A bar inside a name is no separator.
     EditorFixture f;
+    f.messages.answer = true;
     EXPECT_EQ(
         addBackupItem(f.items, {"/src/a|b", f.target, ItemType::Manual, "0:0:0"}, layout(false), f.messages, f.clock, f.locale),
         ItemEditResult::Done);
@@ -273,21 +305,21 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
         {"another source, one folder for both",
          {photos, f.target, ItemType::Manual, "0:0:0"},
          true,
-         "The backup folder " + f.target + " is also the backup folder of " + docs + "."},
+         "The backup of " + photos + " in " + f.target + " would be the same folder as the backup of " + docs +
+             " in " + f.target + "."},
         {"inside its own source",
          {home, docs, ItemType::Manual, "0:0:0"},
          false,
-         "The backup folder " + ItemFolder(home, docs, false) + " and the source folder " + home +
-             " lie inside one another."},
+         "The target folder " + docs + " and the source folder " + home + " lie inside one another."},
         {"holding another item's folder",
          {music, f.dir.path(), ItemType::Manual, "0:0:0"},
          true,
-         "The backup folder " + f.dir.path() + " and the backup folder of " + docs + " lie inside one another."},
+         "The backup of " + music + " in " + f.dir.path() + " and the backup of " + docs + " in " + f.target +
+             " lie inside one another."},
         {"inside its own source, by a hostile name",
          {stick, stick, ItemType::Manual, "0:0:0"},
          false,
-         "The backup folder " + shownStick + "/" + FolderNameToken(stick) + " and the source folder " + shownStick +
-             " lie inside one another."},
+         "The target folder " + shownStick + " and the source folder " + shownStick + " lie inside one another."},
         {"no name for the folder",
          {"/", music, ItemType::Manual, "0:0:0"},
          false,

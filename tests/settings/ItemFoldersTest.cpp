@@ -92,27 +92,32 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
         {"two sources with one name",
          {item("/data/ab", t), item("/data/a/b", t)},
          {},
-         "The backup folder " + t + "/dataab is also the backup folder of /data/a/b."},
+         "The backup of /data/ab in " + t + " would be the same folder as the backup of /data/a/b in " + t + "."},
         {"the same folder spelled through a link",
          {item("/data/ab", at("t-link")), item("/data/a/b", t)},
          {},
-         "The backup folder " + at("t-link") + "/dataab is also the backup folder of /data/a/b."},
+         "The backup of /data/ab in " + at("t-link") + " would be the same folder as the backup of /data/a/b in " + t +
+             "."},
         {"a target that is its source through a link",
          {item(t, at("t-link"))},
          {true},
-         "The backup folder " + at("t-link") + " and the source folder " + t + " lie inside one another."},
+         "The target folder " + at("t-link") + " and the source folder " + t + " lie inside one another."},
         {"a source without a letter or digit",
          {item("/", t)},
          {},
          "The source folder / has no letter or digit to name its backup folder after."},
+        {"a target above the source that gives its folder the source's own name",
+         {item("/data", "/")},
+         {},
+         "The backup of /data in / and its source folder lie inside one another."},
         {"shared targets without own folders",
          {item("/data/x", t), item("/data/y", t)},
          {true},
-         "The backup folder " + t + " is also the backup folder of /data/y."},
+         "The backup of /data/x in " + t + " would be the same folder as the backup of /data/y in " + t + "."},
         {"one backup folder inside another item's",
          {item("/data/x", t + "/datay"), item("/data/y", t)},
          {},
-         "The backup folder " + t + "/datay/datax and the backup folder of /data/y lie inside one another."},
+         "The backup of /data/x in " + t + "/datay and the backup of /data/y in " + t + " lie inside one another."},
         {"the same source twice may share", {item("/data/x", t), item("/data/x", t)}, {}, {}},
         {"different targets", {item("/data/ab", t), item("/data/a/b", other)}, {}, {}},
 
@@ -149,28 +154,28 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
         {"the archive folder is the backup folder",
          {item(a, t)},
          {true, t},
-         "The archive folder " + t + " and the backup folder " + t + " lie inside one another."},
+         "The archive folder " + t + " and the backup of " + a + " in " + t + " lie inside one another."},
         {"the archive folder inside the backup folder",
          {item(a, t)},
          {false, t + "/" + FolderNameToken(a) + "/zips"},
-         "The archive folder " + t + "/" + FolderNameToken(a) + "/zips and the backup folder " + t + "/" +
-             FolderNameToken(a) + " lie inside one another."},
+         "The archive folder " + t + "/" + FolderNameToken(a) + "/zips and the backup of " + a + " in " + t +
+             " lie inside one another."},
         {"the archive folder holding the backup folder",
          {item(a, t)},
          {false, t},
-         "The archive folder " + t + " and the backup folder " + t + "/" + FolderNameToken(a) +
-             " lie inside one another."},
+         "The archive folder " + t + " and the backup of " + a + " in " + t + " lie inside one another."},
         {"an archive folder of its own", {item(a, t), item(b, t)}, {false, other}, {}},
 
         {"a backup folder inside another item's attic",
          {item("/data/x", t + "/datay.attic"), item("/data/y", t)},
          {},
-         "The backup folder " + t + "/datay.attic/datax and the backup folder of /data/y lie inside one another."},
+         "The backup of /data/x in " + t + "/datay.attic and the backup of /data/y in " + t +
+             " lie inside one another."},
         {"the archive folder inside the attic",
          {item(a, t)},
          {false, t + "/" + FolderNameToken(a) + ".attic/zips"},
-         "The archive folder " + t + "/" + FolderNameToken(a) + ".attic/zips and the backup folder " + t + "/" +
-             FolderNameToken(a) + ".attic lie inside one another."},
+         "The archive folder " + t + "/" + FolderNameToken(a) + ".attic/zips and the backup of " + a + " in " + t +
+             " lie inside one another."},
         {"an attic backed up into the first source",
          {item(a, t), item(t + "/" + FolderNameToken(a) + ".attic", a + "/from-attic")},
          {},
@@ -179,12 +184,14 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
         {"archive names that collide",
          {item("/s/x", t + "/ta"), item("/sx", t + "/t-a")},
          {false, other},
-         "The backup folder " + t + "/ta/sx would be archived under the same name as the backup folder of /sx."},
+         "The backup of /s/x in " + t + "/ta would be archived under the same name as the backup of /sx in " + t +
+             "/t-a."},
         {"the same names without archives", {item("/s/x", t + "/ta"), item("/sx", t + "/t-a")}, {}, {}},
         {"archives named after the archive folder alone",
          {item(a, t + "/one"), item(b, t + "/two")},
          {true, other},
-         "The backup folder " + t + "/one would be archived under the same name as the backup folder of " + b + "."},
+         "The backup of " + a + " in " + t + "/one would be archived under the same name as the backup of " + b +
+             " in " + t + "/two."},
         {"archive names on a file system that tells case apart",
          {item("/data/Photos", t), item("/data/photos", t)},
          {false, other},
@@ -214,20 +221,20 @@ TEST_F(ItemFoldersTest, ATargetThatIsTheSourceThroughABindMountIsRefused)
             {"the source itself, without a folder of the item's own",
              {item(source, mirror)},
              true,
-             "The backup folder " + mirror + " and the source folder " + source + " lie inside one another."},
+             "The target folder " + mirror + " and the source folder " + source + " lie inside one another."},
             {"a folder inside the source",
              {item(source, mirror + "/backup")},
              false,
-             "The backup folder " + mirror + "/backup/" + FolderNameToken(source) + " and the source folder " + source +
-                 " lie inside one another."},
+             "The target folder " + mirror + "/backup and the source folder " + source + " lie inside one another."},
             {"the source reached the other way round",
              {item(mirror, source)},
              true,
-             "The backup folder " + source + " and the source folder " + mirror + " lie inside one another."},
+             "The target folder " + source + " and the source folder " + mirror + " lie inside one another."},
             {"another item's backup folder under its other name",
              {item("/data/x", mirror), item("/data/y", source)},
              true,
-             "The backup folder " + mirror + " is also the backup folder of /data/y."},
+             "The backup of /data/x in " + mirror + " would be the same folder as the backup of /data/y in " + source +
+                 "."},
             {"a folder beside it", {item(source, t)}, true, {}},
         };
         for (const auto &c : cases) {
@@ -247,7 +254,7 @@ TEST_F(ItemFoldersTest, OnATargetThatIgnoresCaseTwoItemsCannotShareAFolderByCase
     const QString usb = exfat.root();
     const QString local = makeDir("t");
     const QString clash =
-        "The backup folder " + usb + "/" + FolderNameToken(lower) + " is also the backup folder of " + upper + ".";
+        "The backup of " + lower + " in " + usb + " would be the same folder as the backup of " + upper + " in " + usb + ".";
     const QStringList items{item(lower, usb), item(upper, usb)};
 
     // Before either backup folder is made, and once the first one is.
@@ -260,8 +267,8 @@ TEST_F(ItemFoldersTest, OnATargetThatIgnoresCaseTwoItemsCannotShareAFolderByCase
     // Archives of the two are written side by side into the archive folder: there too, case decides.
     const QStringList apart{item(lower, local), item(upper, local)};
     EXPECT_EQ(firstItemConflict(apart, {false, usb + "/zips"}).toStdString(),
-              ("The backup folder " + local + "/" + FolderNameToken(lower) +
-               " would be archived under the same name as the backup folder of " + upper + ".")
+              ("The backup of " + lower + " in " + local + " would be archived under the same name as the backup of " +
+               upper + " in " + local + ".")
                   .toStdString());
     EXPECT_EQ(firstItemConflict(apart, {false, makeDir("zips")}), QString());
     // The probes that learnt the case rule are gone.
@@ -287,12 +294,12 @@ TEST_F(ItemFoldersTest, ANewArchiveFolderOrLayoutIsCheckedAgainstEveryItem)
          "The archive folder " + b + " and the source folder " + b + " lie inside one another."},
         {"inside the second item's backup folder",
          {false, second + "/zips"},
-         "The archive folder " + second + "/zips and the backup folder " + second + " lie inside one another."},
+         "The archive folder " + second + "/zips and the backup of " + b + " in " + t + " lie inside one another."},
         {"a folder of its own", {false, makeDir("zips")}, {}},
         {"no archive folder", {false, {}}, {}},
         {"one folder for both items",
          {true, {}},
-         "The backup folder " + t + " is also the backup folder of " + b + "."},
+         "The backup of " + a + " in " + t + " would be the same folder as the backup of " + b + " in " + t + "."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

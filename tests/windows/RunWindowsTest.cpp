@@ -1,5 +1,7 @@
 #include "DesktopFixture.h"
 
+#include "components/Kel_files.h"
+#include "engine/ChangesPreview.h"
 #include "widgets/Kel_ScrollList.h"
 #include "widgets/Kel_grbutton.h"
 #include "widgets/Kel_label.h"
@@ -51,7 +53,7 @@ protected:
         startProgram();
     }
 
-    // Runs all items; when the preview shows, keeps its text and presses the button.
+    // Runs all items; when the preview shows, keeps its summary and text and presses the button.
     QStringList runAndAnswer(TKel_grbutton *Tf_changes::*button)
     {
         QStringList shown;
@@ -59,7 +61,7 @@ protected:
         Poller answer([&] {
             if (!changes.isVisible())
                 return false;
-            shown = changes.Memo1->toPlainText().split(u'\n');
+            shown = QStringList{changes.Label1->text()} + changes.Memo1->toPlainText().split(u'\n');
             (changes.*button)->Click();
             return true;
         });
@@ -74,11 +76,20 @@ protected:
 TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
 {
     const QStringList shown = runAndAnswer(&Tf_changes::Kel_grbutton3);
+    const QString newFile = source(QStringLiteral("docs")) + QStringLiteral("/new.txt");
     EXPECT_EQ(shown,
-              (QStringList{QStringLiteral("File ") + source(QStringLiteral("docs")) +
-                               QStringLiteral("/new.txt does not exist on target (read time or size failed)"),
+              (QStringList{QStringLiteral("1 file to copy (") + SizeToText(QFileInfo(newFile).size()) +
+                               QStringLiteral("), 1 to delete from the backup, 0 folders to create"),
+                           QStringLiteral("Files to copy:"),
+                           QStringLiteral("File ") + newFile +
+                               QStringLiteral(" does not exist on target (read time or size failed)"),
+                           QString(), QStringLiteral("To delete from the backup:"),
                            QStringLiteral("File ") + backupOf(QStringLiteral("docs"), QStringLiteral("gone.txt")) +
                                QStringLiteral(" does not exist on source")}));
+    // The summary stands above the lines, whole.
+    const Tf_changes &changes = program->changesWindow();
+    EXPECT_LE(changes.Label1->geometry().bottom(), changes.Memo1->geometry().top());
+    EXPECT_GE(changes.Label1->width(), changes.Label1->sizeHint().width());
     EXPECT_EQ(program->changesWindow().windowTitle(), QStringLiteral("Change(s)"));
     EXPECT_TRUE(program->changesWindow().Continue());
     EXPECT_TRUE(newCopied());
@@ -268,7 +279,10 @@ TEST_F(CutOff, TheSelectWindowOpensWideEnoughAndCutCellsAndLinesShowTheirWholeTe
         changes.close();
         return true;
     });
-    changes.ShowModal({QStringLiteral("File a.txt does not exist on target"), wide});
+    ChangesPreview preview;
+    preview.addFileToCopy(QStringLiteral("File a.txt does not exist on target"), QStringLiteral("a.txt"), 1);
+    preview.addOnlyInBackup(wide, source(name) + u'/' + name);
+    changes.ShowModal(preview);
     EXPECT_EQ(previewTips, QStringList{wide});
 }
 

@@ -4,7 +4,6 @@
 #include "SettingsWindowFixture.h"
 
 #include "components/Conventions.h"
-#include "settings/ItemFolders.h"
 #include "settings/BackupItems.h"
 #include "widgets/Kel_edit.h"
 #include "widgets/Kel_grbutton.h"
@@ -54,17 +53,27 @@ struct AddCase
     bool targetExists;
     const char *type;
     const char *interval;
-    bool answer; // to the question about a missing target
+    bool answer; // to the question about a missing folder
     bool added;
     QList<Shown> shown;
-    bool asked;
+    bool asked; // about a missing target
+    bool sourceExists = true;
 };
 
 TEST_F(ItemEditor, AddFollowsTheItemRules)
 {
     const QString invalid = QStringLiteral("Invalid interval or time setting.");
+    const QString belowADay = invalid + QStringLiteral(" The interval must be at least 24:00:00.");
     const QList<AddCase> cases{
-        {"empty source does nothing", "", true, "Defined Interval", "168:00:00", true, false, {}, false},
+        {"empty source says so",
+         "",
+         true,
+         "Defined Interval",
+         "168:00:00",
+         true,
+         false,
+         {{Kind::Error, QStringLiteral("Enter or choose a source folder first.")}},
+         false},
         {"one separator is no interval",
          "src",
          true,
@@ -81,7 +90,7 @@ TEST_F(ItemEditor, AddFollowsTheItemRules)
          "23:59:59",
          true,
          false,
-         {{Kind::Error, invalid}},
+         {{Kind::Error, belowADay}},
          false},
         {"a day", "src", true, "Defined Interval", "24:00:00", true, true, {}, false},
         {"time of the day 18:00:00", "src", true, "Time of the Day", "18:00:00", true, true, {}, false},
@@ -92,12 +101,14 @@ TEST_F(ItemEditor, AddFollowsTheItemRules)
          "0:00:00",
          true,
          false,
-         {{Kind::Error, invalid}},
+         {{Kind::Error, invalid + QStringLiteral(" A time of the day must be after 0:00:00.")}},
          false},
         {"manual 0:0:0", "src", true, "Manual", "0:0:0", true, true, {}, false},
         {"a type typed by hand", "src", true, "Weekly", "168:00:00", true, true, {}, false},
         {"missing target, No", "src", false, "Manual", "1:00:00", false, false, {}, true},
         {"missing target, Yes", "src", false, "Manual", "1:00:00", true, true, {}, true},
+        {"missing source, No", "unplugged", true, "Manual", "1:00:00", false, false, {}, false, false},
+        {"missing source, Yes", "unplugged", true, "Manual", "1:00:00", true, true, {}, false, false},
     };
     for (const AddCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +116,10 @@ TEST_F(ItemEditor, AddFollowsTheItemRules)
         desktop.messages.shown.clear();
         desktop.messages.questions.clear();
         desktop.messages.answer = c.answer;
-        const QString source =
-            *c.source ? folder(QStringLiteral("sources/") + QString::fromLatin1(c.source)) : QString();
+        const QString sourceName = QStringLiteral("sources/") + QString::fromLatin1(c.source);
+        const QString source = !*c.source        ? QString()
+                               : c.sourceExists ? folder(sourceName)
+                                                : dir.filePath(sourceName);
         const QString target =
             c.targetExists ? folder(QStringLiteral("target")) : dir.filePath(QStringLiteral("no-such-target"));
         fill(source, target, QString::fromLatin1(c.type), QString::fromLatin1(c.interval));
@@ -114,9 +127,12 @@ TEST_F(ItemEditor, AddFollowsTheItemRules)
         drive::click(*window, QStringLiteral("Kel_grbutton20"));
 
         EXPECT_EQ(desktop.messages.shown, c.shown);
-        EXPECT_EQ(desktop.messages.questions,
-                  c.asked ? QStringList{QStringLiteral("Target folder doesn't exist,\rContinue anyway?")}
-                          : QStringList{});
+        QStringList questions;
+        if (!c.sourceExists)
+            questions << source + QStringLiteral(" does not exist now (a disk that is not connected?). Add it anyway?");
+        if (c.asked)
+            questions << QStringLiteral("Target folder doesn't exist,\rContinue anyway?");
+        EXPECT_EQ(desktop.messages.questions, questions);
         if (c.added) {
             EXPECT_EQ(items(), QStringList{itemLine(source, target, QString::fromLatin1(c.type),
                                                     QString::fromLatin1(c.interval), now())});
@@ -301,7 +317,7 @@ TEST_F(ItemEditor, AnItemWhoseBackupFolderClashesIsRefused)
     fill(data, data, ItemType::Manual, QStringLiteral("0:00:00"));
     drive::click(*window, QStringLiteral("Kel_grbutton20"));
     EXPECT_EQ(desktop.messages.shown,
-              (QList<Shown>{{Kind::Error, QStringLiteral("The backup folder ") + ItemFolder(data, data, false) +
+              (QList<Shown>{{Kind::Error, QStringLiteral("The target folder ") + data +
                                               QStringLiteral(" and the source folder ") + data +
                                               QStringLiteral(" lie inside one another.")}}));
     EXPECT_TRUE(items().isEmpty());
@@ -314,8 +330,10 @@ TEST_F(ItemEditor, AnItemWhoseBackupFolderClashesIsRefused)
     fill(photos, target, ItemType::Manual, QStringLiteral("0:00:00"));
     desktop.messages.shown.clear();
     drive::click(*window, QStringLiteral("Kel_grbutton20"));
-    const QString shared =
-        QStringLiteral("The backup folder ") + target + QStringLiteral(" is also the backup folder of ") + data + u'.';
+    // The message names the folders as chosen, for both items.
+    const QString shared = QStringLiteral("The backup of ") + photos + QStringLiteral(" in ") + target +
+                           QStringLiteral(" would be the same folder as the backup of ") + data +
+                           QStringLiteral(" in ") + target + u'.';
     EXPECT_EQ(desktop.messages.shown, (QList<Shown>{{Kind::Error, shared}}));
     ASSERT_EQ(items().size(), 1);
 

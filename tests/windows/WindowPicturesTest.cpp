@@ -4,6 +4,7 @@
 #include "DesktopFixture.h"
 
 #include "components/Conventions.h"
+#include "engine/ChangesPreview.h"
 #include "settings/ItemStateFile.h"
 
 #include "widgets/Kel_ScrollList.h"
@@ -135,12 +136,21 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
         return true;
     });
     const QString docs = source(QStringLiteral("Documents"));
-    changes.ShowModal(
-        {QStringLiteral("File ") + docs +
-             QStringLiteral("/letter.odt does not exist on target (read "
-                            "time or size failed)"),
-         QStringLiteral("Directory ") + docs + QStringLiteral("/taxes missing from target"),
-         QStringLiteral("File ") + targetRoot() + QStringLiteral("/old-draft.odt does not exist on source")});
+    const auto missingFile = [](const QString &path) {
+        return QStringLiteral("File ") + path + QStringLiteral(" does not exist on target (read time or size failed)");
+    };
+    ChangesPreview preview;
+    preview.addFileToCopy(missingFile(docs + QStringLiteral("/letter.odt")), docs + QStringLiteral("/letter.odt"),
+                          48 * 1024);
+    preview.addFolderToCreate(QStringLiteral("Directory ") + docs + QStringLiteral("/taxes missing from target"),
+                              docs + QStringLiteral("/taxes"));
+    preview.addFileInNewFolder(docs + QStringLiteral("/taxes/receipts.pdf"), 2300 * 1024);
+    preview.addFileInNewFolder(docs + QStringLiteral("/taxes/2025.ods"), 35 * 1024);
+    preview.addFileToCopy(QStringLiteral("Size ") + docs + QStringLiteral("/budget.ods changed from 20,00 KB to 21,50 KB"),
+                          docs + QStringLiteral("/budget.ods"), 22016);
+    const QString old = targetRoot() + QStringLiteral("/old-draft.odt");
+    preview.addOnlyInBackup(QStringLiteral("File ") + old + QStringLiteral(" does not exist on source"), old);
+    changes.ShowModal(preview);
     EXPECT_TRUE(shot.done());
 }
 
