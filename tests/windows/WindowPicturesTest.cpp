@@ -135,7 +135,8 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
         changes.close();
         return true;
     });
-    const QString docs = source(QStringLiteral("Documents"));
+    // The preview only shows what it is given: the folders as a user's look.
+    const QString docs = QStringLiteral("/home/anna/Documents");
     const auto missingFile = [](const QString &path) {
         return QStringLiteral("File ") + path + QStringLiteral(" does not exist on target (read time or size failed)");
     };
@@ -148,7 +149,7 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
     preview.addFileInNewFolder(docs + QStringLiteral("/taxes/2025.ods"), 35 * 1024);
     preview.addFileToCopy(QStringLiteral("Size ") + docs + QStringLiteral("/budget.ods changed from 20,00 KB to 21,50 KB"),
                           docs + QStringLiteral("/budget.ods"), 22016);
-    const QString old = targetRoot() + QStringLiteral("/old-draft.odt");
+    const QString old = QStringLiteral("/media/anna/Backup/Documents/old-draft.odt");
     preview.addOnlyInBackup(QStringLiteral("File ") + old + QStringLiteral(" does not exist on source"), old);
     changes.ShowModal(preview);
     EXPECT_TRUE(shot.done());
