@@ -90,9 +90,8 @@ void DeflateAhead::work()
     std::unique_lock lock(m_mutex);
     for (;;) {
         Job *job = nullptr;
-        m_changed.wait(lock, [&] {
-            return m_stop || m_cancel || (job = nextJob()) != nullptr || m_next == m_jobs.size();
-        });
+        m_changed.wait(lock,
+                       [&] { return m_stop || m_cancel || (job = nextJob()) != nullptr || m_next == m_jobs.size(); });
         if (!job || m_stop || m_cancel)
             return;
         job->state = State::Running;

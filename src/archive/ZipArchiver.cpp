@@ -130,8 +130,7 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
     zip_t *za = archive.get();
     zip_register_cancel_callback_with_state(
         za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested.load() ? 1 : 0; },
-        nullptr,
-        this);
+        nullptr, this);
     m_existingCount = static_cast<std::uint64_t>(std::max<zip_int64_t>(0, zip_get_num_entries(za, 0)));
     for (std::uint64_t i = 0; i < m_existingCount; ++i) {
         if (const char *name = zip_get_name(za, i, ZIP_FL_ENC_RAW))
