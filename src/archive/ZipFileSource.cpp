@@ -364,12 +364,13 @@ ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path,
     source.deflate = deflate;
     zip_error_init(&source.error);
     ZipEntryData data;
+    // Through a block of its own, so that the data of a small file is held in a buffer of its size.
+    context.block.resize(ReadBlockSize);
     zip_int64_t n = open(source);
     while (n >= 0) {
-        const std::size_t used = data.bytes.size();
-        data.bytes.resize(used + ReadBlockSize);
-        n = read(source, data.bytes.data() + used, ReadBlockSize);
-        data.bytes.resize(used + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
+        n = read(source, context.block.data(), ReadBlockSize);
+        if (n > 0)
+            data.bytes.insert(data.bytes.end(), context.block.data(), context.block.data() + n);
         if (n == 0) {
             data.outcome = ZipEntryData::Outcome::Ready;
             break;

@@ -44,6 +44,7 @@ public:
     z_stream stream{};
     std::vector<unsigned char> buffer;      // file data as read
     std::vector<unsigned char> trialOutput; // deflated start of a file, until it is handed out
+    std::vector<unsigned char> block;       // entry data on its way into memory (readZipEntryData)
     DeflateAhead *ahead = nullptr;          // files read ahead, while libzip writes the archive
 
 private:
