@@ -8,6 +8,8 @@
 // failed or aborted add leaves a previous archive exactly as it was; the archive is never reached
 // through a link (ZipArchiveFile). A file or folder that cannot be read is left out and named in the
 // result, and the archive is made of the rest; an entry it held before keeps its previous content.
+// While libzip writes the archive, worker threads read and deflate the files ahead of it
+// (DeflateAhead); they are gone when add() returns.
 
 #include "archive/ZipFileSource.h"
 #include "archive/ZipTreeScan.h"
