@@ -51,6 +51,15 @@ std::optional<ZipEntryData> DeflateAhead::take(const QByteArray &path)
     return data;
 }
 
+void DeflateAhead::recycle(std::vector<unsigned char> buffer)
+{
+    if (buffer.capacity() == 0 || buffer.capacity() > static_cast<std::size_t>(MaxFileSize))
+        return;
+    const std::lock_guard lock(m_mutex);
+    if (m_spare.size() < MaxSpareBuffers)
+        m_spare.push_back(std::move(buffer));
+}
+
 void DeflateAhead::startWorkers()
 {
     m_started = true;
@@ -98,11 +107,16 @@ void DeflateAhead::work()
         job->held = job->file.size;
         m_heldBytes += job->held;
         const File file = job->file;
+        std::vector<unsigned char> buffer;
+        if (!m_spare.empty()) {
+            buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         lock.unlock();
 
         std::optional<ZipEntryData> data;
         try {
-            data = readZipEntryData(*context, file.path, file.deflate, MaxFileSize);
+            data = readZipEntryData(*context, file.path, file.deflate, MaxFileSize, std::move(buffer));
         } catch (...) {
             // Out of memory: the caller streams this file.
         }

@@ -26,6 +26,8 @@ public:
     static constexpr std::int64_t MaxFileSize = 4 << 20;
     // At most this much file data is held ahead of libzip (at least one file).
     static constexpr std::int64_t MaxBytesAhead = 64 << 20;
+    // Buffers kept for reuse, each at most MaxFileSize.
+    static constexpr std::size_t MaxSpareBuffers = 4;
 
     struct File
     {
@@ -43,6 +45,8 @@ public:
     // The entry data of the file at path, waiting while a worker is on it. Nothing when the caller is
     // to read the file itself: it is not read ahead, no worker has come to it yet, or it grew too large.
     std::optional<ZipEntryData> take(const QByteArray &path);
+    // Gives the memory of data handed out back for the next files: fresh memory costs page faults.
+    void recycle(std::vector<unsigned char> buffer);
 
 private:
     enum class State
@@ -90,6 +94,7 @@ private:
     std::condition_variable m_changed;
     std::size_t m_next = 0; // jobs before it are no longer waiting
     std::int64_t m_heldBytes = 0;
+    std::vector<std::vector<unsigned char>> m_spare;
     bool m_started = false;
     std::vector<std::thread> m_workers;
 };

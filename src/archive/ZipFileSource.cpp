@@ -287,6 +287,8 @@ zip_int64_t handle(FileSource &source, void *data, zip_uint64_t length, zip_sour
         return read(source, static_cast<unsigned char *>(data), length);
     case ZIP_SOURCE_CLOSE:
         closeFile(source);
+        if (source.context->ahead)
+            source.context->ahead->recycle(std::move(source.ready));
         source.ready = {};
         return 0;
     case ZIP_SOURCE_STAT:
@@ -356,7 +358,8 @@ zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &pat
     return zs;
 }
 
-ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path, bool deflate, std::uint64_t limit)
+ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path, bool deflate, std::uint64_t limit,
+                              std::vector<unsigned char> buffer)
 {
     FileSource source;
     source.context = &context;
@@ -364,6 +367,8 @@ ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path,
     source.deflate = deflate;
     zip_error_init(&source.error);
     ZipEntryData data;
+    data.bytes = std::move(buffer);
+    data.bytes.clear();
     // Through a block of its own, so that the data of a small file is held in a buffer of its size.
     context.block.resize(ReadBlockSize);
     zip_int64_t n = open(source);

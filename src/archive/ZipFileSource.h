@@ -76,5 +76,7 @@ struct ZipEntryData
 };
 
 // Reads the file at `path` into memory with the same rules as a source (the trial decides between
-// deflated and stored). Only the context is touched besides the file, so each thread may use its own.
-ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path, bool deflate, std::uint64_t limit);
+// deflated and stored), into `buffer` emptied (its memory is reused). Only the context is touched
+// besides the file, so each thread may use its own.
+ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path, bool deflate, std::uint64_t limit,
+                              std::vector<unsigned char> buffer = {});
