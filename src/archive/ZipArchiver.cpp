@@ -1,6 +1,7 @@
 #include "archive/ZipArchiver.h"
 
 #include "archive/ArchiveFolder.h"
+#include "archive/DeflateAhead.h"
 #include "archive/ZipArchiveFile.h"
 #include "archive/ZipTreeScan.h"
 
@@ -128,8 +129,8 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
         return failure(m_openError.first, m_openError.second);
     zip_t *za = archive.get();
     zip_register_cancel_callback_with_state(
-        za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested ? 1 : 0; }, nullptr,
-        this);
+        za, [](zip_t *, void *self) { return static_cast<ZipArchiver *>(self)->m_abortRequested.load() ? 1 : 0; },
+        nullptr, this);
     m_existingCount = static_cast<std::uint64_t>(std::max<zip_int64_t>(0, zip_get_num_entries(za, 0)));
     for (std::uint64_t i = 0; i < m_existingCount; ++i) {
         if (const char *name = zip_get_name(za, i, ZIP_FL_ENC_RAW))
@@ -147,7 +148,7 @@ ZipAddResult ZipArchiver::add(const ArchiveFolder &folder, const QByteArray &fil
     if (!file.existed() && zip_get_num_entries(za, 0) == 0)
         return failure(ZIP_ER_NOENT, nothingToArchive);
 
-    while (zip_close(za) != 0) {
+    while (writeArchive(za, sources) != 0) {
         if (leaveOutFailedFile(za))
             continue;
         const int code = zip_error_code_zip(zip_get_error(za));
@@ -188,6 +189,26 @@ bool ZipArchiver::setComment(zip *archive, const QByteArray &comment)
     if (current && QByteArray(current, length) == comment)
         return true;
     return zip_set_archive_comment(archive, comment.constData(), static_cast<zip_uint16_t>(comment.size())) == 0;
+}
+
+int ZipArchiver::writeArchive(zip *archive, ZipSourceContext &sources)
+{
+    // libzip writes the entries in the order of their indexes, and so reads the files.
+    std::vector<std::pair<std::uint64_t, DeflateAhead::File>> byIndex;
+    byIndex.reserve(static_cast<std::size_t>(m_pendingReads.size()));
+    for (auto it = m_pendingReads.cbegin(); it != m_pendingReads.cend(); ++it)
+        byIndex.push_back({it->index, {it.key(), it->size, it->deflate}});
+    std::sort(byIndex.begin(), byIndex.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<DeflateAhead::File> files;
+    files.reserve(byIndex.size());
+    for (auto &[index, file] : byIndex)
+        files.push_back(std::move(file));
+
+    DeflateAhead ahead(files, CompressionLevel, m_abortRequested);
+    sources.ahead = &ahead;
+    const int closed = zip_close(archive);
+    sources.ahead = nullptr;
+    return closed;
 }
 
 bool ZipArchiver::leaveOutFailedFile(zip *archive)
@@ -255,7 +276,7 @@ bool ZipArchiver::addEntry(zip *archive, ZipSourceContext &sources, const QByteA
                                      stored ? 0 : CompressionLevel) != 0)
             return false;
         m_totalBytes += entry.size;
-        m_pendingReads.insert(path, {static_cast<std::uint64_t>(index), entry.size});
+        m_pendingReads.insert(path, {static_cast<std::uint64_t>(index), entry.size, !stored});
     }
     return index >= 0 && setEntryTimes(archive, static_cast<zip_uint64_t>(index), entry.times) &&
            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,

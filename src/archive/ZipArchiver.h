@@ -8,6 +8,8 @@
 // failed or aborted add leaves a previous archive exactly as it was; the archive is never reached
 // through a link (ZipArchiveFile). A file or folder that cannot be read is left out and named in the
 // result, and the archive is made of the rest; an entry it held before keeps its previous content.
+// While libzip writes the archive, worker threads read and deflate the files ahead of it
+// (DeflateAhead); they are gone when add() returns.
 
 #include "archive/ZipFileSource.h"
 #include "archive/ZipTreeScan.h"
@@ -16,6 +18,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -74,6 +77,7 @@ private:
     {
         std::uint64_t index;
         std::int64_t size;
+        bool deflate;
     };
 
     // Opens the archive for update, or a new one; null with m_openError set on failure.
@@ -88,16 +92,18 @@ private:
     // a replaced one keeps its previous content) so that the next close can do without it. False when
     // the failure was not a file's.
     bool leaveOutFailedFile(zip *archive);
+    // Writes the archive while its files are read and deflated ahead on the other cores.
+    int writeArchive(zip *archive, ZipSourceContext &sources);
 
     void sourceOpened(const QByteArray &name) override;
     void sourceRead(std::int64_t bytes) override;
-    bool cancelRequested() const override { return m_abortRequested; }
+    bool cancelRequested() const override { return m_abortRequested.load(); }
     void sourceFailed(const QByteArray &path) override;
 
     void report();
 
     ProgressHandler m_progress;
-    bool m_abortRequested = false;
+    std::atomic<bool> m_abortRequested = false; // also read by the threads reading ahead
     std::int64_t m_totalBytes = 0;
     std::int64_t m_doneBytes = 0;
     ZipProgressDetails m_details;

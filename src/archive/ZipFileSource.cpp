@@ -1,5 +1,7 @@
 #include "archive/ZipFileSource.h"
 
+#include "archive/DeflateAhead.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -45,6 +47,10 @@ struct FileSource
     std::uint64_t bytesRead = 0;
     uLong crc = 0;
     zip_error_t error;
+    // The whole entry data when the file was read ahead, and how much of its size progress has counted.
+    std::vector<unsigned char> ready;
+    bool fromReady = false;
+    std::uint64_t reportedBytes = 0;
 };
 
 zip_int64_t fail(FileSource &source, int zipError, int systemError)
@@ -130,6 +136,15 @@ bool runTrial(FileSource &source)
     return true;
 }
 
+zip_int64_t handOutHeld(FileSource &source, unsigned char *out, zip_uint64_t length)
+{
+    const std::size_t n = std::min<std::size_t>(source.heldSize, length);
+    std::memcpy(out, source.held, n);
+    source.held += n;
+    source.heldSize -= n;
+    return static_cast<zip_int64_t>(n);
+}
+
 zip_int64_t readStored(FileSource &source, unsigned char *out, zip_uint64_t length)
 {
     if (source.heldSize == 0 && !source.endOfFile) {
@@ -139,11 +154,20 @@ zip_int64_t readStored(FileSource &source, unsigned char *out, zip_uint64_t leng
         source.held = source.context->buffer.data();
         source.heldSize = static_cast<std::size_t>(n);
     }
-    const std::size_t n = std::min<std::size_t>(source.heldSize, length);
-    std::memcpy(out, source.held, n);
-    source.held += n;
-    source.heldSize -= n;
-    return static_cast<zip_int64_t>(n);
+    return handOutHeld(source, out, length);
+}
+
+// Progress counts the file's bytes in proportion to the entry data libzip has taken.
+zip_int64_t readReady(FileSource &source, unsigned char *out, zip_uint64_t length)
+{
+    const zip_int64_t n = handOutHeld(source, out, length);
+    const std::uint64_t total = source.ready.size();
+    if (n > 0) {
+        const std::uint64_t counted = source.bytesRead * (total - source.heldSize) / total;
+        source.context->observer.sourceRead(static_cast<std::int64_t>(counted - source.reportedBytes));
+        source.reportedBytes = counted;
+    }
+    return n;
 }
 
 zip_int64_t readDeflated(FileSource &source, unsigned char *out, zip_uint64_t length)
@@ -171,16 +195,31 @@ zip_int64_t read(FileSource &source, unsigned char *out, zip_uint64_t length)
 {
     if (source.context->observer.cancelRequested())
         return fail(source, ZIP_ER_CANCELLED, 0);
+    if (source.fromReady)
+        return readReady(source, out, length);
     if (source.mode == Mode::Trial && !runTrial(source))
         return -1;
     return source.mode == Mode::Stored ? readStored(source, out, length) : readDeflated(source, out, length);
 }
 
+zip_int64_t handOutReady(FileSource &source, ZipEntryData &data)
+{
+    if (data.outcome == ZipEntryData::Outcome::Failed)
+        return fail(source, data.zipError, data.systemError);
+    source.ready = std::move(data.bytes);
+    source.fromReady = true;
+    source.mode = data.deflated ? Mode::Deflated : Mode::Stored;
+    source.endOfFile = true;
+    source.finished = true;
+    source.held = source.ready.data();
+    source.heldSize = source.ready.size();
+    source.bytesRead = data.size;
+    source.crc = data.crc;
+    return 0;
+}
+
 zip_int64_t open(FileSource &source)
 {
-    source.fd = ::open(source.path.constData(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0)
-        return fail(source, ZIP_ER_OPEN, errno);
     source.mode = source.deflate ? Mode::Trial : Mode::Stored;
     source.endOfFile = false;
     source.finished = false;
@@ -188,14 +227,32 @@ zip_int64_t open(FileSource &source)
     source.heldSize = 0;
     source.bytesRead = 0;
     source.crc = crc32(0, nullptr, 0);
+    source.ready.clear();
+    source.fromReady = false;
+    source.reportedBytes = 0;
+    // Told before anything is read: the read-ahead starts only after the first file was announced.
+    source.context->observer.sourceOpened(source.name);
+    if (source.context->ahead) {
+        if (std::optional<ZipEntryData> data = source.context->ahead->take(source.path))
+            return handOutReady(source, *data);
+    }
+    source.fd = ::open(source.path.constData(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
+        return fail(source, ZIP_ER_OPEN, errno);
     if (source.deflate) {
         z_stream &stream = source.context->stream;
         deflateReset(&stream);
         stream.next_in = nullptr;
         stream.avail_in = 0;
     }
-    source.context->observer.sourceOpened(source.name);
     return 0;
+}
+
+void closeFile(FileSource &source)
+{
+    if (source.fd >= 0)
+        ::close(source.fd);
+    source.fd = -1;
 }
 
 zip_int64_t stat(FileSource &source, void *data, zip_uint64_t length)
@@ -229,17 +286,17 @@ zip_int64_t handle(FileSource &source, void *data, zip_uint64_t length, zip_sour
     case ZIP_SOURCE_READ:
         return read(source, static_cast<unsigned char *>(data), length);
     case ZIP_SOURCE_CLOSE:
-        if (source.fd >= 0)
-            ::close(source.fd);
-        source.fd = -1;
+        closeFile(source);
+        if (source.context->ahead)
+            source.context->ahead->recycle(std::move(source.ready));
+        source.ready = {};
         return 0;
     case ZIP_SOURCE_STAT:
         return stat(source, data, length);
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&source.error, data, length);
     case ZIP_SOURCE_FREE:
-        if (source.fd >= 0)
-            ::close(source.fd);
+        closeFile(source);
         zip_error_fini(&source.error);
         delete &source;
         return 0;
@@ -299,4 +356,45 @@ zip_source *createZipFileSource(ZipSourceContext &context, const QByteArray &pat
         delete source;
     }
     return zs;
+}
+
+ZipEntryData readZipEntryData(ZipSourceContext &context, const QByteArray &path, bool deflate, std::uint64_t limit,
+                              std::vector<unsigned char> buffer)
+{
+    FileSource source;
+    source.context = &context;
+    source.path = path;
+    source.deflate = deflate;
+    zip_error_init(&source.error);
+    ZipEntryData data;
+    data.bytes = std::move(buffer);
+    data.bytes.clear();
+    // Through a block of its own, so that the data of a small file is held in a buffer of its size.
+    context.block.resize(ReadBlockSize);
+    zip_int64_t n = open(source);
+    while (n >= 0) {
+        n = read(source, context.block.data(), ReadBlockSize);
+        if (n > 0)
+            data.bytes.insert(data.bytes.end(), context.block.data(), context.block.data() + n);
+        if (n == 0) {
+            data.outcome = ZipEntryData::Outcome::Ready;
+            break;
+        }
+        if (source.bytesRead > limit) {
+            data.outcome = ZipEntryData::Outcome::TooLarge;
+            break;
+        }
+    }
+    if (data.outcome == ZipEntryData::Outcome::Ready) {
+        data.deflated = source.mode == Mode::Deflated;
+        data.crc = static_cast<std::uint32_t>(source.crc);
+        data.size = source.bytesRead;
+    } else {
+        data.bytes = {};
+        data.zipError = zip_error_code_zip(&source.error);
+        data.systemError = zip_error_code_system(&source.error);
+    }
+    closeFile(source);
+    zip_error_fini(&source.error);
+    return data;
 }

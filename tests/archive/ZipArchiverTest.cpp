@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
+#include "archive/ZipArchiveReader.h"
 #include "archive/ZipArchiver.h"
 #include "archive/ZipTimeFields.h"
 
@@ -35,6 +36,13 @@ void setModified(const QString &path, const PosixTime &time)
 QStringList folderContents(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Threads of this process: the archiver's helpers must all be gone when it returns.
+int threadCount()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // Text that deflates well, so that a stored entry and a deflated one are easy to tell apart.
@@ -146,6 +154,58 @@ TEST_F(ZipArchiverTest, StoresWhatDeflatingDoesNotShrink)
         EXPECT_TRUE(entries.value(name).value("data_ok").toBool()) << name;
     }
     EXPECT_LT(QFileInfo(archivePath()).size(), 3 * (3 << 20) / 2);
+}
+
+TEST_F(ZipArchiverTest, ManySmallAndSomeLargeFilesReadBackIdentical)
+{
+    QRandomGenerator random(11);
+    QMap<QString, QByteArray> written;
+    const auto add = [&](const QString &name, const QByteArray &content) {
+        writeBackupFile(name, content);
+        written.insert(name, content);
+    };
+    for (int i = 0; i < 300; ++i)
+        add(QStringLiteral("many/d%1/file%2.txt").arg(i % 7).arg(i),
+            compressible(random.bounded(1, 40000), char('a' + i % 26)));
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    add(QStringLiteral("large/noise.bin"), noise);                       // stored after the trial
+    add(QStringLiteral("large/text.log"), compressible(2 << 20, 'x'));   // deflated past the trial
+    add(QStringLiteral("large/bigger.log"), compressible(6 << 20, 'y')); // more than is read ahead
+    add(QStringLiteral("large/photo.png"), compressible(500000, 'z'));   // stored by its name
+    add(QStringLiteral("empty.txt"), QByteArray());
+    const ZipAddResult result = pack();
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_TRUE(result.skipped.empty());
+
+    ZipArchiveReader reader(archivePath());
+    ASSERT_TRUE(reader.isOpen()) << reader.error().toStdString();
+    int files = 0;
+    for (const ZipArchiveReader::Entry &entry : reader.entries()) {
+        const QString name = QString::fromUtf8(entry.name);
+        if (entry.folder || !written.contains(name))
+            continue;
+        QByteArray content;
+        const QString error = reader.read(entry.index, [&](const char *data, std::size_t size) {
+            content.append(data, static_cast<qsizetype>(size));
+            return true;
+        });
+        EXPECT_TRUE(error.isEmpty()) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(content == written.value(name)) << name.toStdString();
+        ++files;
+    }
+    EXPECT_EQ(files, written.size());
+
+    const auto entries = readZipEntries(archivePath());
+    for (const QString &name : written.keys())
+        EXPECT_TRUE(entries.value(name).value("data_ok").toBool()) << name.toStdString();
+    const std::pair<const char *, int> methods[] = {{"large/noise.bin", 0},
+                                                    {"large/text.log", 8},
+                                                    {"large/bigger.log", 8},
+                                                    {"large/photo.png", 0},
+                                                    {"many/d0/file0.txt", 8}};
+    for (const auto &[name, method] : methods)
+        EXPECT_EQ(entries.value(name).value("method").toInt(-1), method) << name;
 }
 
 TEST(ZipStoredSuffix, MatchesOnlyTheLastExtensionOfTheFileName)
@@ -327,12 +387,15 @@ protected:
 
     ZipAddResult packAndAbortAfter(int events, int *seen)
     {
+        const int threadsBefore = threadCount();
         ZipArchiver archiver;
         archiver.setProgressHandler([&](const ZipProgressDetails &) {
             if (++*seen == events)
                 archiver.abort();
         });
-        return archiver.add(archivePath(), root());
+        const ZipAddResult result = archiver.add(archivePath(), root());
+        EXPECT_EQ(threadCount(), threadsBefore);
+        return result;
     }
 };
 
@@ -449,6 +512,48 @@ TEST_F(ZipArchiverVanishTest, NewFileThatVanishesWhilePackingIsLeftOut)
     EXPECT_EQ(entries.size(), 4);
     for (const QJsonObject &entry : entries)
         EXPECT_TRUE(entry.value("data_ok").toBool()) << entry.value("name").toString().toStdString();
+}
+
+TEST_F(ZipArchiverTest, FilesThatVanishOrAreLockedAmongManyAreLeftOutAndTheRestIsArchived)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i) {
+        names << QStringLiteral("many/file%1.txt").arg(i);
+        writeBackupFile(names.back(), compressible(20000 + i, char('a' + i % 26)));
+    }
+    runUnprivileged(m_dir.path(), [&] {
+        // Once the first file is announced, one file goes and another is locked before they are read.
+        QStringList victims;
+        ZipArchiver archiver;
+        archiver.setProgressHandler([&](const ZipProgressDetails &details) {
+            if (!victims.isEmpty())
+                return;
+            for (const QString &name : names.mid(20)) {
+                if (name != details.itemName && victims.size() < 2)
+                    victims << name;
+            }
+            QFile::remove(root() + u'/' + victims[0]);
+            ::chmod(QFile::encodeName(root() + u'/' + victims[1]).constData(), 0);
+        });
+        const ZipAddResult result = archiver.add(archivePath(), root());
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        QStringList skipped;
+        for (const ZipSkippedEntry &entry : result.skipped)
+            skipped << QFile::decodeName(entry.path) + QStringLiteral(": ") + entry.reason;
+        skipped.sort();
+        EXPECT_EQ(skipped, (QStringList{root() + u'/' + victims[0] + QStringLiteral(": No such file or directory"),
+                                        root() + u'/' + victims[1] + QStringLiteral(": Permission denied")}));
+
+        const auto entries = readZipEntries(archivePath());
+        EXPECT_EQ(entries.size(), 60 - 2 + 5); // and the set-up's four files and empty folder
+        for (int i = 0; i < 60; ++i) {
+            const QString &name = names[i];
+            EXPECT_EQ(entries.contains(name), !victims.contains(name)) << name.toStdString();
+            if (entries.contains(name)) {
+                EXPECT_TRUE(entries.value(name).value("data_ok").toBool()) << name.toStdString();
+            }
+        }
+    });
 }
 
 TEST_F(ZipArchiverVanishTest, ReplacedFileThatVanishesWhilePackingKeepsItsEntry)
