@@ -68,7 +68,9 @@ class Bench:
         with open(ini, "w", newline="") as f:
             f.write(
                 "[settings]\r\n"
-                "synchronize=1\r\nskipexceptions=1\r\ndontcreatedir=1\r\nprioritydrop=0\r\n"
+                # No attic: rsync --delete keeps no earlier versions either, and the attic would lie in the
+                # compared target (dontcreatedir).
+                "synchronize=1\r\nattic=0\r\nskipexceptions=1\r\ndontcreatedir=1\r\nprioritydrop=0\r\n"
                 f"enable_filter=1\r\nsavelog=0\r\nshowactions={1 if showactions else 0}\r\n"
                 f"verifyaftercopy={1 if verifyaftercopy else 0}\r\n" + items
             )
