@@ -109,7 +109,7 @@ PairResult PairReader::unreadable(const QString &path, const QString &reason)
 
 PairResult PairReader::compare(qsizetype b)
 {
-    const std::string_view relative = m_source.relativePath(b);
+    const std::string relative = m_source.relativePath(b);
     const QString sourcePath = m_source.path(b);
     const QString backupPath = m_itemBase + decodeRelative(relative);
 
@@ -331,12 +331,13 @@ bool BackupVerifier::copyAgain(RunContext &context, FileList &source, const File
     for (qsizetype i = 0; i < source.count(); ++i) {
         if (!differing[static_cast<std::size_t>(i)])
             continue;
-        for (std::string_view folder = parentOf(source.relativePath(i)); !folder.empty(); folder = parentOf(folder))
+        const std::string relative = source.relativePath(i);
+        for (std::string_view folder = parentOf(relative); !folder.empty(); folder = parentOf(folder))
             folders.emplace(folder);
     }
     source.retainIf([&](qsizetype i) {
         return differing[static_cast<std::size_t>(i)] ||
-               (source.isFolder(i) && folders.contains(std::string(source.relativePath(i))));
+               (source.isFolder(i) && folders.contains(source.relativePath(i)));
     });
 
     m_log.addtolog(QStringLiteral("Copying the differing files again.."));

@@ -184,7 +184,12 @@ private:
         status.mtimeSec = st.st_mtim.tv_sec;
         status.mtimeNsec = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
         status.mode = st.st_mode;
-        m_list.append(m_relative, status);
+        if (!m_list.append(m_relative, status)) {
+            // Left out, it must count as unread, or a run would delete its backup copy.
+            m_list.addProblem(m_relative, EOVERFLOW, folder);
+            m_relative.resize(mark);
+            return;
+        }
 
         if (folder && !isAncestor(st)) {
             const int child =

@@ -57,8 +57,11 @@ FileList foldedCopy(const FileList &list)
 {
     FileList folded;
     folded.reset(list.root());
-    for (qsizetype i = 0; i < list.count(); ++i)
-        folded.append(foldedPath(list.relativePath(i)), list.status(i));
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        const std::string path = foldedPath(list.relativePath(i));
+        if (!folded.append(path, list.status(i)))
+            folded.addProblem(path, EOVERFLOW, list.isFolder(i)); // unread: nothing below it is deleted
+    }
     for (const FileList::Problem &problem : list.problems())
         folded.addProblem(foldedPath(problem.relativePath), problem.error, problem.folder);
     return folded;

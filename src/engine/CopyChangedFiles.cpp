@@ -222,7 +222,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     if (m_source.isFolder(b))
         return folderEntry(b);
 
-    const std::string_view relative = m_source.relativePath(b);
+    const std::string relative = m_source.relativePath(b);
     const FileList::Status &sourceStatus = m_source.status(b);
     const qsizetype j = m_target.find(relative);
     FileChange change = FileChange::Size;
@@ -266,7 +266,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
 CopyStep::Outcome CopyStep::folderEntry(qsizetype b)
 {
     // A mirror holds the source's empty folders too.
-    const std::string_view relative = m_source.relativePath(b);
+    const std::string relative = m_source.relativePath(b);
     const qsizetype j = m_target.find(relative);
     if (j != FileList::NotFound && m_target.isFolder(j))
         return Outcome::Next;
@@ -369,7 +369,7 @@ void CopyStep::finishFolders()
     for (qsizetype i = 0; i < m_source.count(); ++i) {
         if (!m_source.isFolder(i))
             continue;
-        const std::string_view relative = m_source.relativePath(i);
+        const std::string relative = m_source.relativePath(i);
         const qsizetype j = m_target.find(relative);
         finishFolder(relative, m_source.status(i),
                      j != FileList::NotFound && m_target.isFolder(j) ? &m_target.status(j) : nullptr);

@@ -3,27 +3,46 @@
 #include "components/Conventions.h"
 #include "components/Kel_files.h"
 #include "engine/NativePaths.h"
+#include "engine/TargetTree.h"
 
 #include <QFile>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
 
 namespace {
 
-constexpr std::size_t BlockSize = std::size_t(1) << 20;
-constexpr int BlockShift = 20;
+// A name reference: block number above, offset within the block below. 2^14 blocks of 256 KiB: 4 GiB of names.
+constexpr int BlockShift = 18;
+constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
+constexpr std::size_t MaxBlocks = std::size_t(1) << (32 - BlockShift);
 constexpr QChar EntrySeparator = u'|';
 
-std::size_t hashPath(std::string_view path)
+std::size_t hashKey(std::uint32_t folder, std::string_view name)
 {
-    return std::hash<std::string_view>{}(path);
+    return std::hash<std::string_view>{}(name) ^ (std::uint64_t(folder) * 0x9E3779B97F4A7C15ull);
+}
+
+// Maps a hash onto [0, slotCount) without a division, using the hash's high bits.
+std::size_t slotFor(std::size_t hash, std::size_t slotCount)
+{
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * slotCount) >> 64);
 }
 
 } // namespace
+
+FileList::FileList()
+{
+    clear();
+}
+
+FileList::~FileList() = default;
+FileList::FileList(FileList &&) noexcept = default;
+FileList &FileList::operator=(FileList &&) noexcept = default;
 
 void FileList::reset(const QString &root)
 {
@@ -36,10 +55,16 @@ void FileList::reset(const QString &root)
 
 void FileList::clear()
 {
-    m_entries.clear();
-    m_entries.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_count = 0;
     m_blocks.clear();
     m_blockUsed = 0;
+    m_folders.assign(1, Folder{NoFolder, 0});
+    m_folders.shrink_to_fit();
+    m_folderIndex.assign(16, 0);
+    m_lastFolderPath.clear();
+    m_lastFolder = RootFolder;
     m_index.clear();
     m_index.shrink_to_fit();
     m_problems.clear();
@@ -47,29 +72,165 @@ void FileList::clear()
     m_rootStatus = {};
 }
 
-void FileList::append(std::string_view relativePath, const Status &status)
+bool FileList::storeName(std::string_view name, std::uint32_t &reference)
 {
-    // A relative path longer than a block cannot be listed: the open folders needed to reach it would run
-    // out of file descriptors long before.
-    if (relativePath.size() > BlockSize)
-        return;
-    if (m_blocks.empty() || m_blockUsed + relativePath.size() > BlockSize) {
+    const std::size_t needed = name.size() + 1;
+    if (needed > BlockSize)
+        return false;
+    if (m_blocks.empty() || m_blockUsed + needed > BlockSize) {
+        if (m_blocks.size() == MaxBlocks)
+            return false;
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
         m_blockUsed = 0;
     }
-    char *const block = m_blocks.back().get();
-    std::memcpy(block + m_blockUsed, relativePath.data(), relativePath.size());
-    const std::uint64_t offset = ((m_blocks.size() - 1) << BlockShift) | m_blockUsed;
-    m_blockUsed += relativePath.size();
-    m_entries.push_back(Record{offset, status, static_cast<std::uint32_t>(relativePath.size())});
+    char *const at = m_blocks.back().get() + m_blockUsed;
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
+    reference = static_cast<std::uint32_t>(((m_blocks.size() - 1) << BlockShift) | m_blockUsed);
+    m_blockUsed += needed;
+    return true;
+}
+
+std::string_view FileList::nameAt(std::uint32_t reference) const
+{
+    return m_blocks[reference >> BlockShift].get() + (reference & (BlockSize - 1));
+}
+
+std::uint32_t FileList::childFolder(std::uint32_t parent, std::string_view name) const
+{
+    const std::size_t mask = m_folderIndex.size() - 1;
+    for (std::size_t slot = hashKey(parent, name) & mask; m_folderIndex[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t candidate = m_folderIndex[slot] - 1;
+        const Folder &folder = m_folders[candidate];
+        if (folder.parent == parent && nameAt(folder.name) == name)
+            return candidate;
+    }
+    return NoFolder;
+}
+
+void FileList::indexFolder(std::uint32_t folder)
+{
+    const std::size_t mask = m_folderIndex.size() - 1;
+    const Folder &row = m_folders[folder];
+    std::size_t slot = hashKey(row.parent, nameAt(row.name)) & mask;
+    while (m_folderIndex[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_folderIndex[slot] = folder + 1;
+}
+
+bool FileList::addFolder(std::uint32_t parent, std::string_view name, std::uint32_t &folder)
+{
+    std::uint32_t reference = 0;
+    if (m_folders.size() >= NoFolder || !storeName(name, reference))
+        return false;
+    folder = static_cast<std::uint32_t>(m_folders.size());
+    m_folders.push_back(Folder{parent, reference});
+    if (m_folders.size() * 2 > m_folderIndex.size()) {
+        m_folderIndex.assign(m_folderIndex.size() * 2, 0);
+        for (std::uint32_t f = 1; f < m_folders.size(); ++f) // the root is never looked up by name
+            indexFolder(f);
+    } else {
+        indexFolder(folder);
+    }
+    return true;
+}
+
+std::uint32_t FileList::lookUpFolder(std::string_view relative) const
+{
+    std::uint32_t folder = RootFolder;
+    while (!relative.empty() && folder != NoFolder) {
+        const std::size_t slash = relative.find('/');
+        folder = childFolder(folder, relative.substr(0, slash));
+        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    }
+    return folder;
+}
+
+std::uint32_t FileList::folderFor(std::string_view relative)
+{
+    if (relative == m_lastFolderPath)
+        return m_lastFolder;
+    std::uint32_t folder = RootFolder;
+    for (std::string_view rest = relative; !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        std::uint32_t child = childFolder(folder, part);
+        if (child == NoFolder && !addFolder(folder, part, child))
+            return NoFolder;
+        folder = child;
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    m_lastFolderPath.assign(relative);
+    m_lastFolder = folder;
+    return folder;
+}
+
+bool FileList::append(std::string_view relativePath, const Status &status)
+{
+    if (m_folders.empty()) // moved from
+        clear();
+    const std::uint32_t folder = folderFor(parentOf(relativePath));
+    if (folder == NoFolder || m_count >= NoFolder)
+        return false;
+    const std::string_view name = nameOf(relativePath);
+    std::uint32_t reference = 0;
+    if (S_ISDIR(status.mode)) {
+        // A folder's name is kept once, for its entry and its contents.
+        std::uint32_t own = childFolder(folder, name);
+        if (own == NoFolder && !addFolder(folder, name, own))
+            return false;
+        reference = m_folders[own].name;
+    } else if (!storeName(name, reference)) {
+        return false;
+    }
+    if (m_count == m_chunks.size() * ChunkSize)
+        m_chunks.push_back(std::make_unique_for_overwrite<Record[]>(ChunkSize));
+    recordAt(m_count++) = Record{status, folder, reference};
+    m_index.clear();
+    return true;
+}
+
+void FileList::shrinkTo(std::size_t count)
+{
+    m_count = count;
+    m_chunks.resize((count + ChunkSize - 1) / ChunkSize);
     m_index.clear();
 }
 
-std::string_view FileList::relativePath(qsizetype i) const
+void FileList::appendFolderPath(std::uint32_t folder, std::string &path) const
 {
-    const Record &record = m_entries[static_cast<std::size_t>(i)];
-    const char *block = m_blocks[record.pathOffset >> BlockShift].get();
-    return {block + (record.pathOffset & (BlockSize - 1)), record.pathLength};
+    // Measured first, then filled from the end: one allocation, however deep.
+    std::size_t length = 0;
+    for (std::uint32_t f = folder; f != RootFolder; f = m_folders[f].parent)
+        length += nameAt(m_folders[f].name).size() + 1;
+    if (length == 0)
+        return;
+    const std::size_t start = path.size();
+    path.resize(start + length);
+    std::size_t end = start + length;
+    path[--end] = '/';
+    for (std::uint32_t f = folder; f != RootFolder; f = m_folders[f].parent) {
+        const std::string_view name = nameAt(m_folders[f].name);
+        end -= name.size();
+        std::memcpy(path.data() + end, name.data(), name.size());
+        if (end > start)
+            path[--end] = '/';
+    }
+}
+
+std::string FileList::relativePath(qsizetype i) const
+{
+    const Record &entry = record(i);
+    const std::string_view own = nameAt(entry.name);
+    std::string path;
+    appendFolderPath(entry.folder, path);
+    path.append(own);
+    return path;
+}
+
+std::string_view FileList::name(qsizetype i) const
+{
+    return nameAt(record(i).name);
 }
 
 bool FileList::isFolder(qsizetype i) const
@@ -85,10 +246,7 @@ double FileList::time(qsizetype i) const
 
 std::uint32_t FileList::attributes(qsizetype i) const
 {
-    const std::string_view rel = relativePath(i);
-    const std::size_t slash = rel.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
-    return AttributesFromMode(static_cast<mode_t>(status(i).mode), name.starts_with('.'));
+    return AttributesFromMode(static_cast<mode_t>(status(i).mode), name(i).starts_with('.'));
 }
 
 QString FileList::path(qsizetype i) const
@@ -98,7 +256,7 @@ QString FileList::path(qsizetype i) const
 
 QByteArray FileList::nativePath(qsizetype i) const
 {
-    const std::string_view rel = relativePath(i);
+    const std::string rel = relativePath(i);
     QByteArray full;
     full.reserve(m_nativeRoot.size() + static_cast<qsizetype>(rel.size()));
     full.append(m_nativeRoot);
@@ -114,20 +272,21 @@ QString FileList::entryText(qsizetype i) const
 
 void FileList::buildIndex() const
 {
-    // Load factor at most one half keeps the probe sequences short.
-    const std::size_t slotCount = std::bit_ceil(std::max<std::size_t>(16, m_entries.size() * 2));
+    // Load factor at most two thirds keeps the probe sequences short.
+    const std::size_t slotCount = std::max<std::size_t>(16, m_count + m_count / 2 + 1);
     m_index.assign(slotCount, 0);
-    const std::size_t mask = slotCount - 1;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const std::string_view rel = relativePath(static_cast<qsizetype>(i));
-        std::size_t slot = hashPath(rel) & mask;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Record &entry = record(static_cast<qsizetype>(i));
+        const std::string_view name = nameAt(entry.name);
+        std::size_t slot = slotFor(hashKey(entry.folder, name), slotCount);
         bool duplicate = false;
         while (m_index[slot] != 0) {
-            if (relativePath(m_index[slot] - 1) == rel) {
+            const Record &other = record(m_index[slot] - 1);
+            if (other.folder == entry.folder && nameAt(other.name) == name) {
                 duplicate = true; // the first equal entry is the one a lookup yields
                 break;
             }
-            slot = (slot + 1) & mask;
+            slot = slot + 1 == slotCount ? 0 : slot + 1;
         }
         if (!duplicate)
             m_index[slot] = static_cast<std::uint32_t>(i + 1);
@@ -136,17 +295,21 @@ void FileList::buildIndex() const
 
 qsizetype FileList::find(std::string_view relativePath) const
 {
-    if (m_entries.empty())
+    if (m_count == 0 || m_folders.empty())
+        return NotFound;
+    const std::uint32_t folder = lookUpFolder(parentOf(relativePath));
+    if (folder == NoFolder)
         return NotFound;
     if (m_index.empty())
         buildIndex();
-    const std::size_t mask = m_index.size() - 1;
-    std::size_t slot = hashPath(relativePath) & mask;
-    while (m_index[slot] != 0) {
+    const std::string_view name = nameOf(relativePath);
+    const std::size_t slotCount = m_index.size();
+    for (std::size_t slot = slotFor(hashKey(folder, name), slotCount); m_index[slot] != 0;
+         slot = slot + 1 == slotCount ? 0 : slot + 1) {
         const qsizetype candidate = m_index[slot] - 1;
-        if (this->relativePath(candidate) == relativePath)
+        const Record &entry = record(candidate);
+        if (entry.folder == folder && nameAt(entry.name) == name)
             return candidate;
-        slot = (slot + 1) & mask;
     }
     return NotFound;
 }

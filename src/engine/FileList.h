@@ -1,9 +1,11 @@
 #pragma once
 
 // The entries of one listed folder tree, in listing order: within a folder in the order the file system
-// returns them, a folder's own entry right before its contents. One compact record per entry; paths are
-// kept relative to the root, as the file system's own bytes, so no name is lost or mangled. The text
-// form "path|time|size|attributes|" is made on demand, for display and the Entry* accessors only.
+// returns them, a folder's own entry right before its contents. Paths are relative to the root, as the file
+// system's own bytes, so no name is lost or mangled. Each name is stored once, and each entry is a fixed-size
+// record naming its folder, so a list costs a few dozen bytes per entry however deep the tree is; a relative
+// path is put together when asked for. The text form "path|time|size|attributes|" is made on demand, for
+// display and the Entry* accessors only.
 
 #include <QByteArray>
 #include <QString>
@@ -43,11 +45,12 @@ public:
 
     static constexpr qsizetype NotFound = -1;
 
-    FileList() = default;
+    FileList();
+    ~FileList();
     FileList(const FileList &) = delete;
     FileList &operator=(const FileList &) = delete;
-    FileList(FileList &&) noexcept = default;
-    FileList &operator=(FileList &&) noexcept = default;
+    FileList(FileList &&) noexcept;
+    FileList &operator=(FileList &&) noexcept;
 
     // Empties the list; root is the listed folder's full path and gets a trailing "/".
     void reset(const QString &root);
@@ -59,14 +62,18 @@ public:
     const Status &rootStatus() const { return m_rootStatus; }
     void setRootStatus(const Status &status) { m_rootStatus = status; }
 
-    qsizetype count() const { return static_cast<qsizetype>(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    qsizetype count() const { return static_cast<qsizetype>(m_count); }
+    bool isEmpty() const { return m_count == 0; }
 
-    // relativePath uses "/" between its components and has no leading "/".
-    void append(std::string_view relativePath, const Status &status);
+    // relativePath uses "/" between its components and has no leading "/". False when the list cannot hold
+    // it (a name longer than any file system allows, or more names than fit in 4 GiB): the entry is not added.
+    [[nodiscard]] bool append(std::string_view relativePath, const Status &status);
 
-    std::string_view relativePath(qsizetype i) const;
-    const Status &status(qsizetype i) const { return m_entries[static_cast<std::size_t>(i)].status; }
+    // Put together from the entry's folders: keep the string while a view of it is in use.
+    std::string relativePath(qsizetype i) const;
+    // The entry's own name, the last component of its relative path.
+    std::string_view name(qsizetype i) const;
+    const Status &status(qsizetype i) const { return record(i).status; }
     bool isFolder(qsizetype i) const;
     std::int64_t size(qsizetype i) const { return status(i).size; }
     // The last-write time as a local day-based date-time.
@@ -79,7 +86,7 @@ public:
     // "path|time|size|attributes|"
     QString entryText(qsizetype i) const;
 
-    // The first entry with exactly this relative path, or NotFound. Hash lookup: O(1) per call.
+    // The first entry with exactly this relative path, or NotFound. Hash lookups, one per component.
     qsizetype find(std::string_view relativePath) const;
 
     // What the listing could not read. The list is then incomplete at and below each of these paths.
@@ -95,32 +102,68 @@ public:
     template <typename Keep> void retainIf(Keep keep)
     {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        for (std::size_t i = 0; i < m_count; ++i) {
             if (keep(static_cast<qsizetype>(i)))
-                m_entries[kept++] = m_entries[i];
+                recordAt(kept++) = recordAt(i);
         }
-        m_entries.resize(kept);
-        m_index.clear();
+        shrinkTo(kept);
     }
 
 private:
     struct Record
     {
-        std::uint64_t pathOffset;
         Status status;
-        std::uint32_t pathLength;
+        std::uint32_t folder; // the folder that holds the entry
+        std::uint32_t name;   // reference into the name blocks
     };
+    // A folder that entries lie in; it outlives its own entry, which a filter may remove.
+    struct Folder
+    {
+        std::uint32_t parent;
+        std::uint32_t name;
+    };
+    static constexpr std::uint32_t RootFolder = 0;
+    static constexpr std::uint32_t NoFolder = UINT32_MAX;
 
+    // Records live in fixed-size chunks, so a growing list never holds an old and a new copy at once.
+    static constexpr int ChunkShift = 15;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkShift;
+
+    Record &recordAt(std::size_t i) { return m_chunks[i >> ChunkShift][i & (ChunkSize - 1)]; }
+    const Record &record(qsizetype i) const
+    {
+        const auto at = static_cast<std::size_t>(i);
+        return m_chunks[at >> ChunkShift][at & (ChunkSize - 1)];
+    }
+    void shrinkTo(std::size_t count);
+
+    bool storeName(std::string_view name, std::uint32_t &reference);
+    std::string_view nameAt(std::uint32_t reference) const;
+    // The folder at this relative path (empty: the root), made when absent; NoFolder when it cannot be.
+    std::uint32_t folderFor(std::string_view relativePath);
+    std::uint32_t lookUpFolder(std::string_view relativePath) const;
+    std::uint32_t childFolder(std::uint32_t parent, std::string_view name) const;
+    bool addFolder(std::uint32_t parent, std::string_view name, std::uint32_t &folder);
+    void indexFolder(std::uint32_t folder);
+    void appendFolderPath(std::uint32_t folder, std::string &path) const;
     void buildIndex() const;
 
     QString m_root;
     QByteArray m_nativeRoot;
     Status m_rootStatus;
-    std::vector<Record> m_entries;
-    // Paths live in fixed-size blocks, so growing the list never copies or moves them.
+    std::vector<std::unique_ptr<Record[]>> m_chunks;
+    std::size_t m_count = 0;
+    // Names, each followed by a NUL (no name holds one), in fixed-size blocks that never move.
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_blockUsed = 0;
-    // Open addressing: entry index + 1, 0 for an empty slot; built at the first lookup.
+    std::vector<Folder> m_folders;
+    // Open addressing over folders by (parent, name): folder + 1, 0 for an empty slot.
+    std::vector<std::uint32_t> m_folderIndex;
+    // The folder of the last entry appended: a listing appends a folder's contents one after another.
+    std::string m_lastFolderPath;
+    std::uint32_t m_lastFolder = RootFolder;
+    // Open addressing over entries by (folder, name): entry index + 1, 0 for an empty slot; built at the
+    // first lookup.
     mutable std::vector<std::uint32_t> m_index;
     std::vector<Problem> m_problems;
     std::vector<Skipped> m_skipped;

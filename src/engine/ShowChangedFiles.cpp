@@ -97,7 +97,7 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             context.addtolog(interruptedLine());
             return false;
         }
-        const std::string_view relative = source.relativePath(b);
+        const std::string relative = source.relativePath(b);
         const qsizetype j = target.find(relative);
         if (source.isFolder(b)) {
             if (j != FileList::NotFound && target.isFolder(j))
@@ -155,7 +155,7 @@ bool CompareFileLists(RunContext &context, const FileList &source, const FileLis
             context.addtolog(interruptedLine());
             return false;
         }
-        const std::string_view relative = target.relativePath(c);
+        const std::string relative = target.relativePath(c);
         const qsizetype s = source.find(relative);
         if (s != FileList::NotFound && sameKind(source.status(s).mode, target.status(c).mode))
             continue;

@@ -38,7 +38,8 @@ void SourceCoverage::addParents(std::string_view relative)
 {
     // A parent already known has had its own parents added.
     for (std::string_view parent = parentOf(relative); !parent.empty(); parent = parentOf(parent)) {
-        if (!m_holders.insert(parent).second)
+        if (m_holders.contains(parent))
             break;
+        m_holders.emplace(parent);
     }
 }

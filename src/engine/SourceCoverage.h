@@ -7,6 +7,7 @@
 
 #include "engine/FileList.h"
 
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -23,8 +24,15 @@ public:
 private:
     void addParents(std::string_view relative);
 
+    // Lets a set of strings be asked with a view.
+    struct PathHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+
     const FileList &m_source;
     std::unordered_set<std::string_view> m_unread;
-    std::unordered_set<std::string_view> m_holders;
+    std::unordered_set<std::string, PathHash, std::equal_to<>> m_holders;
     bool m_holdersBuilt = false;
 };

@@ -37,10 +37,10 @@ DeletionPlan planOn(const FileList &source, const FileList &target)
 {
     DeletionPlan plan;
     SourceCoverage coverage(source);
-    std::string_view removedFolder;
+    std::string removedFolder;
     bool insideRemoved = false;
     for (qsizetype d = 0; d < target.count(); ++d) {
-        const std::string_view relative = target.relativePath(d);
+        const std::string relative = target.relativePath(d);
         const bool folder = target.isFolder(d);
         const std::int64_t size = folder ? 0 : target.size(d);
         if (!folder) {
@@ -163,7 +163,7 @@ SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const Tar
             return SyncOutcome::Failed;
         }
 
-        const std::string_view relative = target.relativePath(d);
+        const std::string relative = target.relativePath(d);
         const QString path = target.path(d);
         struct stat st;
         int error = tree.status(relative, st);

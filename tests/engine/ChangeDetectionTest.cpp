@@ -125,8 +125,8 @@ TEST_F(ChangeDetectionTest, TimesBefore1899AreUsableLikeAnyOther)
     for (const auto &c : cases) {
         temp.writeFile(QStringLiteral("source/") + QString::fromLatin1(c.name), "new!");
         writeAt(targetFile(QString::fromLatin1(c.name)), "old");
-        source.append(c.name, c.source);
-        target.append(c.name, c.copy);
+        ASSERT_TRUE(source.append(c.name, c.source));
+        ASSERT_TRUE(target.append(c.name, c.copy));
     }
     int attempts = 0;
     int copied = 0;

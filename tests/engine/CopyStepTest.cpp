@@ -76,7 +76,7 @@ protected:
         FileList list;
         list.reset(m_source);
         for (const QString &rel : relativePaths)
-            list.append(rel.toStdString(), statusOf(sourceFile(rel)));
+            EXPECT_TRUE(list.append(rel.toStdString(), statusOf(sourceFile(rel))));
         return list;
     }
 };

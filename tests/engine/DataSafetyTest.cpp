@@ -187,9 +187,10 @@ TEST_F(DataSafetyTest, MassDeletionRule)
             const std::int64_t size = kept ? c.keptSize : c.goneSize;
             bytes += size;
             dir.writeFile(QStringLiteral("t/") + QString::fromStdString(name), "x");
-            target.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644});
-            if (kept)
-                source.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644});
+            ASSERT_TRUE(target.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644}));
+            if (kept) {
+                ASSERT_TRUE(source.append(name, FileList::Status{size, 0, 0, S_IFREG | 0644}));
+            }
         }
         settings.options.maxdeletepercent = c.maxPercent;
         host.massDeletionQuestions.clear();
@@ -407,7 +408,7 @@ TEST_F(DataSafetyTest, AnEntryThatCannotBeExaminedIsAFailedDeletionNotAnAbsentOn
         setMode(targetFile(QStringLiteral("closed")), 0600);
         FileList targetFileOnly;
         targetFileOnly.reset(itemFolder());
-        targetFileOnly.append("closed/stray.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
+        ASSERT_TRUE(targetFileOnly.append("closed/stray.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));
         int deleted = -1;
         EXPECT_EQ(
             SynchronizeBackup(context, source, targetFileOnly, TargetTree(native(itemFolder())), m_source, deleted),

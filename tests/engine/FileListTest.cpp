@@ -24,7 +24,7 @@ QStringList relativePaths(const FileList &list)
 {
     QStringList paths;
     for (qsizetype i = 0; i < list.count(); ++i) {
-        const std::string_view rel = list.relativePath(i);
+        const std::string rel = list.relativePath(i);
         paths.append(QString::fromUtf8(rel.data(), static_cast<qsizetype>(rel.size())));
     }
     return paths;
@@ -193,7 +193,7 @@ TEST(FileList, FindYieldsTheFirstEqualEntryAndRetainKeepsOrder)
     list.reset(QStringLiteral("/r"));
     EXPECT_EQ(list.root(), QStringLiteral("/r/"));
     for (const char *path : {"a", "b", "a", "c/d", "C/d"})
-        list.append(path, FileList::Status{});
+        ASSERT_TRUE(list.append(path, FileList::Status{}));
     EXPECT_EQ(list.find("a"), 0);
     EXPECT_EQ(list.find("c/d"), 3);
     EXPECT_EQ(list.find("C/d"), 4); // letter case tells two files apart here
@@ -203,6 +203,42 @@ TEST(FileList, FindYieldsTheFirstEqualEntryAndRetainKeepsOrder)
     EXPECT_EQ(relativePaths(list), (QStringList{QStringLiteral("b"), QStringLiteral("c/d"), QStringLiteral("C/d")}));
     EXPECT_EQ(list.find("c/d"), 1);
     EXPECT_EQ(list.find("a"), FileList::NotFound);
+}
+
+TEST(FileList, PathsAreWholeAgainWhateverTheFolderEntriesAndFiltersDid)
+{
+    // Names are kept once per folder: every path must come back whole, also where a filter removed the
+    // folder's own entry, the folder never had one, or the same name lies in several folders.
+    FileList list;
+    list.reset(QStringLiteral("/r"));
+    const FileList::Status folder{0, 0, 0, S_IFDIR | 0755};
+    const FileList::Status file{3, 0, 0, S_IFREG | 0644};
+    const std::vector<std::pair<std::string, FileList::Status>> entries = {
+        {"a", folder},       {"a/x", file}, {"a/b", folder},           {"a/b/x", file},
+        {"a/b/c/d/x", file}, {"b", file},   {"z/\xff\x01 name", file}, {"a/x", file},
+    };
+    for (const auto &[path, status] : entries)
+        ASSERT_TRUE(list.append(path, status));
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        EXPECT_EQ(list.relativePath(i), entries[static_cast<std::size_t>(i)].first);
+        if (i != 7) // the second "a/x": a lookup yields the first
+            EXPECT_EQ(list.find(entries[static_cast<std::size_t>(i)].first), i);
+    }
+    EXPECT_EQ(list.name(4), "x");
+    EXPECT_EQ(list.find("a/b/c"), FileList::NotFound); // a folder on the way, with no entry of its own
+    EXPECT_EQ(list.find("x"), FileList::NotFound);
+    EXPECT_EQ(list.nativePath(3), QByteArray("/r/a/b/x"));
+
+    list.retainIf([&](qsizetype i) { return !list.isFolder(i); });
+    EXPECT_EQ(relativePaths(list),
+              (QStringList{QStringLiteral("a/x"), QStringLiteral("a/b/x"), QStringLiteral("a/b/c/d/x"),
+                           QStringLiteral("b"), QString::fromUtf8("z/\xff\x01 name"), QStringLiteral("a/x")}));
+    EXPECT_EQ(list.find("a/b/x"), 1);
+    EXPECT_EQ(list.find("a/b"), FileList::NotFound);
+
+    // What no file system can name is refused, and the list stays as it was.
+    EXPECT_FALSE(list.append(std::string(300'000, 'n'), file));
+    EXPECT_EQ(list.count(), 6);
 }
 
 TEST(EntryAccessors, ReadTheFieldsOfAnEntryText)

@@ -102,8 +102,8 @@ TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
     FileList target;
     BuildFileList(source, m_source);
     target.reset(itemFolder());
-    target.append("locked/a.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
-    target.append("loose.txt", FileList::Status{1, 0, 0, S_IFREG | 0644});
+    ASSERT_TRUE(target.append("locked/a.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));
+    ASSERT_TRUE(target.append("loose.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));
 
     int deleted = -1;
     settings.options.skipexceptions = false;
