@@ -27,12 +27,6 @@ std::size_t hashKey(std::uint32_t folder, std::string_view name)
     return std::hash<std::string_view>{}(name) ^ (std::uint64_t(folder) * 0x9E3779B97F4A7C15ull);
 }
 
-// Maps a hash onto [0, slotCount) without a division, using the hash's high bits.
-std::size_t slotFor(std::size_t hash, std::size_t slotCount)
-{
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * slotCount) >> 64);
-}
-
 } // namespace
 
 FileList::FileList()
@@ -278,7 +272,7 @@ void FileList::buildIndex() const
     for (std::size_t i = 0; i < m_count; ++i) {
         const Record &entry = record(static_cast<qsizetype>(i));
         const std::string_view name = nameAt(entry.name);
-        std::size_t slot = slotFor(hashKey(entry.folder, name), slotCount);
+        std::size_t slot = hashKey(entry.folder, name) % slotCount;
         bool duplicate = false;
         while (m_index[slot] != 0) {
             const Record &other = record(m_index[slot] - 1);
@@ -304,7 +298,7 @@ qsizetype FileList::find(std::string_view relativePath) const
         buildIndex();
     const std::string_view name = nameOf(relativePath);
     const std::size_t slotCount = m_index.size();
-    for (std::size_t slot = slotFor(hashKey(folder, name), slotCount); m_index[slot] != 0;
+    for (std::size_t slot = hashKey(folder, name) % slotCount; m_index[slot] != 0;
          slot = slot + 1 == slotCount ? 0 : slot + 1) {
         const qsizetype candidate = m_index[slot] - 1;
         const Record &entry = record(candidate);

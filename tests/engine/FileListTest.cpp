@@ -221,8 +221,9 @@ TEST(FileList, PathsAreWholeAgainWhateverTheFolderEntriesAndFiltersDid)
         ASSERT_TRUE(list.append(path, status));
     for (qsizetype i = 0; i < list.count(); ++i) {
         EXPECT_EQ(list.relativePath(i), entries[static_cast<std::size_t>(i)].first);
-        if (i != 7) // the second "a/x": a lookup yields the first
+        if (i != 7) { // the second "a/x": a lookup yields the first
             EXPECT_EQ(list.find(entries[static_cast<std::size_t>(i)].first), i);
+        }
     }
     EXPECT_EQ(list.name(4), "x");
     EXPECT_EQ(list.find("a/b/c"), FileList::NotFound); // a folder on the way, with no entry of its own
