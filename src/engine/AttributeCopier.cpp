@@ -42,7 +42,10 @@ template <typename Read> ssize_t readGrowing(std::vector<char> &buffer, Read rea
 
 AttributeCopier::AttributeCopier() : AttributeCopier(::geteuid() == 0) {}
 
-AttributeCopier::AttributeCopier(bool keepOwners) : m_keepOwners(keepOwners) {}
+AttributeCopier::AttributeCopier(bool keepOwners)
+    : m_keepOwners(keepOwners), m_userId(::geteuid()), m_groupId(::getegid())
+{
+}
 
 int AttributeCopier::setOwner(int to, const struct stat &from) const
 {
@@ -50,6 +53,13 @@ int AttributeCopier::setOwner(int to, const struct stat &from) const
         return 0;
     // FAT, exFAT and many network shares have no owners to set.
     return errno == EPERM || errno == EINVAL || notSupported(errno) ? 0 : errno;
+}
+
+int AttributeCopier::setOwnerOfNew(int to, const struct stat &from, gid_t folderGroup) const
+{
+    if (m_keepOwners && from.st_uid == m_userId && from.st_gid == m_groupId && folderGroup == m_groupId)
+        return 0;
+    return setOwner(to, from);
 }
 
 int AttributeCopier::copyExtendedAttributes(int from, int to)

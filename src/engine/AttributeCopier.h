@@ -19,6 +19,9 @@ public:
     // Gives the entry open as to the owner in from (only when keeping owners). 0, or the errno value of a
     // failure; a file system that keeps no owners is no failure.
     int setOwner(int to, const struct stat &from) const;
+    // The same for a file this process has just made in a folder of group folderGroup: such a file is the
+    // process's own and has its group or the folder's, so where all of them agree with from nothing is asked.
+    int setOwnerOfNew(int to, const struct stat &from, gid_t folderGroup) const;
     // Copies the attributes of the entry open as from to the entry open as to. 0, or the errno value of a
     // failure.
     int copyExtendedAttributes(int from, int to);
@@ -27,5 +30,7 @@ public:
 
 private:
     bool m_keepOwners;
+    uid_t m_userId;
+    gid_t m_groupId;
     std::atomic<bool> m_leftOut{false};
 };

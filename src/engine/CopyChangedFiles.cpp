@@ -123,8 +123,9 @@ private:
     void say(Report &report, const QString &line);
     void sayFailure(Report &report, const QString &line);
     void finish(Report &&report);
-    // Reports the copies handed over, oldest first: those finished, or all of them with wait.
-    void collect(bool wait);
+    // Reports the copies handed over, oldest first: those finished, and with wait as many more as it takes
+    // to leave no more than leave handed over.
+    void collect(bool wait, std::size_t leave = 0);
     // True when the copy (or its second try) succeeded.
     bool reportCopy(Report &report, int error, PendingReplacement &&replacement);
     // After a copy that found no space: the attic's oldest runs make room and the copy is made once more,
@@ -414,8 +415,11 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
 
     // A small file's progress is all or nothing, so nobody misses it on a helper thread.
     if (m_pipeline && file->status().st_size <= LargestHandedOver) {
-        if (m_pipeline->pending() >= MaxInFlight)
-            collect(true);
+        if (m_pipeline->pending() >= MaxInFlight) {
+            // Waiting for each copy in turn would wake this thread once per file; it waits for half of them.
+            m_pipeline->waitUntilUnfinishedAtMost(MaxInFlight / 2);
+            collect(true, MaxInFlight / 2);
+        }
         m_pipeline->submit(std::move(file), m_folder, std::string(name), targetMayExist);
         report.copyHandedOver = true;
         finish(std::move(report));
@@ -465,12 +469,12 @@ void CopyStep::addLines(const Report &report)
     }
 }
 
-void CopyStep::collect(bool wait)
+void CopyStep::collect(bool wait, std::size_t leave)
 {
     while (!m_waiting.empty()) {
         Report &report = m_waiting.front();
         if (report.copyHandedOver) {
-            if (!wait && !m_pipeline->oldestFinished())
+            if (!m_pipeline->oldestFinished() && (!wait || m_pipeline->pending() <= leave))
                 return;
             PendingReplacement replacement;
             const int error = m_pipeline->takeOldest(replacement);

@@ -42,11 +42,16 @@ CopyPipeline::~CopyPipeline()
 void CopyPipeline::submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name,
                           bool targetMayExist)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(Job{std::move(source), std::move(folder), std::move(name), targetMayExist, {}, 0, false});
+        ++m_unfinished;
+        // A helper woken for every small file costs more than the file: they are woken for a few at a time.
+        wake = m_jobs.size() - m_nextToStart >= WakeBatch;
     }
-    m_jobAdded.notify_one();
+    if (wake)
+        m_jobAdded.notify_all();
 }
 
 std::size_t CopyPipeline::pending() const
@@ -64,12 +69,26 @@ bool CopyPipeline::oldestFinished() const
 int CopyPipeline::takeOldest(PendingReplacement &replacement)
 {
     std::unique_lock lock(m_mutex);
+    if (!m_jobs.front().finished && m_nextToStart < m_jobs.size())
+        m_jobAdded.notify_all(); // what waits for a batch to fill is needed now
     m_jobFinished.wait(lock, [this] { return m_jobs.front().finished; });
     const int error = m_jobs.front().error;
     replacement = std::move(m_jobs.front().replacement);
     m_jobs.pop_front();
     --m_nextToStart;
     return error;
+}
+
+void CopyPipeline::waitUntilUnfinishedAtMost(std::size_t count)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_unfinished <= count)
+        return;
+    if (m_nextToStart < m_jobs.size())
+        m_jobAdded.notify_all();
+    m_wakeAtUnfinished = count;
+    m_jobFinished.wait(lock, [this, count] { return m_unfinished <= count; });
+    m_wakeAtUnfinished.reset();
 }
 
 void CopyPipeline::work()
@@ -90,11 +109,16 @@ void CopyPipeline::work()
                                             &job->replacement, job->targetMayExist, m_attributes, m_checks);
         job->source.reset();
         job->folder = {};
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             job->error = error;
             job->finished = true;
+            --m_unfinished;
+            // Only a wait this copy can end is woken.
+            wake = job == &m_jobs.front() || (m_wakeAtUnfinished && m_unfinished <= *m_wakeAtUnfinished);
         }
-        m_jobFinished.notify_all();
+        if (wake)
+            m_jobFinished.notify_all();
     }
 }

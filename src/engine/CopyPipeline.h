@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Waits for the oldest copy; its errno value, 0 when copied. A copy that replaces an earlier one comes
     // back in replacement, still to be placed.
     int takeOldest(PendingReplacement &replacement);
+    // Waits until no more than count copies handed over are unfinished, woken once rather than per copy.
+    void waitUntilUnfinishedAtMost(std::size_t count);
 
 private:
     struct Job
@@ -53,12 +56,18 @@ private:
 
     void work();
 
+    // Jobs handed over before the helpers are woken, unless a result is waited for first.
+    static constexpr std::size_t WakeBatch = 8;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_jobAdded;
     std::condition_variable m_jobFinished;
     // In the order handed over; references stay valid while jobs are added behind and taken in front.
     std::deque<Job> m_jobs;
     std::size_t m_nextToStart = 0; // index into m_jobs
+    std::size_t m_unfinished = 0;
+    // What waitUntilUnfinishedAtMost waits for; none when nobody waits.
+    std::optional<std::size_t> m_wakeAtUnfinished;
     bool m_stopping = false;
     AttributeCopier *m_attributes;
     const CopyChecks *m_checks;

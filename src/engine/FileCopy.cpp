@@ -365,14 +365,65 @@ int copyFileReplacing(const QByteArray &source, const QByteArray &target, const 
                         progress, nullptr, true, attributes);
 }
 
+namespace {
+
+// Fills out, a file just made in folder: the content (a source that changed meanwhile fails it), owner,
+// mode, extended attributes, and the times last, so that a copy cut short keeps a time other than its
+// source's. hash (may be null) takes in what was written.
+int writeCopy(const CopySource &source, const FolderHandle &folder, int out, const CopyProgressFn &progress,
+              AttributeCopier *attributes, const CopyChecks *checks, Sha256 *hash)
+{
+    const struct stat &st = source.status();
+    int error = copyCheckedContent(source, out, progress, hash, checks ? checks->write : PlainWrite);
+    if (error == 0 && attributes)
+        error = attributes->setOwnerOfNew(out, st, folder.group());
+    // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
+    // worse for it.
+    if (error == 0)
+        (void)::fchmod(out, st.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+    // After the mode: an access ACL carries the group bits that fchmod would otherwise overwrite.
+    if (error == 0 && attributes)
+        error = attributes->copyExtendedAttributes(source.fd(), out);
+    if (error == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(out, times) != 0)
+            error = errno;
+    }
+    return error;
+}
+
+} // namespace
+
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,
                  const CopyProgressFn &progress, PendingReplacement *replacement, bool targetMayExist,
                  AttributeCopier *attributes, const CopyChecks *checks)
 {
     if (source.error() != 0)
         return source.error();
-    const struct stat &st = source.status();
     const std::string target(name);
+    const bool readBack = checks && checks->readBack;
+
+    // A new file is written at its name at once: it puts no earlier copy at risk, and with its time set
+    // last, one cut short by a crash differs from its source and is copied again by the next run. One that
+    // is to be read back first counts only once it is found whole, so it waits under a temporary name.
+    if (!targetMayExist && !readBack) {
+        FileDescriptor out(::openat(folder.fd(), target.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (out.get() >= 0) {
+            int error = writeCopy(source, folder, out.get(), progress, attributes, checks, nullptr);
+            const int closeError = out.close();
+            if (error == 0)
+                error = closeError;
+            // A copy that failed leaves nothing under a real name.
+            if (error != 0)
+                ::unlinkat(folder.fd(), target.c_str(), 0);
+            return error;
+        }
+        if (errno != EEXIST)
+            return errno;
+        // Something took the name since the listing: it is replaced as an earlier copy would be.
+        targetMayExist = true;
+    }
 
     std::string temporary;
     FileDescriptor out(createCopyTemporary(folder, temporary));
@@ -380,29 +431,14 @@ int copyFileInto(const CopySource &source, const FolderHandle &folder, std::stri
         return errno;
 
     std::optional<Sha256> hash;
-    if (checks && checks->readBack)
+    if (readBack)
         hash.emplace();
-    int error =
-        copyCheckedContent(source, out.get(), progress, hash ? &*hash : nullptr, checks ? checks->write : PlainWrite);
+    int error = writeCopy(source, folder, out.get(), progress, attributes, checks, hash ? &*hash : nullptr);
     std::optional<Sha256::Digest> written;
     if (error == 0 && hash) {
         written = hash->finish();
         if (!written)
             error = ENOMEM;
-    }
-    if (error == 0 && attributes)
-        error = attributes->setOwner(out.get(), st);
-    // File systems without Unix permissions (FAT, exFAT, many SMB shares) refuse this; the copy is no
-    // worse for it.
-    if (error == 0)
-        (void)::fchmod(out.get(), st.st_mode & 07777 & ~(S_ISUID | S_ISGID));
-    // After the mode: an access ACL carries the group bits that fchmod would otherwise overwrite.
-    if (error == 0 && attributes)
-        error = attributes->copyExtendedAttributes(source.fd(), out.get());
-    if (error == 0) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(out.get(), times) != 0)
-            error = errno;
     }
     // Renaming over the previous copy before the data is on disk could leave an empty file after a crash;
     // a copy is read back from the disk only once its data is there.

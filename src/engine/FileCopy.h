@@ -2,9 +2,9 @@
 
 // Copying one file without ever destroying the previous copy: the content goes into a temporary file in
 // the target's folder, which gets the source's permission bits and times (and, given an AttributeCopier,
-// its extended attributes, ACLs and owner) and is then renamed over the target. A source that changed
-// while it was read fails the copy. A cancelled or failed copy removes its temporary file and leaves the old target
-// whole. Holes of a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename,
+// its extended attributes, ACLs and owner) and is then renamed over the target. A new file, which replaces
+// nothing, is written at its name, its times set last. A source that changed while it was read fails the
+// copy. A cancelled or failed copy removes what it wrote and leaves the old target whole. Holes of a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename,
 // so a crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs about
 // what flushing one does, so they can wait for their rename in a batch.
 
@@ -102,10 +102,11 @@ struct PendingReplacement
 
 // Copies into the entry name of an open folder, never following a link there. 0 on success, else the errno
 // value of the failure (the source's own when it could not be opened). A target file system that keeps no
-// Unix permissions does not fail the copy. A new file is renamed into place at once. Where an earlier copy
+// Unix permissions does not fail the copy. A new file is written at its name (through a temporary file
+// after all when something took the name since the listing) and is in place at once. Where an earlier copy
 // stands, or the copy is to be read back, the finished copy is handed out in replacement, for
 // placeReplacements, when replacement is given; without one it is flushed (and read back) and renamed here.
-// targetMayExist false: the caller knows of no earlier copy, and nothing is looked up. checks may be null.
+// targetMayExist false: the caller knows of no earlier copy, so the name is taken as new. checks may be null.
 // Where checks read the copy back or replace the writer, the data passes through this process (no
 // copy_file_range).
 int copyFileInto(const CopySource &source, const FolderHandle &folder, std::string_view name,

@@ -77,19 +77,31 @@ FolderHandle::Folder::~Folder()
     ::close(fd);
 }
 
+void FolderHandle::examine() const
+{
+    if (m_folder->inode.load(std::memory_order_acquire) != 0)
+        return;
+    struct stat st;
+    if (::fstat(m_folder->fd, &st) == 0) {
+        m_folder->group.store(st.st_gid, std::memory_order_relaxed);
+        m_folder->inode.store(st.st_ino, std::memory_order_release);
+    }
+}
+
 ino_t FolderHandle::inode() const
 {
     if (!m_folder)
         return 0;
-    ino_t inode = m_folder->inode.load(std::memory_order_relaxed);
-    if (inode == 0) {
-        struct stat st;
-        if (::fstat(m_folder->fd, &st) == 0) {
-            inode = st.st_ino;
-            m_folder->inode.store(inode, std::memory_order_relaxed);
-        }
-    }
-    return inode;
+    examine();
+    return m_folder->inode.load(std::memory_order_acquire);
+}
+
+gid_t FolderHandle::group() const
+{
+    if (!m_folder)
+        return static_cast<gid_t>(-1);
+    examine();
+    return m_folder->group.load(std::memory_order_relaxed);
 }
 
 int folderEntryNames(const FolderHandle &folder, std::vector<std::string> &names)

@@ -30,6 +30,8 @@ public:
     int fd() const { return m_folder ? m_folder->fd : -1; }
     // The folder's inode number, asked of the system once; 0 when it cannot be had.
     ino_t inode() const;
+    // The folder's group, from the same one question; -1 when it cannot be had.
+    gid_t group() const;
 
 private:
     struct Folder
@@ -40,8 +42,13 @@ private:
         Folder &operator=(const Folder &) = delete;
 
         int fd;
+        // The group is stored before the inode, so an inode read shows the group is there.
         mutable std::atomic<ino_t> inode{0};
+        mutable std::atomic<gid_t> group{static_cast<gid_t>(-1)};
     };
+
+    // Asks the system once for the inode number and group.
+    void examine() const;
 
     std::shared_ptr<const Folder> m_folder;
 };

@@ -1,6 +1,8 @@
-// The copy of one file through a temporary file renamed over the target.
+// The copy of one file: through a temporary file renamed over an earlier copy, at its name when new.
 
+#include "engine/AttributeCopier.h"
 #include "engine/FileCopy.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include "EngineTestSupport.h"
@@ -11,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,4 +202,161 @@ TEST(FileCopy, ReadBackComparesWhatTheDiskHoldsWithWhatWasWritten)
             }
         }
     }
+}
+
+TEST(FileCopy, ANewFileIsWrittenAtItsNameAndOneThatFailsLeavesNothingThere)
+{
+    TempDir temp;
+    const QString sourcePath = temp.writeFile(QStringLiteral("s/data.txt"), filled(40'000, 'n'));
+    ::chmod(native(sourcePath).constData(), 0640);
+    setMtime(sourcePath, 1'600'000'000, 5);
+    const QString folderPath = temp.makeDir(QStringLiteral("t"));
+    const QString target = folderPath + QStringLiteral("/copy");
+
+    // What stood at the copy's name while its data was written.
+    struct Seen
+    {
+        bool exists = false;
+        QByteArray content;
+        unsigned mode = 0;
+        std::int64_t mtime = 0;
+    };
+    enum class Fault
+    {
+        None,
+        DiskFull,
+        SourceChanged,
+        Cancelled,
+    };
+    struct Case
+    {
+        const char *what;
+        bool earlierCopy;
+        bool listed; // the caller knows of the earlier copy
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"new", false, false, Fault::None},
+        {"new, disk full", false, false, Fault::DiskFull},
+        {"new, source changed", false, false, Fault::SourceChanged},
+        {"new, cancelled", false, false, Fault::Cancelled},
+        {"replacing", true, true, Fault::None},
+        {"replacing, disk full", true, true, Fault::DiskFull},
+        {"name taken since the listing", true, false, Fault::None},
+        {"name taken since the listing, disk full", true, false, Fault::DiskFull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folderPath).removeRecursively();
+        temp.makeDir(QStringLiteral("t"));
+        if (c.earlierCopy)
+            temp.writeFile(QStringLiteral("t/copy"), "earlier");
+        temp.writeFile(QStringLiteral("s/data.txt"), filled(40'000, 'n'));
+        setMtime(sourcePath, 1'600'000'000, 5);
+
+        std::optional<Seen> seen;
+        const CopyChecks checks{.readBack = false, .write = [&](int fd, const void *data, std::size_t size, off_t offset) {
+                                    if (!seen) {
+                                        struct stat st;
+                                        seen.emplace();
+                                        seen->exists = ::stat(native(target).constData(), &st) == 0;
+                                        seen->content = readWholeFile(target);
+                                        seen->mode = st.st_mode & 07777;
+                                        seen->mtime = st.st_mtim.tv_sec;
+                                    }
+                                    if (c.fault == Fault::SourceChanged)
+                                        temp.writeFile(QStringLiteral("s/data.txt"), "changed meanwhile");
+                                    if (c.fault == Fault::DiskFull && offset > 0) {
+                                        errno = ENOSPC;
+                                        return ssize_t(-1);
+                                    }
+                                    // Half of the data per call, so that a failing disk fails with part written.
+                                    return ::pwrite(fd, data, std::max<std::size_t>(1, size / 2), offset);
+                                }};
+        const CopyProgressFn progress = [&](std::int64_t, std::int64_t) { return c.fault != Fault::Cancelled; };
+        CopySource source;
+        ASSERT_EQ(source.open(native(sourcePath)), 0);
+        const FolderHandle folder(::open(native(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const int result = copyFileInto(source, folder, "copy", progress, nullptr, c.listed, nullptr, &checks);
+
+        ASSERT_TRUE(seen.has_value());
+        if (c.earlierCopy) {
+            // The earlier copy stays whole at its name until the new one is complete.
+            EXPECT_EQ(seen->content, QByteArray("earlier"));
+        } else {
+            // Written at its name, private and with a time other than the source's until it is complete.
+            EXPECT_TRUE(seen->exists);
+            EXPECT_EQ(seen->mode, 0600u);
+            EXPECT_NE(seen->mtime, 1'600'000'000);
+        }
+        const int expected = c.fault == Fault::None            ? 0
+                             : c.fault == Fault::DiskFull      ? ENOSPC
+                             : c.fault == Fault::SourceChanged ? SourceChangedWhileCopied
+                                                               : ECANCELED;
+        EXPECT_EQ(result, expected);
+        if (result == 0) {
+            EXPECT_EQ(readWholeFile(target), filled(40'000, 'n'));
+            EXPECT_EQ(fileMode(target), 0640u);
+            EXPECT_EQ(modificationTime(target).tv_sec, 1'600'000'000);
+            EXPECT_EQ(modificationTime(target).tv_nsec, 5);
+            EXPECT_EQ(folderContents(folderPath), QStringList{QStringLiteral("copy")});
+        } else if (c.earlierCopy) {
+            EXPECT_EQ(readWholeFile(target), QByteArray("earlier"));
+            EXPECT_EQ(folderContents(folderPath), QStringList{QStringLiteral("copy")});
+        } else {
+            EXPECT_TRUE(folderContents(folderPath).isEmpty());
+        }
+    }
+}
+
+TEST(FileCopy, ANewFileGetsItsSourcesOwnerAndModeWhateverItsFolderGives)
+{
+    TempDir temp;
+    const QString plain = temp.makeDir(QStringLiteral("t/plain"));
+    const QString inherits = temp.makeDir(QStringLiteral("t/inherits"));
+    const QString sourcePath = temp.writeFile(QStringLiteral("s/f.txt"), "content");
+    setMtime(sourcePath, 1'500'000'000, 77);
+    if (::geteuid() == 0) {
+        // A folder whose new entries take its group rather than the maker's.
+        ASSERT_EQ(::chown(native(inherits).constData(), 0, OtherGroup), 0);
+        ASSERT_EQ(::chmod(native(inherits).constData(), 02775), 0);
+    }
+    struct Case
+    {
+        uid_t user;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {{0, 0, 0644}, {OtherUser, OtherGroup, 0640}, {0, OtherGroup, 0600}, {OtherUser, 0, 0777}};
+    const auto copyAll = [&](bool keepOwners) {
+        AttributeCopier attributes(keepOwners);
+        for (const QString &folderPath : {plain, inherits}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(folderPath.toStdString() + " " + std::to_string(c.user) + ":" + std::to_string(c.group));
+                QFile::remove(folderPath + QStringLiteral("/f.txt"));
+                if (keepOwners) {
+                    ASSERT_EQ(::chown(native(sourcePath).constData(), c.user, c.group), 0);
+                }
+                ASSERT_EQ(::chmod(native(sourcePath).constData(), c.mode), 0);
+                CopySource source;
+                ASSERT_EQ(source.open(native(sourcePath)), 0);
+                const FolderHandle folder(::open(native(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ASSERT_EQ(copyFileInto(source, folder, "f.txt", {}, nullptr, false, &attributes), 0);
+                const QString copy = folderPath + QStringLiteral("/f.txt");
+                struct stat st = {};
+                ASSERT_EQ(::stat(native(copy).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, c.mode);
+                EXPECT_EQ(st.st_mtim.tv_sec, 1'500'000'000);
+                EXPECT_EQ(st.st_mtim.tv_nsec, 77);
+                EXPECT_EQ(st.st_uid, keepOwners ? c.user : ::geteuid());
+                if (keepOwners) {
+                    EXPECT_EQ(st.st_gid, c.group);
+                }
+            }
+        }
+    };
+    if (::geteuid() == 0)
+        copyAll(true);
+    // Without owners to keep, the copy is the user's own, and its mode is still the source's.
+    runUnprivileged(temp.path(), [&] { copyAll(false); });
 }
