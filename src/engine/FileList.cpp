@@ -54,11 +54,12 @@ void FileList::clear()
     m_count = 0;
     m_blocks.clear();
     m_blockUsed = 0;
-    m_folders.assign(1, Folder{NoFolder, 0});
+    m_folders.assign(1, Folder{NoFolder, 0, 0});
     m_folders.shrink_to_fit();
     m_folderIndex.assign(16, 0);
     m_lastFolderPath.clear();
     m_lastFolder = RootFolder;
+    m_lastLookUp.reset();
     m_index.clear();
     m_index.shrink_to_fit();
     m_problems.clear();
@@ -85,9 +86,22 @@ bool FileList::storeName(std::string_view name, std::uint32_t &reference)
     return true;
 }
 
-std::string_view FileList::nameAt(std::uint32_t reference) const
+bool FileList::nameIs(std::uint32_t reference, std::string_view name) const
+{
+    // Compared up to the stored name's NUL, without measuring it first. Neither name holds a NUL (append
+    // and find turn those away), so a match of name.size() bytes ends within the stored name or at its NUL.
+    const char *stored = nameData(reference);
+    return std::strncmp(stored, name.data(), name.size()) == 0 && stored[name.size()] == '\0';
+}
+
+const char *FileList::nameData(std::uint32_t reference) const
 {
     return m_blocks[reference >> BlockShift].get() + (reference & (BlockSize - 1));
+}
+
+std::string_view FileList::nameAt(std::uint32_t reference) const
+{
+    return nameData(reference);
 }
 
 std::uint32_t FileList::childFolder(std::uint32_t parent, std::string_view name) const
@@ -96,7 +110,7 @@ std::uint32_t FileList::childFolder(std::uint32_t parent, std::string_view name)
     for (std::size_t slot = hashKey(parent, name) & mask; m_folderIndex[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t candidate = m_folderIndex[slot] - 1;
         const Folder &folder = m_folders[candidate];
-        if (folder.parent == parent && nameAt(folder.name) == name)
+        if (folder.parent == parent && nameIs(folder.name, name))
             return candidate;
     }
     return NoFolder;
@@ -118,7 +132,7 @@ bool FileList::addFolder(std::uint32_t parent, std::string_view name, std::uint3
     if (m_folders.size() >= NoFolder || !storeName(name, reference))
         return false;
     folder = static_cast<std::uint32_t>(m_folders.size());
-    m_folders.push_back(Folder{parent, reference});
+    m_folders.push_back(Folder{parent, reference, static_cast<std::uint32_t>(name.size())});
     if (m_folders.size() * 2 > m_folderIndex.size()) {
         m_folderIndex.assign(m_folderIndex.size() * 2, 0);
         for (std::uint32_t f = 1; f < m_folders.size(); ++f) // the root is never looked up by name
@@ -131,11 +145,19 @@ bool FileList::addFolder(std::uint32_t parent, std::string_view name, std::uint3
 
 std::uint32_t FileList::lookUpFolder(std::string_view relative) const
 {
+    // Lookups come in listing order, most of them for the folder of the one before.
+    if (m_lastLookUp.has_value() && relative == *m_lastLookUp)
+        return m_lastLookUpFolder;
+    const std::string_view path = relative;
     std::uint32_t folder = RootFolder;
     while (!relative.empty() && folder != NoFolder) {
         const std::size_t slash = relative.find('/');
         folder = childFolder(folder, relative.substr(0, slash));
         relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    }
+    if (folder != NoFolder) { // a folder found stays; one not found may be added later
+        m_lastLookUp = std::string(path);
+        m_lastLookUpFolder = folder;
     }
     return folder;
 }
@@ -163,6 +185,8 @@ bool FileList::append(std::string_view relativePath, const Status &status)
 {
     if (m_folders.empty()) // moved from
         clear();
+    if (relativePath.find('\0') != std::string_view::npos) // no file system names one so
+        return false;
     const std::uint32_t folder = folderFor(parentOf(relativePath));
     if (folder == NoFolder || m_count >= NoFolder)
         return false;
@@ -196,7 +220,7 @@ void FileList::appendFolderPath(std::uint32_t folder, std::string &path) const
     // Measured first, then filled from the end: one allocation, however deep.
     std::size_t length = 0;
     for (std::uint32_t f = folder; f != RootFolder; f = m_folders[f].parent)
-        length += nameAt(m_folders[f].name).size() + 1;
+        length += m_folders[f].length + 1;
     if (length == 0)
         return;
     const std::size_t start = path.size();
@@ -204,9 +228,9 @@ void FileList::appendFolderPath(std::uint32_t folder, std::string &path) const
     std::size_t end = start + length;
     path[--end] = '/';
     for (std::uint32_t f = folder; f != RootFolder; f = m_folders[f].parent) {
-        const std::string_view name = nameAt(m_folders[f].name);
-        end -= name.size();
-        std::memcpy(path.data() + end, name.data(), name.size());
+        const Folder &row = m_folders[f];
+        end -= row.length;
+        std::memcpy(path.data() + end, nameData(row.name), row.length);
         if (end > start)
             path[--end] = '/';
     }
@@ -276,7 +300,7 @@ void FileList::buildIndex() const
         bool duplicate = false;
         while (m_index[slot] != 0) {
             const Record &other = record(m_index[slot] - 1);
-            if (other.folder == entry.folder && nameAt(other.name) == name) {
+            if (other.folder == entry.folder && nameIs(other.name, name)) {
                 duplicate = true; // the first equal entry is the one a lookup yields
                 break;
             }
@@ -289,7 +313,7 @@ void FileList::buildIndex() const
 
 qsizetype FileList::find(std::string_view relativePath) const
 {
-    if (m_count == 0 || m_folders.empty())
+    if (m_count == 0 || m_folders.empty() || relativePath.find('\0') != std::string_view::npos)
         return NotFound;
     const std::uint32_t folder = lookUpFolder(parentOf(relativePath));
     if (folder == NoFolder)
@@ -302,7 +326,7 @@ qsizetype FileList::find(std::string_view relativePath) const
          slot = slot + 1 == slotCount ? 0 : slot + 1) {
         const qsizetype candidate = m_index[slot] - 1;
         const Record &entry = record(candidate);
-        if (entry.folder == folder && nameAt(entry.name) == name)
+        if (entry.folder == folder && nameIs(entry.name, name))
             return candidate;
     }
     return NotFound;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,8 @@ public:
     // "path|time|size|attributes|"
     QString entryText(qsizetype i) const;
 
-    // The first entry with exactly this relative path, or NotFound. Hash lookups, one per component.
+    // The first entry with exactly this relative path, or NotFound. Hash lookups, one per component. Like
+    // every lookup it keeps notes in the list: not to be called from two threads at once.
     qsizetype find(std::string_view relativePath) const;
 
     // What the listing could not read. The list is then incomplete at and below each of these paths.
@@ -121,6 +123,7 @@ private:
     {
         std::uint32_t parent;
         std::uint32_t name;
+        std::uint32_t length; // of the name: paths are put together without measuring every folder's
     };
     static constexpr std::uint32_t RootFolder = 0;
     static constexpr std::uint32_t NoFolder = UINT32_MAX;
@@ -138,7 +141,9 @@ private:
     void shrinkTo(std::size_t count);
 
     bool storeName(std::string_view name, std::uint32_t &reference);
+    const char *nameData(std::uint32_t reference) const;
     std::string_view nameAt(std::uint32_t reference) const;
+    bool nameIs(std::uint32_t reference, std::string_view name) const;
     // The folder at this relative path (empty: the root), made when absent; NoFolder when it cannot be.
     std::uint32_t folderFor(std::string_view relativePath);
     std::uint32_t lookUpFolder(std::string_view relativePath) const;
@@ -162,6 +167,9 @@ private:
     // The folder of the last entry appended: a listing appends a folder's contents one after another.
     std::string m_lastFolderPath;
     std::uint32_t m_lastFolder = RootFolder;
+    // The folder of the last successful lookup: find() is asked in listing order.
+    mutable std::optional<std::string> m_lastLookUp;
+    mutable std::uint32_t m_lastLookUpFolder = RootFolder;
     // Open addressing over entries by (folder, name): entry index + 1, 0 for an empty slot; built at the
     // first lookup.
     mutable std::vector<std::uint32_t> m_index;
