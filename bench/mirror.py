@@ -25,6 +25,8 @@ TREES = {
     "20k files / 1 GB": (20_000, 1_000_000_000, 5),
     "200k small files": (200_000, 200_000_000, 5),
 }
+DROP_CACHES = "/proc/sys/vm/drop_caches"
+cold = False  # --cold: every timed run starts with an empty page cache
 MILLION_FILES = 980_392  # with one folder per 50 files: 1,000,000 entries
 PER_FOLDER = 50
 
@@ -35,6 +37,10 @@ def measure(command):
     GNU time reports the peak: a child forked from this Python process would inherit its resident size
     as a floor, while time's own is about a megabyte."""
     os.sync()  # earlier copies' dirty pages must not be written back during the timed run
+    if cold:
+        # As at a first backup of a tree nothing has read lately: every file comes from the disk.
+        with open(DROP_CACHES, "w") as f:
+            f.write("3\n")
     with tempfile.NamedTemporaryFile("r") as report:
         start = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
@@ -255,6 +261,9 @@ class Bench:
     def run(self):
         self.say("## Reading copies back (verifyaftercopy)" if self.args.verify_after_copy else "## Mirroring against rsync")
         self.say()
+        if cold:
+            self.say("Cold cache: the page cache is dropped before every timed run.")
+            self.say()
         self.say(f"{os.cpu_count()} cores; rsync: "
                  + subprocess.run(["rsync", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
         self.say()
@@ -300,7 +309,14 @@ def main():
     parser.add_argument("--million-only", action="store_true", help="only the 1,000,000-entry scaling run")
     parser.add_argument("--verify-after-copy", action="store_true",
                         help="only the first full mirror of the 20,000-file tree, verifyaftercopy off and on")
-    Bench(parser.parse_args()).run()
+    parser.add_argument("--cold", action="store_true",
+                        help="drop the page cache before every timed run (needs root)")
+    args = parser.parse_args()
+    if args.cold and not os.access(DROP_CACHES, os.W_OK):
+        sys.exit(f"--cold needs to write {DROP_CACHES} (run as root)")
+    global cold
+    cold = args.cold
+    Bench(args).run()
 
 
 if __name__ == "__main__":

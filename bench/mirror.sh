@@ -2,7 +2,7 @@
 # Mirroring benchmark: builds quillstow-run in release mode and times it side by side with
 # rsync -a --delete on the same generated trees (see mirror.py for what is measured).
 #
-#   bench/mirror.sh [--reps N] [--quick] [--skip-million | --million-only | --verify-after-copy]
+#   bench/mirror.sh [--reps N] [--quick] [--cold] [--skip-million | --million-only | --verify-after-copy]
 #
 # Generated trees live in bench/work and are deleted afterwards; the report is printed and kept in
 # bench/results.

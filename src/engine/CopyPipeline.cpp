@@ -42,6 +42,9 @@ CopyPipeline::~CopyPipeline()
 void CopyPipeline::submit(std::unique_ptr<CopySource> source, FolderHandle folder, std::string name,
                           bool targetMayExist)
 {
+    // The file waits its turn behind others: its reading from the disk can begin meanwhile, so a cold
+    // source has many reads in flight rather than one per helper.
+    (void)::posix_fadvise(source->fd(), 0, 0, POSIX_FADV_WILLNEED);
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
