@@ -1,12 +1,13 @@
 #pragma once
 
-// Copying one file without ever destroying the previous copy: the content goes into a temporary file in
-// the target's folder, which gets the source's permission bits and times (and, given an AttributeCopier,
-// its extended attributes, ACLs and owner) and is then renamed over the target. A new file, which replaces
-// nothing, is written at its name, its times set last. A source that changed while it was read fails the
-// copy. A cancelled or failed copy removes what it wrote and leaves the old target whole. Holes of a sparse source stay holes. A copy that replaces an earlier one reaches the disk before the rename,
-// so a crash leaves the old copy or the new one, never an empty file; flushing many such copies at once costs about
-// what flushing one does, so they can wait for their rename in a batch.
+// Copying one file without ever destroying the previous copy: the content goes into a temporary file in the
+// target's folder, which gets the source's permission bits and times (and, given an AttributeCopier, its
+// extended attributes, ACLs and owner) and is then renamed over the target. A new file, which replaces nothing,
+// is written at its name, its times set last. A source that changed while it was read fails the copy. A
+// cancelled or failed copy removes what it wrote and leaves the old target whole. Holes of a sparse source stay
+// holes. A copy that replaces an earlier one reaches the disk before the rename, so a crash leaves the old copy
+// or the new one, never an empty file; flushing many such copies at once costs about what flushing one does, so
+// they can wait for their rename in a batch.
 
 #include "engine/Sha256.h"
 #include "engine/TargetTree.h"

@@ -57,9 +57,8 @@ void FileList::clear()
     m_folders.assign(1, Folder{NoFolder, 0, 0});
     m_folders.shrink_to_fit();
     m_folderIndex.assign(16, 0);
-    m_lastFolderPath.clear();
-    m_lastFolder = RootFolder;
-    m_lastLookUp.reset();
+    m_lastLookUp.clear(); // the root's path: always true
+    m_lastLookUpFolder = RootFolder;
     m_index.clear();
     m_index.shrink_to_fit();
     m_problems.clear();
@@ -146,7 +145,7 @@ bool FileList::addFolder(std::uint32_t parent, std::string_view name, std::uint3
 std::uint32_t FileList::lookUpFolder(std::string_view relative) const
 {
     // Lookups come in listing order, most of them for the folder of the one before.
-    if (m_lastLookUp.has_value() && relative == *m_lastLookUp)
+    if (relative == m_lastLookUp)
         return m_lastLookUpFolder;
     const std::string_view path = relative;
     std::uint32_t folder = RootFolder;
@@ -156,7 +155,7 @@ std::uint32_t FileList::lookUpFolder(std::string_view relative) const
         relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
     }
     if (folder != NoFolder) { // a folder found stays; one not found may be added later
-        m_lastLookUp = std::string(path);
+        m_lastLookUp.assign(path);
         m_lastLookUpFolder = folder;
     }
     return folder;
@@ -164,8 +163,9 @@ std::uint32_t FileList::lookUpFolder(std::string_view relative) const
 
 std::uint32_t FileList::folderFor(std::string_view relative)
 {
-    if (relative == m_lastFolderPath)
-        return m_lastFolder;
+    // Most entries lie in a folder already known: the one before's, as a listing appends.
+    if (const std::uint32_t known = lookUpFolder(relative); known != NoFolder)
+        return known;
     std::uint32_t folder = RootFolder;
     for (std::string_view rest = relative; !rest.empty();) {
         const std::size_t slash = rest.find('/');
@@ -176,8 +176,8 @@ std::uint32_t FileList::folderFor(std::string_view relative)
         folder = child;
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
-    m_lastFolderPath.assign(relative);
-    m_lastFolder = folder;
+    m_lastLookUp.assign(relative);
+    m_lastLookUpFolder = folder;
     return folder;
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,11 +163,9 @@ private:
     std::vector<Folder> m_folders;
     // Open addressing over folders by (parent, name): folder + 1, 0 for an empty slot.
     std::vector<std::uint32_t> m_folderIndex;
-    // The folder of the last entry appended: a listing appends a folder's contents one after another.
-    std::string m_lastFolderPath;
-    std::uint32_t m_lastFolder = RootFolder;
-    // The folder of the last successful lookup: find() is asked in listing order.
-    mutable std::optional<std::string> m_lastLookUp;
+    // The folder of the last successful lookup or one just made: entries are appended and asked for in
+    // listing order.
+    mutable std::string m_lastLookUp;
     mutable std::uint32_t m_lastLookUpFolder = RootFolder;
     // Open addressing over entries by (folder, name): entry index + 1, 0 for an empty slot; built at the
     // first lookup.
