@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int TickMs = 1000;
-// How soon an idle watcher notices Ctrl-C or SIGTERM.
-constexpr int InterruptPollMs = 100;
 
 // What identifies one version of the settings file on disk.
 struct FileStamp
@@ -58,11 +56,11 @@ public:
         QTimer ticker;
         ticker.setInterval(TickMs);
         QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] { tick(); });
-        QTimer interruptPoll;
-        interruptPoll.setInterval(InterruptPollMs);
-        QObject::connect(&interruptPoll, &QTimer::timeout, &interruptPoll, [this] { quitWhenInterrupted(); });
+        // Ctrl-C or SIGTERM ends an idle watcher at once; during a run it aborts the run, and the tick that
+        // ran it quits afterwards.
+        InterruptNotifier interrupts;
+        QObject::connect(&interrupts, &InterruptNotifier::interrupted, &interrupts, [this] { quitWhenInterrupted(); });
         ticker.start();
-        interruptPoll.start();
         QCoreApplication::exec();
         m_terminal.finish();
         return RunnerExit::Done;
