@@ -8,7 +8,7 @@
 // every line also drops the oldest. On a machine shared with other work the CPU time is the steadier
 // figure.
 
-#include "widgets/Kel_ScrollList.h"
+#include "widgets/ScrollList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

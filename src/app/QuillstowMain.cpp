@@ -1,12 +1,12 @@
 // quillstow: the resident desktop program.
 
 #include "app/DisplayProbe.h"
-#include "components/ActivationSocket.h"
-#include "components/Clock.h"
-#include "components/Kel_processlimit.h"
-#include "components/ProcessSignals.h"
+#include "platform/ActivationSocket.h"
+#include "platform/Clock.h"
+#include "platform/SingleInstanceLock.h"
+#include "platform/ProcessSignals.h"
 #include "settings/DataFolder.h"
-#include "widgets/Kel_base.h"
+#include "widgets/WidgetBases.h"
 #include "windows/DesktopProgram.h"
 #include "windows/MessageBoxHost.h"
 #include "windows/WindowServices.h"

@@ -1,7 +1,7 @@
 #include "app/RunnerStatus.h"
 
 #include "app/Runner.h"
-#include "components/VisibleText.h"
+#include "platform/VisibleText.h"
 #include "settings/BackupItems.h"
 #include "settings/ItemHealth.h"
 #include "settings/ItemStateFile.h"

@@ -1,6 +1,6 @@
 #include "app/RunnerTerminal.h"
 
-#include "components/ProcessSignals.h"
+#include "platform/ProcessSignals.h"
 #include "engine/ChangesPreview.h"
 #include "engine/RunState.h"
 

@@ -1,8 +1,8 @@
 #include "app/RunnerUpdate.h"
 
 #include "app/TerminalMessageHost.h"
-#include "components/Kel_processlimit.h"
-#include "components/ShellWord.h"
+#include "platform/SingleInstanceLock.h"
+#include "platform/ShellWord.h"
 #include "settings/DataFolder.h"
 #include "update/UpdateFlow.h"
 #include "update/UpdateHost.h"

@@ -4,7 +4,7 @@
 // messages: a message is printed; a confirmation is answered Yes by --yes, asked when standard input is a
 // terminal, and answered No when there is nobody to ask, the answer that changes nothing.
 
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 
 #include <QString>
 

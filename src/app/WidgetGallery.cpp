@@ -1,12 +1,12 @@
 // A gallery of the painted components in the settings the program's windows give them, for looking
 // at them on a real display. With --screenshot FILE it saves its window as an image and quits.
 
-#include "widgets/Kel_checkbox.h"
-#include "widgets/Kel_gradient.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_memo.h"
-#include "widgets/Kel_progressbar.h"
+#include "widgets/CheckBox.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/Memo.h"
+#include "widgets/ProgressBar.h"
 #include "windows/WindowLooks.h"
 
 #include <QApplication>

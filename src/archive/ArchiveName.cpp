@@ -1,8 +1,8 @@
 #include "archive/ArchiveName.h"
 
-#include "components/Conventions.h"
-#include "components/Kel_files.h"
-#include "engine/u_utils.h"
+#include "platform/Conventions.h"
+#include "platform/FileRoutines.h"
+#include "engine/EngineRoutines.h"
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 

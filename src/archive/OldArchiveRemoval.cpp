@@ -3,8 +3,8 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveName.h"
 #include "archive/ZipArchiveFile.h"
-#include "components/Clock.h"
-#include "components/Conventions.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
 #include "log/ActivityLog.h"
 #include "settings/SettingsModel.h"
 

@@ -1,6 +1,6 @@
 #include "engine/Attic.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "engine/FileCopy.h"
 #include "engine/NativePaths.h"
 #include "engine/RunContext.h"

@@ -4,7 +4,7 @@
 // live settings model, reports through the activity log and the host, and keeps its flags in a RunState
 // that whoever hosts it owns.
 
-#include "components/FolderIdentity.h"
+#include "platform/FolderIdentity.h"
 #include "settings/ItemRunState.h"
 
 #include <QByteArray>

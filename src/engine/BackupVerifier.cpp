@@ -1,9 +1,9 @@
 #include "engine/BackupVerifier.h"
 
-#include "components/Clock.h"
-#include "components/FileDescriptor.h"
-#include "components/Kel_files.h"
-#include "components/VisibleText.h"
+#include "platform/Clock.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileRoutines.h"
+#include "platform/VisibleText.h"
 #include "engine/Attic.h"
 #include "engine/BuildFileList.h"
 #include "engine/ChangeDetection.h"

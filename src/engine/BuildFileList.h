@@ -2,7 +2,7 @@
 
 // Lists a folder tree into a FileList.
 
-#include "components/FolderIdentity.h"
+#include "platform/FolderIdentity.h"
 
 #include <QString>
 

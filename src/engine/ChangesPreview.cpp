@@ -1,6 +1,6 @@
 #include "engine/ChangesPreview.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 
 #include <QHash>
 

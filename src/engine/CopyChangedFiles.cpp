@@ -1,8 +1,8 @@
 #include "engine/CopyChangedFiles.h"
 
-#include "components/Conventions.h"
-#include "components/Kel_files.h"
-#include "components/VisibleText.h"
+#include "platform/Conventions.h"
+#include "platform/FileRoutines.h"
+#include "platform/VisibleText.h"
 #include "engine/Attic.h"
 #include "engine/AttributeCopier.h"
 #include "engine/ChangeDetection.h"

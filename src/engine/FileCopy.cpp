@@ -1,6 +1,6 @@
 #include "engine/FileCopy.h"
 
-#include "components/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "engine/AttributeCopier.h"
 #include "engine/Sha256.h"
 

@@ -1,7 +1,7 @@
 #include "engine/FileList.h"
 
-#include "components/Conventions.h"
-#include "components/Kel_files.h"
+#include "platform/Conventions.h"
+#include "platform/FileRoutines.h"
 #include "engine/NativePaths.h"
 #include "engine/TargetTree.h"
 

@@ -1,7 +1,7 @@
 #include "engine/ItemBackupFolder.h"
 
-#include "components/Kel_files.h"
-#include "engine/u_utils.h"
+#include "platform/FileRoutines.h"
+#include "engine/EngineRoutines.h"
 #include "settings/ItemFolders.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "engine/RunEndLine.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "engine/SchedulerTick.h"
 
-#include "components/Conventions.h"
-#include "components/ListBoxLines.h"
-#include "components/VisibleText.h"
+#include "platform/Conventions.h"
+#include "widgetmodels/ListBoxLines.h"
+#include "platform/VisibleText.h"
 #include "engine/RunState.h"
 #include "settings/ItemHealth.h"
 #include "settings/ItemStateFile.h"

@@ -1,10 +1,10 @@
 #include "engine/SourceFilter.h"
 
-#include "components/Kel_files.h"
-#include "components/ListBoxLines.h"
+#include "platform/FileRoutines.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "engine/FileList.h"
 #include "engine/RunContext.h"
-#include "engine/u_utils.h"
+#include "engine/EngineRoutines.h"
 #include "settings/SettingsModel.h"
 
 #include <vector>

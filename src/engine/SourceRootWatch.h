@@ -3,7 +3,7 @@
 // The source folder as a run found it at its start: a disk unmounted, or a root swapped for a link or
 // another folder, while the run goes on must not pass for the source.
 
-#include "components/FolderIdentity.h"
+#include "platform/FolderIdentity.h"
 
 #include <QByteArray>
 #include <QString>

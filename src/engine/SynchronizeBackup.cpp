@@ -1,7 +1,7 @@
 #include "engine/SynchronizeBackup.h"
 
-#include "components/Kel_files.h"
-#include "components/VisibleText.h"
+#include "platform/FileRoutines.h"
+#include "platform/VisibleText.h"
 #include "engine/Attic.h"
 #include "engine/CaseInsensitiveNames.h"
 #include "engine/ChangeDetection.h"

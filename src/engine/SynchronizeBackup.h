@@ -5,7 +5,7 @@
 // after the new and changed files are in place, so that a file is always in the backup in one form or
 // the other.
 
-#include "components/FolderIdentity.h"
+#include "platform/FolderIdentity.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "engine/TargetTree.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "engine/TimeGranularity.h"
 
 #include <QFile>

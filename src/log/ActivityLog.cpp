@@ -1,10 +1,10 @@
 #include "log/ActivityLog.h"
 
-#include "components/Clock.h"
-#include "components/Conventions.h"
-#include "components/Kel_files.h"
-#include "components/PrivateFile.h"
-#include "components/VisibleText.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
+#include "platform/FileRoutines.h"
+#include "platform/PrivateFile.h"
+#include "platform/VisibleText.h"
 #include "settings/SettingsModel.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "log/LogFileActions.h"
 
-#include "components/Kel_files.h"
-#include "components/MessageHost.h"
+#include "platform/FileRoutines.h"
+#include "platform/MessageHost.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "restore/BackupTreeModel.h"
 
-#include "components/Kel_files.h"
-#include "components/VisibleText.h"
+#include "platform/FileRoutines.h"
+#include "platform/VisibleText.h"
 #include "engine/NativePaths.h"
 #include "restore/BackupPlace.h"
 #include "restore/RestoreMoment.h"

@@ -1,7 +1,7 @@
 #include "restore/RestorePlan.h"
 
 #include "archive/ZipArchiveReader.h"
-#include "components/VisibleText.h"
+#include "platform/VisibleText.h"
 #include "engine/Attic.h"
 #include "engine/BuildFileList.h"
 #include "engine/FileList.h"

@@ -1,9 +1,9 @@
 #include "restore/RestoreRun.h"
 
 #include "archive/ZipArchiveReader.h"
-#include "components/FileDescriptor.h"
-#include "components/FolderIdentity.h"
-#include "components/VisibleText.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FolderIdentity.h"
+#include "platform/VisibleText.h"
 #include "engine/AttributeCopier.h"
 #include "engine/FileCopy.h"
 #include "engine/NativePaths.h"

@@ -5,7 +5,7 @@
 // of the selected row). The editor window shows the fields and calls these; questions and error
 // messages go through the MessageHost.
 
-#include "components/ListBoxLines.h"
+#include "widgetmodels/ListBoxLines.h"
 
 #include <QLocale>
 #include <QString>

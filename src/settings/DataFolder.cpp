@@ -1,8 +1,8 @@
 #include "settings/DataFolder.h"
 
-#include "components/Kel_files.h"
-#include "components/Kel_processlimit.h"
-#include "components/XdgFolders.h"
+#include "platform/FileRoutines.h"
+#include "platform/SingleInstanceLock.h"
+#include "platform/XdgFolders.h"
 #include "settings/DataFolderTrust.h"
 
 #include <QCoreApplication>

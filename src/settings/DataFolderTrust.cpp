@@ -1,6 +1,6 @@
 #include "settings/DataFolderTrust.h"
 
-#include "components/ShellWord.h"
+#include "platform/ShellWord.h"
 
 #include <QFile>
 

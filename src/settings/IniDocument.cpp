@@ -1,6 +1,6 @@
 #include "settings/IniDocument.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 
 #include <limits>
 

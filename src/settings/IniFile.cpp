@@ -1,7 +1,7 @@
 #include "settings/IniFile.h"
 
-#include "components/PrivateFile.h"
-#include "components/TextEncoding.h"
+#include "platform/PrivateFile.h"
+#include "platform/TextEncoding.h"
 
 #include <QFileInfo>
 

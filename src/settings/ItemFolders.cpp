@@ -1,8 +1,8 @@
 #include "settings/ItemFolders.h"
 
-#include "components/FolderIdentity.h"
-#include "components/Kel_files.h"
-#include "components/ListBoxLines.h"
+#include "platform/FolderIdentity.h"
+#include "platform/FileRoutines.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "settings/SettingsModel.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "settings/ItemHealth.h"
 
-#include "components/Conventions.h"
-#include "components/ListBoxLines.h"
-#include "components/VisibleText.h"
+#include "platform/Conventions.h"
+#include "widgetmodels/ListBoxLines.h"
+#include "platform/VisibleText.h"
 #include "settings/BackupItems.h"
 #include "settings/ItemStateFile.h"
 

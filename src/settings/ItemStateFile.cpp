@@ -1,7 +1,7 @@
 #include "settings/ItemStateFile.h"
 
-#include "components/Conventions.h"
-#include "components/ListBoxLines.h"
+#include "platform/Conventions.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "settings/BackupItems.h"
 #include "settings/IniFile.h"
 

@@ -1,6 +1,6 @@
 #include "settings/ItemText.h"
 
-#include "components/ListBoxLines.h"
+#include "widgetmodels/ListBoxLines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "settings/SettingsModel.h"
 
-#include "components/Kel_registry.h"
-#include "components/u_fast_copy.h"
+#include "platform/LoginStartEntry.h"
+#include "platform/ProcessPriority.h"
 #include "settings/IniFile.h"
 #include "settings/ItemText.h"
 #include "settings/SettingsOptionKeys.h"

@@ -4,7 +4,7 @@
 // The settings window's controls write into this model at once; "Apply Settings" saves it.
 // The engine, the log and the scheduler read it live.
 
-#include "components/ListBoxLines.h"
+#include "widgetmodels/ListBoxLines.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "settings/SettingsOptionKeys.h"
 
-#include "components/Kel_edit_rules.h"
+#include "widgetmodels/EditRules.h"
 #include "settings/IniDocument.h"
 
 #include <algorithm>

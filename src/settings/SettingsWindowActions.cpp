@@ -1,7 +1,7 @@
 #include "settings/SettingsWindowActions.h"
 
-#include "components/Kel_registry.h"
-#include "components/ListBoxLines.h"
+#include "platform/LoginStartEntry.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "settings/SettingsModel.h"
 
 QString browseStartFolder(const QString &fieldText, const QString &dataFolder)

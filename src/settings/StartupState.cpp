@@ -1,6 +1,6 @@
 #include "settings/StartupState.h"
 
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "settings/IniFile.h"
 
 #include <QFileInfo>

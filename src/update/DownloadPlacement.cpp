@@ -1,6 +1,6 @@
 #include "update/DownloadPlacement.h"
 
-#include "components/Kel_filestream.h"
+#include "platform/FileStream.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "update/InternetUpdateSettings.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "settings/IniFile.h"
 
 #include <utility>

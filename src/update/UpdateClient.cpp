@@ -1,9 +1,9 @@
 #include "update/UpdateClient.h"
 
-#include "components/Conventions.h"
-#include "components/Kel_files.h"
-#include "components/Kel_filestream.h"
-#include "components/VisibleText.h"
+#include "platform/Conventions.h"
+#include "platform/FileRoutines.h"
+#include "platform/FileStream.h"
+#include "platform/VisibleText.h"
 #include "update/DownloadPlacement.h"
 #include "update/UpdateHost.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "update/DownloadPlacement.h"
 #include "update/UpdateConnection.h"
 

@@ -1,7 +1,7 @@
 #include "update/UpdateFlow.h"
 
-#include "components/Kel_files.h"
-#include "components/VisibleText.h"
+#include "platform/FileRoutines.h"
+#include "platform/VisibleText.h"
 #include "update/InstallerSignature.h"
 #include "update/UpdateHost.h"
 

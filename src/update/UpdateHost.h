@@ -3,7 +3,7 @@
 // What the update client and its flow report to: the update window (its log memo, progress bar and
 // message boxes) or the command-line runner (the terminal). Everything but the log line is optional.
 
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 
 #include <QString>
 

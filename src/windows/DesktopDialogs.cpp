@@ -1,4 +1,4 @@
-#include "widgets/Kel_files_gui.h"
+#include "widgets/DesktopFileActions.h"
 #include "windows/DesktopOpener.h"
 #include "windows/FolderChooser.h"
 

@@ -1,6 +1,6 @@
 #include "windows/DesktopNotices.h"
 
-#include "widgets/Kel_trayicon.h"
+#include "widgets/TrayIcon.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

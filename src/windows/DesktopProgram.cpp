@@ -1,15 +1,15 @@
 #include "windows/DesktopProgram.h"
 
-#include "components/ActivationSocket.h"
+#include "platform/ActivationSocket.h"
 #include "settings/StartupState.h"
-#include "widgets/Kel_listbox.h"
-#include "windows/TF_Update.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_changes.h"
-#include "windows/Tf_restore.h"
-#include "windows/Tf_select_backup.h"
-#include "windows/Tf_settings.h"
-#include "windows/Tfabout.h"
+#include "widgets/ListBox.h"
+#include "windows/UpdateWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/ChangesWindow.h"
+#include "windows/RestoreWindow.h"
+#include "windows/SelectBackupWindow.h"
+#include "windows/SettingsWindow.h"
+#include "windows/AboutWindow.h"
 
 DesktopProgram::DesktopProgram(const DataLocation &location, Clock &clock, WindowServices services,
                                std::function<void()> quit)

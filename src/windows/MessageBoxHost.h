@@ -4,7 +4,7 @@
 // and No. Texts often hold paths, item names or change notes from outside, so a box shows its text as
 // plain text, never as rich text, and with its line ends made uniform.
 
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "windows/SettingsOptionBindings.h"
 
-#include "components/Kel_edit_rules.h"
+#include "widgetmodels/EditRules.h"
 #include "settings/SettingsOptionKeys.h"
-#include "widgets/Kel_checkbox.h"
-#include "widgets/Kel_edit.h"
+#include "widgets/CheckBox.h"
+#include "widgets/NumericEdit.h"
 
 #include <cstdint>
 

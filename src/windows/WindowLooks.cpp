@@ -1,10 +1,10 @@
 #include "windows/WindowLooks.h"
 
-#include "widgets/Kel_checkbox.h"
-#include "widgets/Kel_gradient.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_progressbar.h"
+#include "widgets/CheckBox.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/ProgressBar.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

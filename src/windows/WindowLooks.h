@@ -3,7 +3,7 @@
 // The looks the program's windows give the painted components: one factory per kind of control, so the
 // windows and the widget gallery build them the same way.
 
-#include "widgets/Kel_graphics.h"
+#include "widgets/Drawing.h"
 
 #include <QPoint>
 #include <QRect>

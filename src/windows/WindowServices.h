@@ -3,7 +3,7 @@
 // What every window asks of the desktop: message boxes, a folder chooser, an opener for addresses and
 // folders. The program passes the real ones; tests pass doubles, so no test opens a real dialog.
 
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 #include "windows/DesktopOpener.h"
 #include "windows/FolderChooser.h"
 #include "windows/MessageBoxHost.h"

@@ -1,7 +1,7 @@
 // quillstow as a real process under xvfb-run, with its own HOME and XDG folders.
 
-#include "components/Conventions.h"
-#include "components/Kel_registry.h"
+#include "platform/Conventions.h"
+#include "platform/LoginStartEntry.h"
 #include "settings/IniFile.h"
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"

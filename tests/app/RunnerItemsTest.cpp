@@ -3,9 +3,9 @@
 
 #include "RunnerFixture.h"
 
-#include "components/Clock.h"
-#include "components/Conventions.h"
-#include "components/Kel_processlimit.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
+#include "platform/SingleInstanceLock.h"
 #include "settings/BackupItems.h"
 #include "settings/DataFolder.h"
 

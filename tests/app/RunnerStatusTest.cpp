@@ -2,8 +2,8 @@
 
 #include "RunnerFixture.h"
 
-#include "components/Clock.h"
-#include "components/Conventions.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
 #include "settings/ItemStateFile.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "RunnerFixture.h"
 
-#include "components/Kel_processlimit.h"
+#include "platform/SingleInstanceLock.h"
 #include "settings/DataFolder.h"
 
 #include <gtest/gtest.h>

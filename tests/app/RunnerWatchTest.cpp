@@ -2,8 +2,8 @@
 // file, holds the single-instance lock, and ends cleanly on SIGTERM, also in the middle of a copy.
 
 #include "RunnerFixture.h"
-#include "components/Clock.h"
-#include "components/Conventions.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
 #include "settings/ItemStateFile.h"
 
 #include <QDeadlineTimer>

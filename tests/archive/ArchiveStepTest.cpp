@@ -3,7 +3,7 @@
 #include "support/ChildProcess.h"
 
 #include "archive/BackupArchiver.h"
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "settings/ItemFolders.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "support/TempDir.h"
 
 #include "archive/BackupArchiver.h"
-#include "components/Clock.h"
-#include "components/Kel_files.h"
+#include "platform/Clock.h"
+#include "platform/FileRoutines.h"
 #include "engine/RunState.h"
 #include "settings/SettingsModel.h"
 

@@ -5,7 +5,7 @@
 
 #include "archive/ArchiveName.h"
 #include "archive/OldArchiveRemoval.h"
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "settings/SettingsModel.h"
 
 #include <QDir>

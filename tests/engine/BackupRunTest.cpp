@@ -1,6 +1,6 @@
 // A whole backup run of one item, and the run over all items.
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "engine/ArchiveSteps.h"
 #include "engine/SourceFilter.h"
 

@@ -1,6 +1,6 @@
 // Change detection and the copy step: what is copied, the log lines, abort, pause and vanished files.
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "engine/BuildFileList.h"
 #include "engine/CopyChangedFiles.h"
 #include "engine/FileCopy.h"

@@ -2,7 +2,7 @@
 // could not be read or a disk is missing, write or delete outside the backup through a link, or let two
 // items' trees mix.
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"

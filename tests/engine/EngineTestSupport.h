@@ -3,7 +3,7 @@
 // Shared pieces of the engine tests: a run host that records what the run shows and asks, a log sink
 // that keeps the messages, and a fixture with a real source and target folder.
 
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "engine/BackupEngine.h"
 #include "engine/ChangesPreview.h"
 #include "engine/FileList.h"

@@ -3,7 +3,7 @@
 #include "engine/FileList.h"
 #include "engine/BuildFileList.h"
 #include "engine/FileCopy.h"
-#include "engine/u_utils.h"
+#include "engine/EngineRoutines.h"
 #include "support/TempDir.h"
 
 #include "EngineTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "settings/ItemStateFile.h"
 
 #include <QDir>

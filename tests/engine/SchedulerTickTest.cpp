@@ -1,6 +1,6 @@
 #include "engine/SchedulerTick.h"
-#include "components/Conventions.h"
-#include "components/ListBoxLines.h"
+#include "platform/Conventions.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "engine/RunState.h"
 #include "settings/ItemStateFile.h"
 #include "support/QStringPrinter.h"

@@ -1,7 +1,7 @@
 // A run backs up the source it started with, all of it and nothing else: not a folder swapped in while it
 // runs, not the backup itself reached through a link, not one of two names the backup cannot tell apart.
 
-#include "components/FolderIdentity.h"
+#include "platform/FolderIdentity.h"
 #include "engine/CaseInsensitiveNames.h"
 #include "support/ExfatImage.h"
 

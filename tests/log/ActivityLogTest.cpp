@@ -1,5 +1,5 @@
 #include "log/ActivityLog.h"
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "settings/SettingsModel.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"

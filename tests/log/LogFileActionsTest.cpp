@@ -1,5 +1,5 @@
 #include "log/LogFileActions.h"
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 #include "support/TempDir.h"
 
 #include <QDir>

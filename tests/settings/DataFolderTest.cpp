@@ -1,5 +1,5 @@
 #include "settings/DataFolder.h"
-#include "components/Kel_processlimit.h"
+#include "platform/SingleInstanceLock.h"
 #include "support/TempDir.h"
 
 #include <QFile>

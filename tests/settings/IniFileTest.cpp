@@ -1,5 +1,5 @@
 #include "settings/IniFile.h"
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 
 #include "settings/ItemFolders.h"
 
-#include "components/ListBoxLines.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "settings/SettingsModel.h"
 #include "support/ChildProcess.h"
 #include "support/ExfatImage.h"

@@ -1,8 +1,8 @@
 #include "settings/ItemStateFile.h"
 
-#include "components/Clock.h"
-#include "components/Conventions.h"
-#include "components/ListBoxLines.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
+#include "widgetmodels/ListBoxLines.h"
 #include "support/TempDir.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings/SettingsModel.h"
-#include "components/Conventions.h"
-#include "components/Kel_registry.h"
+#include "platform/Conventions.h"
+#include "platform/LoginStartEntry.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsOptionKeys.h"
 

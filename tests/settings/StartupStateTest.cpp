@@ -1,7 +1,7 @@
 #include "settings/StartupState.h"
-#include "components/Clock.h"
-#include "components/Conventions.h"
-#include "components/u_fast_copy.h"
+#include "platform/Clock.h"
+#include "platform/Conventions.h"
+#include "platform/ProcessPriority.h"
 #include "settings/WelcomeText.h"
 #include "support/TempDir.h"
 

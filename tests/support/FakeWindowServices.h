@@ -3,7 +3,7 @@
 // Doubles of the desktop services a window uses: they record what a window asks and answer as the test
 // says, so no test opens a real dialog, folder chooser or web browser.
 
-#include "components/MessageHost.h"
+#include "platform/MessageHost.h"
 #include "windows/DesktopOpener.h"
 #include "windows/FolderChooser.h"
 #include "windows/WindowServices.h"

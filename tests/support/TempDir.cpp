@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/RunnerUpdate.h"
 
-#include "components/Kel_processlimit.h"
+#include "platform/SingleInstanceLock.h"
 #include "settings/DataFolder.h"
 
 #include "QtPrinters.h"

@@ -2,8 +2,8 @@
 
 #include "QtPrinters.h"
 #include "RecordingHost.h"
-#include "components/Kel_files.h"
-#include "components/Kel_filestream.h"
+#include "platform/FileRoutines.h"
+#include "platform/FileStream.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
 

@@ -4,7 +4,7 @@
 #include "RecordingHost.h"
 #include "ScopedEnvironment.h"
 #include "TestSigning.h"
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "support/ControlCharacters.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"

@@ -3,7 +3,7 @@
 // Shared pieces of the painted-component tests: rendering into an image and reading pixels back,
 // a fixed desktop palette, and a counter of paint events.
 
-#include "widgets/Kel_graphics_colors.h"
+#include "widgets/Colors.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -3,11 +3,11 @@ quillstow_add_test(test_listwidgets
     SOURCES
         ${CMAKE_SOURCE_DIR}/tests/support/QStringPrinter.h
         ${CMAKE_CURRENT_LIST_DIR}/PaintedTestSupport.h
-        ${CMAKE_CURRENT_LIST_DIR}/KelListboxTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelEditTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelScrollListTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelLanguageTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelTrayiconTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ListBoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NumericEditTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ScrollListTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WindowTranslatorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WarningBadgeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ToolTipTextTest.cpp
     GUI

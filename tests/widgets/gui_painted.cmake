@@ -2,14 +2,14 @@
 quillstow_add_test(painted_components_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/PaintedTestSupport.h
-        ${CMAKE_CURRENT_LIST_DIR}/KelBaseTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelGraphicsTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelSettingsTextTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelProgressbarTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelGrbuttonTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelCheckboxTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelLabelTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelGradientTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KelMemoTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WidgetBasesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DrawingTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LookTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgressBarTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GradientButtonTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CheckBoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LabelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GradientPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MemoTest.cpp
     GUI
     LIBS Qt6::Test)

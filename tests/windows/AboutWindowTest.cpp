@@ -3,13 +3,13 @@
 
 #include "UpdateWindowFixture.h"
 
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_memo.h"
-#include "widgets/Kel_progressbar.h"
-#include "windows/TF_Update.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tfabout.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/Memo.h"
+#include "widgets/ProgressBar.h"
+#include "windows/UpdateWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/AboutWindow.h"
 
 #include <QTest>
 

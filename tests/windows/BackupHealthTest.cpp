@@ -4,16 +4,16 @@
 
 #include "DesktopFixture.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "settings/ItemStateFile.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_listbox.h"
-#include "widgets/Kel_trayicon.h"
+#include "widgets/Label.h"
+#include "widgets/ListBox.h"
+#include "widgets/TrayIcon.h"
 #include "widgets/WarningBadge.h"
 #include "windows/DesktopNotices.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_select_backup.h"
-#include "windows/Tf_settings.h"
+#include "windows/MainWindow.h"
+#include "windows/SelectBackupWindow.h"
+#include "windows/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "DesktopFixture.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "settings/ItemFolders.h"
-#include "widgets/Kel_ScrollList.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "windows/TfQuillstow.h"
+#include "widgets/ScrollList.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "windows/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // The desktop program in-process on the offscreen platform: a real data folder, source and target trees,
 // a clock that stands still, recording desktop services, and a quit that is only counted.
 
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 #include "support/FakeWindowServices.h"

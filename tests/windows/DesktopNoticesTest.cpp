@@ -3,7 +3,7 @@
 
 #include "windows/DesktopNotices.h"
 #include "support/QStringPrinter.h"
-#include "widgets/Kel_trayicon.h"
+#include "widgets/TrayIcon.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 #include "DesktopFixture.h"
 
-#include "components/ActivationSocket.h"
+#include "platform/ActivationSocket.h"
 #include "settings/WelcomeText.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_select_backup.h"
+#include "windows/MainWindow.h"
+#include "windows/SelectBackupWindow.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "DesktopFixture.h"
 
 #include "settings/IniFile.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_select_backup.h"
+#include "windows/MainWindow.h"
+#include "windows/SelectBackupWindow.h"
 #include "windows/WindowGeometryKeeper.h"
 
 #include <QFileInfo>

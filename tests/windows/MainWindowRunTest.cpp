@@ -1,13 +1,13 @@
 #include "DesktopFixture.h"
 
-#include "widgets/Kel_ScrollList.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_progressbar.h"
-#include "widgets/Kel_trayicon.h"
+#include "widgets/ScrollList.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/TrayIcon.h"
 #include "windows/DesktopNotices.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_settings.h"
+#include "windows/MainWindow.h"
+#include "windows/SettingsWindow.h"
 #include "windows/WindowLooks.h"
 
 #include <QAction>

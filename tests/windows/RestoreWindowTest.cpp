@@ -6,9 +6,9 @@
 #include "engine/RunState.h"
 #include "restore/BackupTreeModel.h"
 #include "settings/ItemFolders.h"
-#include "widgets/Kel_progressbar.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_restore.h"
+#include "widgets/ProgressBar.h"
+#include "windows/MainWindow.h"
+#include "windows/RestoreWindow.h"
 
 #include <QAction>
 #include <QComboBox>

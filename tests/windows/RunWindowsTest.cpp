@@ -1,16 +1,16 @@
 #include "DesktopFixture.h"
 
-#include "components/Kel_files.h"
+#include "platform/FileRoutines.h"
 #include "engine/ChangesPreview.h"
-#include "widgets/Kel_ScrollList.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_listbox.h"
-#include "widgets/Kel_memo.h"
-#include "widgets/Kel_progressbar.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_changes.h"
-#include "windows/Tf_select_backup.h"
+#include "widgets/ScrollList.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/ListBox.h"
+#include "widgets/Memo.h"
+#include "widgets/ProgressBar.h"
+#include "windows/MainWindow.h"
+#include "windows/ChangesWindow.h"
+#include "windows/SelectBackupWindow.h"
 
 #include <QDir>
 #include <QFile>

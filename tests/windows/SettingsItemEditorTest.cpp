@@ -3,11 +3,11 @@
 
 #include "SettingsWindowFixture.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "settings/BackupItems.h"
-#include "widgets/Kel_edit.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_listbox.h"
+#include "widgets/NumericEdit.h"
+#include "widgets/GradientButton.h"
+#include "widgets/ListBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 #include "SettingsWindowFixture.h"
 
 #include "settings/IniFile.h"
-#include "widgets/Kel_listbox.h"
-#include "widgets/Kel_memo.h"
+#include "widgets/ListBox.h"
+#include "widgets/Memo.h"
 #include "windows/WindowGeometryKeeper.h"
 
 #include <QAction>

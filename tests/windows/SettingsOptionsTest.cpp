@@ -8,9 +8,9 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsOptionKeys.h"
 #include "settings/SettingsWindowActions.h"
-#include "widgets/Kel_checkbox.h"
-#include "widgets/Kel_edit.h"
-#include "widgets/Kel_listbox.h"
+#include "widgets/CheckBox.h"
+#include "widgets/NumericEdit.h"
+#include "widgets/ListBox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,13 +5,13 @@
 #include "DesktopFixture.h"
 #include "WidgetDriver.h"
 
-#include "components/Conventions.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_listbox.h"
-#include "widgets/Kel_trayicon.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_select_backup.h"
-#include "windows/Tf_settings.h"
+#include "platform/Conventions.h"
+#include "widgets/GradientButton.h"
+#include "widgets/ListBox.h"
+#include "widgets/TrayIcon.h"
+#include "windows/MainWindow.h"
+#include "windows/SelectBackupWindow.h"
+#include "windows/SettingsWindow.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -3,8 +3,8 @@
 
 #include "SettingsWindowFixture.h"
 
-#include "components/Kel_registry.h"
-#include "widgets/Kel_checkbox.h"
+#include "platform/LoginStartEntry.h"
+#include "widgets/CheckBox.h"
 
 #include <QCoreApplication>
 #include <QFile>

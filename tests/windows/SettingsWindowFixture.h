@@ -4,13 +4,13 @@
 // settings model, a clock that stands still and recording desktop services. openWindow() creates the
 // window (which loads the settings) and shows it.
 
-#include "components/Clock.h"
+#include "platform/Clock.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsModel.h"
 #include "support/FakeWindowServices.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
-#include "windows/Tf_settings.h"
+#include "windows/SettingsWindow.h"
 
 #include "WidgetDriver.h"
 

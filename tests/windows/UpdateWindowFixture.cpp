@@ -1,8 +1,8 @@
 #include "UpdateWindowFixture.h"
 
-#include "widgets/Kel_memo.h"
-#include "windows/TF_Update.h"
-#include "windows/Tfabout.h"
+#include "widgets/Memo.h"
+#include "windows/UpdateWindow.h"
+#include "windows/AboutWindow.h"
 
 #include <QApplication>
 #include <QDialog>

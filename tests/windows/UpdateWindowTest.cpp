@@ -3,13 +3,13 @@
 
 #include "UpdateWindowFixture.h"
 
-#include "components/Kel_files.h"
-#include "widgets/Kel_grbutton.h"
-#include "widgets/Kel_memo.h"
-#include "widgets/Kel_progressbar.h"
-#include "windows/TF_Update.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_settings.h"
+#include "platform/FileRoutines.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Memo.h"
+#include "widgets/ProgressBar.h"
+#include "windows/UpdateWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/SettingsWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "WidgetDriver.h"
 
-#include "widgets/Kel_listbox.h"
+#include "widgets/ListBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,20 +3,20 @@
 
 #include "DesktopFixture.h"
 
-#include "components/Conventions.h"
+#include "platform/Conventions.h"
 #include "engine/ChangesPreview.h"
 #include "settings/ItemStateFile.h"
 
-#include "widgets/Kel_ScrollList.h"
-#include "widgets/Kel_label.h"
-#include "widgets/Kel_listbox.h"
-#include "widgets/Kel_progressbar.h"
-#include "widgets/Kel_trayicon.h"
+#include "widgets/ScrollList.h"
+#include "widgets/Label.h"
+#include "widgets/ListBox.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/TrayIcon.h"
 #include "widgets/WarningBadge.h"
-#include "windows/TfQuillstow.h"
-#include "windows/Tf_changes.h"
-#include "windows/Tf_select_backup.h"
-#include "windows/Tf_settings.h"
+#include "windows/MainWindow.h"
+#include "windows/ChangesWindow.h"
+#include "windows/SelectBackupWindow.h"
+#include "windows/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDir>

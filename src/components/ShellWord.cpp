@@ -1,6 +1,0 @@
-#include "components/ShellWord.h"
-
-QString shellQuoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + u'\'';
-}

@@ -1,0 +1,98 @@
+#pragma once
+
+// A self-painted check box with a drawn mark, three fonts (normal, mouse over, disabled) and an OnClick
+// that passes the new state.
+
+#include "widgets/WidgetBases.h"
+#include "widgets/Drawing.h"
+
+class TKel_checkbox : public TKel_Custom_PaintBox
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Checked READ Checked WRITE setChecked)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+
+public:
+    enum class TLedStyle
+    {
+        LSSquare,
+        LSEllipse,
+        LSBox,
+        LSCheck,
+        LSCheckBox,
+        LSCross
+    };
+    Q_ENUM(TLedStyle)
+
+    explicit TKel_checkbox(QWidget *parent = nullptr);
+
+    TLedStyle Style() const { return m_style; }
+    void setStyle(TLedStyle value);
+    bool Wordwrap() const { return m_wordwrap; }
+    void setWordwrap(bool value);
+    TextAlignment Alignment() const { return m_alignment; } // Left or Right
+    void setAlignment(TextAlignment value);
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &value);
+    // Setting the state from code repaints but does not fire OnClick.
+    bool Checked() const { return m_checked; }
+    void setChecked(bool value);
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool value) { m_readOnly = value; }
+    KelFont Font() const { return m_font; }
+    void setFont(const KelFont &value);
+    KelFont FontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const KelFont &value);
+    KelFont FontDisabled() const { return m_fontDisabled; }
+    void setFontDisabled(const KelFont &value);
+    bool FontSync() const { return m_fontSync; }
+    void setFontSync(bool value) { m_fontSync = value; }
+    TColor CheckColorOn() const { return m_checkColorOn; }
+    void setCheckColorOn(TColor value) { m_checkColorOn = value; }
+    TColor CheckColorOff() const { return m_checkColorOff; }
+    void setCheckColorOff(TColor value) { m_checkColorOff = value; }
+    int CheckHeight() const { return m_checkHeight; }
+    void setCheckHeight(int value) { m_checkHeight = value; }
+    bool Transparent() const { return m_transparent; }
+    void setTransparent(bool value);
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+
+    // The click: Checked toggles unless ReadOnly, then OnClick fires with the state.
+    void Click();
+
+    void paintTo(QPainter &painter) const;
+
+signals:
+    void OnClick(QObject *sender, bool Checked);
+    void OnMouseDown(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void OnMouseUp(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setOneFont(KelFont &target, const KelFont &value);
+
+    TLedStyle m_style = TLedStyle::LSCheck;
+    bool m_wordwrap = true;
+    TextAlignment m_alignment = TextAlignment::Left;
+    QString m_caption = QStringLiteral("TKel_checkbox");
+    bool m_checked = false;
+    bool m_readOnly = false;
+    KelFont m_font;
+    KelFont m_fontMouseOver;
+    KelFont m_fontDisabled;
+    bool m_fontSync = true;
+    TColor m_checkColorOn = clGreen;
+    TColor m_checkColorOff = clRed;
+    int m_checkHeight = 10;
+    bool m_transparent = true;
+    TColor m_color = clBtnFace;
+    bool m_mouseOver = false;
+};

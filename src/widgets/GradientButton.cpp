@@ -1,0 +1,427 @@
+#include "widgets/GradientButton.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TKel_grbutton::TKel_grbutton(QWidget *parent)
+    : QPushButton(parent), m_link(
+                               *this, [this] { FollowLinked(); }, [this](bool enabled) { setEnabledFlag(enabled); }),
+      m_font(defaultKelFont()), m_fontMouseOver(m_font)
+{
+    connect(this, &QAbstractButton::clicked, this, &TKel_grbutton::handleClick);
+    // A dialog would otherwise take its first button as the default that Enter in any field presses.
+    setAutoDefault(false);
+    resize(85, 25);
+}
+
+QString TKel_grbutton::Version() const
+{
+    return QStringLiteral(QUILLSTOW_VERSION_TEXT);
+}
+
+void TKel_grbutton::setLinkedTo(QWidget *control)
+{
+    m_link.setLinkedTo(control);
+}
+
+void TKel_grbutton::FollowLinked()
+{
+    m_link.moveToLinked();
+}
+
+void TKel_grbutton::setCaption(const QString &value)
+{
+    if (value == text())
+        return;
+    setText(value); // QAbstractButton repaints
+}
+
+void TKel_grbutton::setEnabledFlag(bool value)
+{
+    // Repaints, so the disabled look shows at once rather than at the next paint.
+    if (storeIfChanged(m_enabled, value))
+        update();
+}
+
+void TKel_grbutton::setGlyph(const QImage &value)
+{
+    m_glyph = value.convertToFormat(QImage::Format_RGB32); // drawn opaque
+    update();
+}
+
+void TKel_grbutton::setFont(const KelFont &value)
+{
+    m_font = value;
+    QPushButton::setFont(m_font.font);
+    update();
+}
+
+void TKel_grbutton::setFontMouseOver(const KelFont &value)
+{
+    m_fontMouseOver = value;
+    update();
+}
+
+void TKel_grbutton::setLedExists(bool value)
+{
+    if (storeIfChanged(m_ledExists, value))
+        update();
+}
+
+void TKel_grbutton::setLedState(bool value)
+{
+    if (storeIfChanged(m_ledState, value))
+        update();
+}
+
+void TKel_grbutton::setLedStyle(TLedStyle value)
+{
+    if (storeIfChanged(m_ledStyle, value))
+        update();
+}
+
+void TKel_grbutton::setLedPosition(tledposition value)
+{
+    if (storeIfChanged(m_ledPosition, value))
+        update();
+}
+
+void TKel_grbutton::setLedColorOn(TColor value)
+{
+    if (storeIfChanged(m_ledColorOn, value))
+        update();
+}
+
+void TKel_grbutton::setLedColorOff(TColor value)
+{
+    if (storeIfChanged(m_ledColorOff, value))
+        update();
+}
+
+void TKel_grbutton::setColor(TColor value)
+{
+    if (storeIfChanged(m_color, value))
+        update();
+}
+
+void TKel_grbutton::setGradientEnd(TColor value)
+{
+    if (storeIfChanged(m_gradientEnd, value))
+        update();
+}
+
+void TKel_grbutton::setGradientStyle(TGradientStyle value)
+{
+    if (storeIfChanged(m_gradientStyle, value))
+        update();
+}
+
+void TKel_grbutton::setBorderWidth(int value)
+{
+    if (storeIfChanged(m_borderWidth, value))
+        update();
+}
+
+void TKel_grbutton::setColorBorder(TColor value)
+{
+    if (storeIfChanged(m_colorBorder, value))
+        update();
+}
+
+void TKel_grbutton::setColorFocused(TColor value)
+{
+    if (storeIfChanged(m_colorFocused, value))
+        update();
+}
+
+void TKel_grbutton::setElliptic(bool value)
+{
+    m_elliptic = value;
+    rebuildShape();
+    update();
+}
+
+void TKel_grbutton::setCornerRadius(int value)
+{
+    m_cornerRadius = value;
+    rebuildShape();
+    update();
+}
+
+void TKel_grbutton::setShowCaption(bool value)
+{
+    if (storeIfChanged(m_showCaption, value))
+        update();
+}
+
+void TKel_grbutton::setWordWrap(bool value)
+{
+    if (storeIfChanged(m_wordWrap, value))
+        update();
+}
+
+void TKel_grbutton::setAlignment(TextAlignment value)
+{
+    if (storeIfChanged(m_alignment, value))
+        update();
+}
+
+void TKel_grbutton::setVerticalAlignment(TVerticalAlignment value)
+{
+    if (storeIfChanged(m_verticalAlignment, value))
+        update();
+}
+
+void TKel_grbutton::rebuildShape()
+{
+    applyShape(*this, m_elliptic, m_cornerRadius);
+}
+
+void TKel_grbutton::Click()
+{
+    click();
+}
+
+void TKel_grbutton::handleClick()
+{
+    emit OnClick(this);
+    if (m_enabled && m_ledChangeOnClick)
+        m_ledState = !m_ledState; // the button repaints as it comes up anyway
+}
+
+SettingsResult TKel_grbutton::Settings(const QString &s)
+{
+    KelSettingsReader reader(s);
+    reader.applyBoolean(QStringLiteral("ledexists"), [this](bool v) { setLedExists(v); });
+    reader.applyBoolean(QStringLiteral("ledchangeonclick"), [this](bool v) { setLedChangeOnClick(v); });
+    reader.applyColor(QStringLiteral("ledcoloron"), [this](TColor v) { setLedColorOn(v); });
+    reader.applyOrdinal(QStringLiteral("ledstyle"), 6, QStringLiteral("Invalid LedStyle property"),
+                        [this](int v) { setLedStyle(TLedStyle(v)); });
+    reader.applyOrdinal(QStringLiteral("ledposition"), 2, QStringLiteral("Invalid LedPosition property"),
+                        [this](int v) { setLedPosition(tledposition(v)); });
+    reader.applyColor(QStringLiteral("ledcoloroff"), [this](TColor v) { setLedColorOff(v); });
+    reader.applyColor(QStringLiteral("color"), [this](TColor v) { setColor(v); });
+    reader.applyColor(QStringLiteral("colorborder"), [this](TColor v) { setColorBorder(v); });
+    reader.applyColor(QStringLiteral("gradientend"), [this](TColor v) { setGradientEnd(v); });
+    reader.applyBoolean(QStringLiteral("enabled"), [this](bool v) { m_enabled = v; });
+    reader.applyFont(QStringLiteral("fontmouseover"), m_fontMouseOver);
+    reader.applyColor(QStringLiteral("colorover"), [this](TColor v) { m_colorOver = v; });
+    reader.applyColor(QStringLiteral("colordown"), [this](TColor v) { m_colorDown = v; });
+    reader.applyBoolean(QStringLiteral("showcaption"), [this](bool v) { setShowCaption(v); });
+    reader.applyBoolean(QStringLiteral("wordwrap"), [this](bool v) { setWordWrap(v); });
+    reader.applyInteger(QStringLiteral("borderwidth"), [this](int v) { setBorderWidth(v); });
+    reader.applyBoolean(QStringLiteral("showhint"), [this](bool v) { setAttribute(Qt::WA_AlwaysShowToolTips, v); });
+    reader.applyFont(QStringLiteral("font"), m_font);
+    QPushButton::setFont(m_font.font);
+    reader.applyOrdinal(QStringLiteral("alignment"), 3, QStringLiteral("Invalid Alignment property"),
+                        [this](int v) { setAlignment(TextAlignment(v)); });
+    reader.applyOrdinal(QStringLiteral("verticalalignment"), 3, QStringLiteral("Invalid VerticalAlignment property"),
+                        [this](int v) { setVerticalAlignment(TVerticalAlignment(v)); });
+    update();
+    return reader.result();
+}
+
+QString TKel_grbutton::Settings() const
+{
+    KelSettingsWriter writer;
+    writer.addBoolean(QStringLiteral("ledexists"), m_ledExists);
+    writer.addBoolean(QStringLiteral("ledchangeonclick"), m_ledChangeOnClick);
+    writer.addColor(QStringLiteral("ledcoloron"), m_ledColorOn);
+    writer.addInteger(QStringLiteral("ledstyle"), int(m_ledStyle));
+    writer.addInteger(QStringLiteral("ledposition"), int(m_ledPosition));
+    writer.addColor(QStringLiteral("ledcoloroff"), m_ledColorOff);
+    writer.addColor(QStringLiteral("color"), m_color);
+    writer.addColor(QStringLiteral("colorborder"), m_colorBorder);
+    writer.addColor(QStringLiteral("gradientend"), m_gradientEnd);
+    writer.addBoolean(QStringLiteral("enabled"), m_enabled);
+    writer.addFont(QStringLiteral("fontmouseover"), m_fontMouseOver);
+    writer.addColor(QStringLiteral("colorover"), m_colorOver);
+    writer.addColor(QStringLiteral("colordown"), m_colorDown);
+    writer.addBoolean(QStringLiteral("showcaption"), m_showCaption);
+    writer.addBoolean(QStringLiteral("wordwrap"), m_wordWrap);
+    writer.addInteger(QStringLiteral("borderwidth"), m_borderWidth);
+    writer.addBoolean(QStringLiteral("showhint"), testAttribute(Qt::WA_AlwaysShowToolTips));
+    writer.addFont(QStringLiteral("font"), m_font);
+    writer.addInteger(QStringLiteral("alignment"), int(m_alignment));
+    writer.addInteger(QStringLiteral("verticalalignment"), int(m_verticalAlignment));
+    return writer.text();
+}
+
+void TKel_grbutton::paintTo(QPainter &painter) const
+{
+    const int w = width();
+    const int h = height();
+    const int bw = m_borderWidth;
+    const int inset = int((bw + 0.5) / 2);
+
+    const KelFont *font = &m_font;
+    TColor color = m_color;
+    if (!m_enabled) {
+        color = m_colorDisabled;
+    } else if (m_mouseOver) {
+        font = &m_fontMouseOver;
+        color = m_mouseDown ? m_colorDown : m_colorOver;
+    }
+
+    KelCanvas canvas(painter);
+    const CanvasRect face{inset, inset, w - inset - 1, h - inset - 1};
+    if (!m_glyph.isNull()) {
+        painter.drawImage(QRect(face.Left, face.Top, face.width(), face.height()), m_glyph);
+    } else if (m_gradinetFlip) {
+        GradientFill(canvas, face, m_gradientEnd, color, m_gradientStyle);
+    } else {
+        GradientFill(canvas, face, color, m_gradientEnd, m_gradientStyle);
+    }
+
+    if (m_ledExists) {
+        const int a = m_ledHeight / 2;
+        const int m = h / 2;
+        const int x1 = m_ledPosition == tledposition::lpRight ? w - 3 * a - bw : a + bw;
+        DrawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_ledStyle), m_ledState, m_ledColorOn, m_ledColorOff,
+                 m_ledHeight);
+    }
+
+    if (m_showCaption)
+        paintCaption(painter, *font);
+
+    if (bw > 0) {
+        canvas.setPen(hasFocus() ? m_colorFocused : m_colorBorder, bw);
+        canvas.setBrushClear();
+        if (m_elliptic)
+            canvas.roundRectOutline(inset, inset, w - bw - 1, h - bw - 1, m_cornerRadius, m_cornerRadius);
+        else
+            canvas.frameRect(inset, inset, w - bw - 1, h - bw - 1);
+    }
+}
+
+void TKel_grbutton::paintCaption(QPainter &painter, const KelFont &font) const
+{
+    const int w = width();
+    const int h = height();
+    const int bw = m_borderWidth;
+    const bool ledLeft = m_ledExists && m_ledPosition == tledposition::lpLeft;
+    const bool ledRight = m_ledExists && m_ledPosition == tledposition::lpRight;
+
+    CanvasRect t{bw, bw, w - bw, h - bw};
+    if (ledRight)
+        t = {bw + 2, bw + 2, w - bw - 2 - m_ledHeight, h - bw - 2};
+    else if (ledLeft)
+        t = {bw + 2 + m_ledHeight, bw + 2, w - bw - 2, h - bw - 2};
+
+    int flags = m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+    switch (m_alignment) {
+    case TextAlignment::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case TextAlignment::Right:
+        flags |= Qt::AlignRight;
+        break;
+    case TextAlignment::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    }
+
+    // The extent is measured in the text rectangle, then shifted into place.
+    const QFontMetrics metrics(font.font, painter.device());
+    const QSize extent = metrics.boundingRect(QRect(t.Left, t.Top, t.width(), t.height()), flags, text()).size();
+    int left = t.Left;
+    switch (m_alignment) {
+    case TextAlignment::Left:
+        left = t.Left + t.Left + (ledLeft ? bw : 0);
+        break;
+    case TextAlignment::Right:
+        left = t.Right - (ledRight ? bw : 0) - extent.width();
+        break;
+    case TextAlignment::Center:
+        left = t.Left + (t.width() - extent.width()) / 2;
+        break;
+    }
+    int top = t.Top;
+    switch (m_verticalAlignment) {
+    case TVerticalAlignment::taVerticalCenter:
+        top = t.Top + (t.height() - extent.height()) / 2;
+        break;
+    case TVerticalAlignment::taAlignTop:
+        top = t.Top + t.Top;
+        break;
+    case TVerticalAlignment::taAlignBottom:
+        top = t.Top + t.Bottom - extent.height();
+        break;
+    }
+
+    painter.setFont(font.font);
+    painter.setPen(toQColor(font.color));
+    painter.drawText(QRect(QPoint(left, top), extent), flags, text());
+}
+
+bool TKel_grbutton::event(QEvent *event)
+{
+    // The name is only a default: a caption set before the button was placed stays.
+    if (event->type() == QEvent::ParentChange && parentWidget() && text().isEmpty())
+        setCaption(objectName());
+    return QPushButton::event(event);
+}
+
+void TKel_grbutton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus, as Space does; a push button that is not a dialog's
+    // default would ignore it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TKel_grbutton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintTo(painter);
+}
+
+void TKel_grbutton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    rebuildShape();
+    m_link.recordOffset();
+}
+
+void TKel_grbutton::enterEvent(QEnterEvent *event)
+{
+    QPushButton::enterEvent(event);
+    m_mouseOver = true;
+    update();
+    emit OnMouseEnter(this);
+}
+
+void TKel_grbutton::leaveEvent(QEvent *event)
+{
+    QPushButton::leaveEvent(event);
+    m_mouseOver = false;
+    update();
+    emit OnMouseLeave(this);
+}
+
+void TKel_grbutton::mousePressEvent(QMouseEvent *event)
+{
+    QPushButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_mouseDown = true;
+        update();
+    }
+}
+
+void TKel_grbutton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_mouseDown) {
+        m_mouseDown = false;
+        update();
+    }
+    QPushButton::mouseReleaseEvent(event);
+}

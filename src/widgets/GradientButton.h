@@ -1,0 +1,179 @@
+#pragma once
+
+// A push button that paints its own face: a colour run between the state colour and GradientEnd, an
+// optional LED mark, the caption placed by horizontal and vertical alignment, and a border that changes
+// colour with the focus. The face colour follows the mouse: normal, mouse over, pressed, disabled.
+// Focus, keyboard and clicks are the push button's own.
+
+#include "widgets/WidgetBases.h"
+#include "widgets/Drawing.h"
+
+#include <QImage>
+#include <QPushButton>
+
+class TKel_grbutton : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Version READ Version CONSTANT)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledFlag)
+
+public:
+    enum class tledposition
+    {
+        lpLeft,
+        lpRight
+    };
+    Q_ENUM(tledposition)
+    enum class TLedStyle
+    {
+        lsSquare,
+        lsEllipse,
+        lsBox,
+        lsCheck,
+        lsCheckBox,
+        lsCross
+    };
+    Q_ENUM(TLedStyle)
+    enum class TVerticalAlignment
+    {
+        taVerticalCenter,
+        taAlignTop,
+        taAlignBottom
+    };
+    Q_ENUM(TVerticalAlignment)
+
+    explicit TKel_grbutton(QWidget *parent = nullptr);
+
+    virtual QString Version() const;
+
+    QWidget *LinkedTo() const { return m_link.linkedTo(); }
+    void setLinkedTo(QWidget *control);
+    // Moves the button to the linked control's position plus the recorded offset.
+    virtual void FollowLinked();
+
+    QString Caption() const { return text(); }
+    void setCaption(const QString &value);
+    // The button's own flag, apart from QWidget's: false changes the look and stops the LED toggle,
+    // while the button still takes the focus and still reports clicks.
+    bool Enabled() const { return m_enabled; }
+    void setEnabledFlag(bool value);
+
+    QImage Glyph() const { return m_glyph; }
+    void setGlyph(const QImage &value);
+    KelFont Font() const { return m_font; }
+    void setFont(const KelFont &value);
+    KelFont FontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const KelFont &value);
+
+    bool LedExists() const { return m_ledExists; }
+    void setLedExists(bool value);
+    bool LedState() const { return m_ledState; }
+    void setLedState(bool value);
+    bool LedChangeOnClick() const { return m_ledChangeOnClick; }
+    void setLedChangeOnClick(bool value) { m_ledChangeOnClick = value; }
+    TLedStyle LedStyle() const { return m_ledStyle; }
+    void setLedStyle(TLedStyle value);
+    tledposition LedPosition() const { return m_ledPosition; }
+    void setLedPosition(tledposition value);
+    TColor LedColorOn() const { return m_ledColorOn; }
+    void setLedColorOn(TColor value);
+    TColor LedColorOff() const { return m_ledColorOff; }
+    void setLedColorOff(TColor value);
+    int LedHeight() const { return m_ledHeight; }
+    void setLedHeight(int value) { m_ledHeight = value; }
+
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+    TColor ColorOver() const { return m_colorOver; }
+    void setColorOver(TColor value) { m_colorOver = value; }
+    TColor ColorDown() const { return m_colorDown; }
+    void setColorDown(TColor value) { m_colorDown = value; }
+    TColor ColorDisabled() const { return m_colorDisabled; }
+    void setColorDisabled(TColor value) { m_colorDisabled = value; }
+    TColor GradientEnd() const { return m_gradientEnd; }
+    void setGradientEnd(TColor value);
+    TGradientStyle GradientStyle() const { return m_gradientStyle; }
+    void setGradientStyle(TGradientStyle value);
+    bool GradinetFlip() const { return m_gradinetFlip; }
+    void setGradinetFlip(bool value) { m_gradinetFlip = value; }
+    int BorderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int value);
+    TColor ColorBorder() const { return m_colorBorder; }
+    void setColorBorder(TColor value);
+    TColor ColorFocused() const { return m_colorFocused; }
+    void setColorFocused(TColor value);
+    bool Elliptic() const { return m_elliptic; }
+    void setElliptic(bool value);
+    int CornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(int value);
+    bool ShowCaption() const { return m_showCaption; }
+    void setShowCaption(bool value);
+    bool WordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool value);
+    TextAlignment Alignment() const { return m_alignment; }
+    void setAlignment(TextAlignment value);
+    TVerticalAlignment VerticalAlignment() const { return m_verticalAlignment; }
+    void setVerticalAlignment(TVerticalAlignment value);
+
+    // The push button's click (fires OnClick), then the LED toggle when Enabled and LedChangeOnClick.
+    void Click();
+
+    SettingsResult Settings(const QString &s);
+    QString Settings() const;
+
+    // Paints the face, LED, caption and border at the widget's size.
+    void paintTo(QPainter &painter) const;
+
+signals:
+    void OnClick(QObject *sender);
+    void OnMouseEnter(QObject *sender);
+    void OnMouseLeave(QObject *sender);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void handleClick();
+    void rebuildShape();
+    void paintCaption(QPainter &painter, const KelFont &font) const;
+
+    KelLinkFollower m_link;
+    bool m_enabled = true;
+    QImage m_glyph;
+    KelFont m_font;
+    KelFont m_fontMouseOver;
+    bool m_ledExists = false;
+    bool m_ledState = false;
+    bool m_ledChangeOnClick = false;
+    TLedStyle m_ledStyle = TLedStyle::lsEllipse;
+    tledposition m_ledPosition = tledposition::lpRight;
+    TColor m_ledColorOn = clGreen;
+    TColor m_ledColorOff = clRed;
+    int m_ledHeight = 8;
+    TColor m_color = clBtnFace;
+    TColor m_colorOver = clBtnHighlight;
+    TColor m_colorDown = rgbColor(0xA6, 0xCA, 0xF0);
+    TColor m_colorDisabled = clBtnShadow;
+    TColor m_gradientEnd = clWindow;
+    TGradientStyle m_gradientStyle = TGradientStyle::gsVertical;
+    bool m_gradinetFlip = false;
+    int m_borderWidth = 1;
+    TColor m_colorBorder = clActiveBorder;
+    TColor m_colorFocused = clHighlight;
+    bool m_elliptic = true;
+    int m_cornerRadius = 5;
+    bool m_showCaption = true;
+    bool m_wordWrap = false;
+    TextAlignment m_alignment = TextAlignment::Center;
+    TVerticalAlignment m_verticalAlignment = TVerticalAlignment::taVerticalCenter;
+    bool m_mouseOver = false; // fmouseover
+    bool m_mouseDown = false; // fmousedown
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+// A panel whose background is a colour run. It can hide itself while the mouse is away, and the user
+// can drag it (unless a layout places it) and resize it by its bottom-right corner.
+
+#include "widgets/WidgetBases.h"
+#include "widgets/Drawing.h"
+
+#include <QTimer>
+
+class TKel_gradient : public TKel_Custom_Panel
+{
+    Q_OBJECT
+
+public:
+    explicit TKel_gradient(QWidget *parent = nullptr);
+
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+    TColor ColorStart() const { return m_colorStart; }
+    void setColorStart(TColor value); // sets Color too
+    TColor ColorEnd() const { return m_colorEnd; }
+    void setColorEnd(TColor value);
+    TGradientStyle GradientStyle() const { return m_gradientStyle; }
+    void setGradientStyle(TGradientStyle value);
+    bool AutoHide() const { return m_autoHide; }
+    void setAutoHide(bool value);
+    bool ResizeHorizontal() const { return m_resizeHorizontal; }
+    void setResizeHorizontal(bool value) { m_resizeHorizontal = value; }
+    bool ResizeVertical() const { return m_resizeVertical; }
+    void setResizeVertical(bool value) { m_resizeVertical = value; }
+    bool Elliptic() const { return m_elliptic; }
+    void setElliptic(bool value);
+    int EllipticRadius() const { return m_ellipticRadius; }
+    void setEllipticRadius(int value);
+    bool Moveable() const { return m_moveable; }
+    void setMoveable(bool value) { m_moveable = value; }
+    bool Sizeable() const { return m_sizeable; }
+    void setSizeable(bool value);
+
+    // Whether a layout places the panel; such a panel is not moved by the mouse.
+    bool isAligned() const;
+    // The bottom-right corner area that resizes a Sizeable panel.
+    QRect sizeGripArea() const;
+
+    void paintTo(QPainter &painter) const;
+    // One tick of the auto-hide timer: shown while the cursor is strictly inside the panel.
+    void autoHideTick(const QPoint &cursorOnScreen);
+
+signals:
+    void OnMove(QObject *sender);
+    void OnSize(QObject *sender);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void rebuildShape();
+
+    TColor m_color = clBtnFace;
+    TColor m_colorStart = clBtnFace;
+    TColor m_colorEnd = clRed;
+    TGradientStyle m_gradientStyle = TGradientStyle::gsHorCenter;
+    bool m_autoHide = false;
+    bool m_resizeHorizontal = false;
+    bool m_resizeVertical = false;
+    bool m_elliptic = false;
+    int m_ellipticRadius = 5;
+    bool m_moveable = false;
+    bool m_sizeable = false;
+    bool m_moving = false; // fMoving
+    bool m_sizing = false; // fSizing
+    QPoint m_dragStart;    // press position on screen
+    QRect m_dragGeometry;  // geometry at the press
+    QTimer m_autoHideTimer;
+};

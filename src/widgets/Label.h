@@ -1,0 +1,86 @@
+#pragma once
+
+// A text label with an optional drop shadow, a hover colour, a web-address click and the ability to
+// follow another control.
+
+#include "widgets/WidgetBases.h"
+#include "widgets/Drawing.h"
+
+#include <QUrl>
+
+#include <functional>
+
+class TKel_label : public TKel_Custom_Label
+{
+    Q_OBJECT
+
+public:
+    explicit TKel_label(QWidget *parent = nullptr);
+
+    QWidget *LinkedTo() const { return m_link.linkedTo(); }
+    void setLinkedTo(QWidget *control);
+    virtual void FollowLinked();
+
+    QString Caption() const { return text(); }
+    void setCaption(const QString &value) { setText(value); }
+    TColor ColorMouse() const { return m_colorMouse; }
+    void setColorMouse(TColor value);
+    TColor ColorDisabled() const { return m_colorDisabled; }
+    void setColorDisabled(TColor value);
+    bool Shadow() const { return m_shadow; }
+    void setShadow(bool value);
+    int ShadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(int value) { m_shadowOffset = value; }
+    QString GotoUrl() const { return m_gotoUrl; }
+    void setGotoUrl(const QString &value) { m_gotoUrl = value; }
+    int Angle() const { return m_angle; }
+    void setAngle(int value);
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+    KelFont Font() const { return m_font; }
+    void setFont(const KelFont &value);
+    KelFont FontShadow() const { return m_fontShadow; }
+    void setFontShadow(const KelFont &value);
+    bool Transparent() const { return m_transparent; }
+    void setTransparent(bool value);
+
+    // The colour the caption is drawn in now: ColorMouse under the mouse, else the font's own colour,
+    // or ColorDisabled when disabled.
+    TColor textColor() const;
+
+    // With an empty GotoUrl nothing happens at all; otherwise the address is opened and OnClick fires.
+    void Click();
+    // How an address is opened; the desktop's handler unless a test replaces it.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
+
+    SettingsResult Settings(const QString &s);
+    QString Settings() const;
+
+signals:
+    void OnClick(QObject *sender);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void applyTextColor();
+
+    KelLinkFollower m_link;
+    TColor m_colorMouse = clHighlight;
+    TColor m_colorDisabled = clInactiveCaption;
+    bool m_shadow = true;
+    int m_shadowOffset = -2;
+    QString m_gotoUrl;
+    int m_angle = 0;
+    TColor m_color = clNone;
+    KelFont m_font;
+    KelFont m_fontShadow;
+    bool m_transparent = true;
+    bool m_mouseOver = false;
+    std::function<bool(const QUrl &)> m_openUrl;
+};

@@ -1,0 +1,250 @@
+#pragma once
+
+// A list box whose lines are plain texts drawn as columns: each line is cut at ColumnSeparator and the
+// pieces are drawn side by side at widths that usually come from a header above the list
+// (connectHeader). Rows get alternate colours, the selected row its own colour and font, rows that
+// start with DisableString the disabled font; a row may show a progress bar.
+//
+// The lines and every operation on them live in a ListBoxLines: the list box's own, or one it is
+// attached to (the settings model's backup items), which it then draws and forwards to.
+
+#include "widgetmodels/ListBoxLines.h"
+#include "widgets/Drawing.h"
+
+#include <QListView>
+#include <QPixmap>
+#include <QPointer>
+
+class QHeaderView;
+class ListBoxLinesModel;
+
+class TKel_listbox : public QListView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Version READ Version CONSTANT)
+
+public:
+    static constexpr int DefaultColumnWidth = 92;
+
+    explicit TKel_listbox(QWidget *parent = nullptr);
+    ~TKel_listbox() override;
+
+    virtual QString Version() const;
+
+    ListBoxLines &Items() { return *m_lines; }
+    const ListBoxLines &Items() const { return *m_lines; }
+    // Draws the given lines from now on (nullptr: the list box's own). The list box takes the lines'
+    // onChanged callback and calls the one it found there as well; it hands it back when detached.
+    void setItems(ListBoxLines *lines);
+
+    // Columns drawn after each row's own, from its lines (the item lists' "Last success"), each ended
+    // with the column separator; none when empty.
+    using ExtraColumns = std::function<QString(const ListBoxLines &lines, int row)>;
+    void setExtraColumns(ExtraColumns extra);
+    // The row as drawn: its line and the extra columns.
+    QString shownLine(int row) const;
+
+    // Rows that fit in the control.
+    int VisibleLinesCount() const;
+    int TopIndex() const;
+    void setTopIndex(int row);
+    int rowHeight() const { return m_rowHeight; }
+
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+    KelFont Font() const { return m_font; }
+    void setFont(const KelFont &value);
+    TColor LineColorSelected() const { return m_lineColorSelected; }
+    void setLineColorSelected(TColor value) { setAndRedraw(m_lineColorSelected, value); }
+    bool LineColoring() const { return m_lineColoring; }
+    void setLineColoring(bool value) { setAndRedraw(m_lineColoring, value); }
+    TColor LineColorOdd() const { return m_lineColorOdd; }
+    void setLineColorOdd(TColor value) { setAndRedraw(m_lineColorOdd, value); }
+    TColor LineColorEven() const { return m_lineColorEven; }
+    void setLineColorEven(TColor value) { setAndRedraw(m_lineColorEven, value); }
+    bool MouseIsOver() const { return m_mouseIsOver; }
+    TColor MouseOverColor() const { return m_mouseOverColor; }
+    void setMouseOverColor(TColor value) { setAndRedraw(m_mouseOverColor, value); }
+    KelFont FontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const KelFont &value) { setExtraFont(m_fontMouseOver, value); }
+    KelFont FontSelected() const { return m_fontSelected; }
+    void setFontSelected(const KelFont &value) { setExtraFont(m_fontSelected, value); }
+    KelFont FontDisabled() const { return m_fontDisabled; }
+    void setFontDisabled(const KelFont &value) { setExtraFont(m_fontDisabled, value); }
+    bool FontSynchronize() const { return m_fontSynchronize; }
+    void setFontSynchronize(bool value) { m_fontSynchronize = value; }
+    QString DisableString() const { return m_lines->DisableString; }
+    void setDisableString(const QString &value) { setAndRedraw(m_lines->DisableString, value); }
+    QPixmap Picture() const { return m_picture; }
+    void setPicture(const QPixmap &value);
+    bool ProgressExists() const { return m_showProgress; }
+    void setProgressExists(bool value) { setAndRedraw(m_showProgress, value); }
+    TColor ProgressColor() const { return m_progressColor; }
+    void setProgressColor(TColor value) { setAndRedraw(m_progressColor, value); }
+    QString ColumnSeparator() const { return m_lines->ColumnSeparator; }
+    void setColumnSeparator(const QString &value) { setAndRedraw(m_lines->ColumnSeparator, value); }
+    TColor ColumnSepColor() const { return m_columnSepColor; }
+    void setColumnSepColor(TColor value) { setAndRedraw(m_columnSepColor, value); }
+    int ColumnDefaultWidth() const { return m_defaultColumnWidth; }
+    void setColumnDefaultWidth(int value) { setAndRedraw(m_defaultColumnWidth, value); }
+    bool Checklist() const { return m_checklist; }
+    void setChecklist(bool value) { m_checklist = value; }
+    bool CheckOnClick() const { return m_checkOnClick; }
+    void setCheckOnClick(bool value) { m_checkOnClick = value; }
+    bool MouseMoveIndex() const { return m_moveIndexOnWheel; }
+    void setMouseMoveIndex(bool value) { m_moveIndexOnWheel = value; }
+    bool ShowLinesAsHint() const { return m_showLinesAsHint; }
+    void setShowLinesAsHint(bool value) { m_showLinesAsHint = value; }
+    QString HideEndAfterString() const { return m_hideEndAfter; }
+    void setHideEndAfterString(const QString &value) { setAndRedraw(m_hideEndAfter, value); }
+    QString HideBeginToString() const { return m_hideBeginTo; }
+    void setHideBeginToString(const QString &value) { setAndRedraw(m_hideBeginTo, value); }
+
+    // Columns with a set width. Reading: the most columns of any row, or the set count without rows.
+    // Writing n: n <= 0 drops every width, fewer cut the list, more get the default width.
+    int Columns() const;
+    void setColumns(int n);
+    // As many columns as the header has sections, each as wide as its section.
+    void FormatColumns(const QHeaderView *header);
+    // False for a column outside the set ones.
+    bool SetColWidth(int column, int width);
+    int GetColWidth(int column) const; // -1 outside the set columns
+    // Follows the header from now on: its resize formats all columns, a section's resize sets one.
+    void connectHeader(QHeaderView *header);
+    // Each set column as wide as its widest text plus extra.
+    void RefreshWidths(int extra);
+
+    // Draws one row into rect; what the view's delegate calls for every visible row.
+    void paintRow(QPainter &painter, int row, const QRect &rect) const;
+    // The row's width for the horizontal scroll range: its whole text and a "w", in the control's font.
+    int rowExtent(int row) const;
+    // The whole text of the cell at pos (in the viewport) when its column cuts it off; empty otherwise. The
+    // list shows it as the cell's tooltip.
+    QString clippedCellText(const QPoint &pos) const;
+
+    // The lines' operations, forwarded.
+    QString GetColValue(int row, int column) const { return m_lines->GetColValue(row, column); }
+    bool SetColValue(int row, int column, const QString &value) { return m_lines->SetColValue(row, column, value); }
+    bool SetColValue(int row, int column, std::int64_t value) { return m_lines->SetColValue(row, column, value); }
+    bool SetColValue(int row, int column, double value) { return m_lines->SetColValue(row, column, value); }
+    bool MoveItemUp(int row) { return m_lines->MoveItemUp(row); }
+    bool MoveItemDown(int row) { return m_lines->MoveItemDown(row); }
+    int DeleteSelected() { return m_lines->DeleteSelected(); }
+    int CountColumns(int row) const { return m_lines->CountColumns(row); }
+    void GetSelected(QStringList &list) const { m_lines->GetSelected(list); }
+    QString GetItem(int row) const { return m_lines->GetItem(row); }
+    int GetItemAsInt(int row) const { return m_lines->GetItemAsInt(row); }
+    std::int64_t GetItemAsInt64(int row) const { return m_lines->GetItemAsInt64(row); }
+    double GetItemAsFloat(int row) const { return m_lines->GetItemAsFloat(row); }
+    int GetNameIndex(const QString &name) const { return m_lines->GetNameIndex(name); }
+    QString GetName(int row) const { return m_lines->GetName(row); }
+    int GetNameAsInt(int row) const { return m_lines->GetNameAsInt(row); }
+    std::int64_t GetNameAsInt64(int row) const { return m_lines->GetNameAsInt64(row); }
+    double GetNameAsFloat(int row) const { return m_lines->GetNameAsFloat(row); }
+    int GetValueIndex(const QString &value) const { return m_lines->GetValueIndex(value); }
+    int GetValueIndex(std::int64_t value) const { return m_lines->GetValueIndex(value); }
+    int GetValueIndex(double value) const { return m_lines->GetValueIndex(value); }
+    QString GetValue(int row) const { return m_lines->GetValue(row); }
+    QString GetValue(const QString &name) const { return m_lines->GetValue(name); }
+    int GetValueAsInt(int row) const { return m_lines->GetValueAsInt(row); }
+    int GetValueAsInt(const QString &name) const { return m_lines->GetValueAsInt(name); }
+    std::int64_t GetValueAsInt64(int row) const { return m_lines->GetValueAsInt64(row); }
+    std::int64_t GetValueAsInt64(const QString &name) const { return m_lines->GetValueAsInt64(name); }
+    double GetValueAsFloat(int row) const { return m_lines->GetValueAsFloat(row); }
+    double GetValueAsFloat(const QString &name) const { return m_lines->GetValueAsFloat(name); }
+    void SetProgress(int row, int percent) { m_lines->SetProgress(row, percent); }
+    int GetProgress(int row) const { return m_lines->GetProgress(row); }
+    void DeleteProgress(int row) { m_lines->DeleteProgress(row); }
+    bool Checked(int row) const { return m_lines->Checked(row); }
+    void Checked(int row, bool state) { m_lines->Checked(row, state); }
+    bool IsDisabled(int row) const { return m_lines->IsDisabled(row); }
+    void SortByColumn(int column, bool ascending, bool asDateTime, const QLocale &locale = QLocale::system())
+    {
+        m_lines->SortByColumn(column, ascending, asDateTime, locale);
+    }
+    void QuickSort(int first, int last) { m_lines->QuickSort(first, last); }
+    bool ExportCsvText(QString &text) const { return m_lines->ExportCsvText(text); }
+    bool ExportHtmlText(QString &text) const { return m_lines->ExportHtmlText(text); }
+    bool ExportHtmlText(QString &text, const QStringList &labels, const QString &headerFont,
+                        const QString &headerBackground, const QString &tableFont, const QString &tableBackground) const
+    {
+        return m_lines->ExportHtmlText(text, labels, headerFont, headerBackground, tableFont, tableBackground);
+    }
+    int FindText(const QString &text, int startRow, bool select) { return m_lines->FindText(text, startRow, select); }
+    int FindNext(const QString &text, bool select) { return m_lines->FindNext(text, select); }
+    int FindPrev(const QString &text, bool select) { return m_lines->FindPrev(text, select); }
+
+signals:
+    void OnMouseEnter(QObject *sender);
+    void OnMouseLeave(QObject *sender);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    template <class T> void setAndRedraw(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        viewport()->update();
+    }
+    void setExtraFont(KelFont &font, const KelFont &value);
+    void linesChanged();
+    void selectionFromView();
+    void selectionFromLines();
+    struct Cell
+    {
+        QString text;
+        int left;      // where the column starts
+        int textX;     // where its text starts
+        int clipWidth; // how much of it shows from left; -1: not cut off
+    };
+    // The row's text as drawn: without the disable mark and the hidden parts.
+    QString shownText(int row, bool &disabled) const;
+    // The row's columns from left to right, starting at left.
+    QList<Cell> cellsOf(QString text, int left) const;
+    KelFont rowFont(int row, bool disabled) const;
+    void drawColumnLine(KelCanvas &canvas, int x, const QRect &rect) const;
+
+    ListBoxLines m_ownLines;
+    ListBoxLines *m_lines = &m_ownLines;
+    std::function<void()> m_previousOnChanged;
+    ExtraColumns m_extraColumns;
+    ListBoxLinesModel *m_model = nullptr;
+    QPointer<QHeaderView> m_header;
+    bool m_syncing = false;
+
+    TColor m_color = clWhite;
+    KelFont m_font;
+    int m_rowHeight = 1;
+    int m_ascent = 0;
+    TColor m_lineColorSelected = clYellow;
+    bool m_lineColoring = true;
+    TColor m_lineColorOdd = rgbColor(204, 204, 204);
+    TColor m_lineColorEven = clWhite;
+    bool m_mouseIsOver = false;
+    TColor m_mouseOverColor = clWhite;
+    KelFont m_fontMouseOver;
+    KelFont m_fontSelected;
+    KelFont m_fontDisabled;
+    bool m_fontSynchronize = true;
+    QPixmap m_picture;
+    bool m_showProgress = false;
+    TColor m_progressColor = clLime;
+    TColor m_columnSepColor = clTeal;
+    int m_defaultColumnWidth = DefaultColumnWidth;
+    QList<int> m_columnWidths;
+    bool m_checklist = false;
+    bool m_checkOnClick = false;
+    bool m_moveIndexOnWheel = false;
+    bool m_showLinesAsHint = false;
+    QString m_hideEndAfter;
+    QString m_hideBeginTo;
+};

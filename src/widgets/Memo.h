@@ -1,0 +1,93 @@
+#pragma once
+
+// A multi-line text editor with a hover colour, a line limit, caret operations and text search.
+// Lines are 0-based, columns and text positions 1-based (0: not found).
+
+#include "widgets/Drawing.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class TKel_memo : public QPlainTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Version READ Version CONSTANT)
+    Q_PROPERTY(int MaxLines READ MaxLines WRITE setMaxLines)
+
+public:
+    explicit TKel_memo(QWidget *parent = nullptr);
+
+    virtual QString Version() const;
+
+    TColor Color() const { return m_color; }
+    void setColor(TColor value);
+    TColor MouseOverColor() const { return m_mouseOverColor; }
+    void setMouseOverColor(TColor value) { m_mouseOverColor = value; }
+    KelFont Font() const { return m_font; }
+    void setFont(const KelFont &value);
+    KelFont FontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const KelFont &value);
+
+    // 0 keeps every line; 1, 2 and negative values are refused.
+    int MaxLines() const { return m_maxLines; }
+    void setMaxLines(int value);
+
+    int lineCount() const;
+    QString lineText(int index) const;
+    // The whole text of the line at pos (in the viewport) when it is wider than the text area; empty
+    // otherwise. The memo shows it as the line's tooltip, in place of its own.
+    QString clippedLineText(const QPoint &pos) const;
+
+    void SetPos(int Col, int Line);
+    int Line() const;
+    void setLine(int value);
+    int Col() const;
+    void setCol(int value);
+    int TopIndex() const;
+    // The line shown at the bottom of the text area.
+    int VisibleLines() const;
+    void Insert(int Index, const QString &LineText);
+    void ScrollToBottom();
+    void ScrollToTop();
+    // Lets the memo take the Tab key; tab stops every i quarter-character widths.
+    void SetTabWidth(int i);
+    int tabWidth() const { return m_tabWidth; }
+
+    // Case-sensitive search. With 0 < AStartFrom < the text's length it searches from that 1-based
+    // position on and counts the result from there; otherwise it searches the whole text. 0: not found.
+    // When found and ASetSelStart, the selection runs from the match to the end of the text.
+    int FindText(const QString &ALookForThis, int AStartFrom, bool ASetSelStart);
+    bool FindText(const QString &ALookForThis);
+    // The first line containing every one of the texts; -1 when none does or no text is given.
+    // Every text matches as a part of the line, whatever APartialMatch says.
+    int FindLineFromMultiple(const QStringList &ALookForThese, bool ACaseSensitive, bool APartialMatch) const;
+
+signals:
+    void OnChange(QObject *sender);
+    void OnMouseEnter(QObject *sender);
+    void OnMouseLeave(QObject *sender);
+    void OnHScroll(QObject *sender);
+    void OnVScroll(QObject *sender);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void textChangedHandler();
+    void applyLineLimit();
+    void applyLook(TColor color, const KelFont &font);
+
+    TColor m_color = clWindow;
+    TColor m_mouseOverColor = clWindow;
+    KelFont m_font;
+    KelFont m_fontMouseOver;
+    int m_maxLines = 0;
+    int m_tabWidth = 0;
+    TColor m_savedColor = clWindow;
+    KelFont m_savedFont;
+    bool m_hoverChanged = false;
+    bool m_trimming = false;
+};

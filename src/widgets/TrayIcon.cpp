@@ -1,0 +1,315 @@
+#include "widgets/TrayIcon.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+// The tip as a tool tip shows it: line ends made uniform, and never read as rich text, since it holds
+// item names from outside.
+QString displayedTip(const QString &tip)
+{
+    QString text = tip;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") +
+           text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+// Sets a flag for the length of a scope.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_old; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+TKel_trayicon::TKel_trayicon(QWidget *owner) : TKel_Custom_Component(owner), m_owner(owner)
+{
+    m_tray = new QSystemTrayIcon(this);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { activated(int(reason)); });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { emit OnMessageClick(this); });
+    // The session ends: the icon goes with it.
+    connect(this, &TKel_Custom_Component::OnShutDown, this, [this] { RemoveIcon(); });
+    if (m_owner)
+        m_owner->installEventFilter(this);
+}
+
+TKel_trayicon::~TKel_trayicon()
+{
+    if (m_owner)
+        m_owner->removeEventFilter(this);
+    m_visible = false;
+    Changed();
+}
+
+QString TKel_trayicon::Version() const
+{
+    return TKel_Custom_Component::Version();
+}
+
+void TKel_trayicon::setHint(const QString &value)
+{
+    // The notification area is told only of a tip that changes: sent anew, a tip that is showing flickers.
+    if (value == m_hint)
+        return;
+    if (!m_hint.isEmpty()) {
+        m_hint.clear();
+        Changed();
+    }
+    m_hint = value;
+    Changed();
+}
+
+void TKel_trayicon::setIcon(const QIcon &value)
+{
+    m_icon = value;
+    Changed();
+}
+
+void TKel_trayicon::setVisible(bool value)
+{
+    if (m_visible == value)
+        return;
+    m_visible = value;
+    Changed();
+}
+
+void TKel_trayicon::setPopupMenu(QMenu *menu)
+{
+    m_popupMenu = menu;
+    // The desktop opens the menu on a right click itself (over D-Bus on most desktops).
+    m_tray->setContextMenu(menu);
+}
+
+bool TKel_trayicon::trayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QString TKel_trayicon::shownTip() const
+{
+    return m_hint.left(MaxTipLength);
+}
+
+QIcon TKel_trayicon::shownIcon() const
+{
+    return m_icon.isNull() ? QGuiApplication::windowIcon() : m_icon;
+}
+
+bool TKel_trayicon::iconShown() const
+{
+    return m_iconAdded;
+}
+
+void TKel_trayicon::Changed()
+{
+    if (m_visible) {
+        ++m_updates;
+        m_tray->setToolTip(displayedTip(shownTip()));
+        m_tray->setIcon(shownIcon());
+        // The notification area takes no icon without an image.
+        if (!m_iconAdded && !shownIcon().isNull()) {
+            m_tray->show();
+            m_iconAdded = m_tray->isVisible();
+        }
+    } else if (m_iconAdded) {
+        ++m_updates;
+        RemoveIcon();
+    }
+}
+
+void TKel_trayicon::RemoveIcon()
+{
+    m_tray->hide();
+    m_iconAdded = false;
+}
+
+void TKel_trayicon::Minimize()
+{
+    emit OnMinimize(this);
+    if (m_owner && !m_owner->isMinimized()) {
+        const FlagScope changing(m_changingState);
+        m_owner->showMinimized();
+    }
+    if (!m_doNotHide)
+        Hide();
+}
+
+void TKel_trayicon::Restore()
+{
+    emit OnRestore(this);
+    if (m_owner && (m_owner->isMinimized() || m_owner->isHidden())) {
+        const FlagScope changing(m_changingState);
+        m_owner->showNormal();
+    }
+    if (IsHidden())
+        Show();
+}
+
+void TKel_trayicon::Hide()
+{
+    // Without a notification area a hidden window could not be brought back.
+    if (!trayAvailable())
+        return;
+    emit OnHide(this);
+    if (m_owner) {
+        const FlagScope changing(m_changingState);
+        m_owner->hide();
+    }
+    if (m_autoShowIcon) {
+        m_visible = true;
+        Changed();
+    }
+    if (m_hideTitle && !ownerTitle().isEmpty() && !m_titleSaved) {
+        m_appTitle = ownerTitle();
+        m_titleSaved = true;
+        setOwnerTitle(QString());
+    }
+    m_appHidden = true;
+}
+
+void TKel_trayicon::Show()
+{
+    if (m_titleSaved && ownerTitle().isEmpty()) {
+        setOwnerTitle(m_appTitle);
+        m_titleSaved = false;
+    }
+    emit OnShow(this);
+    if (m_owner && m_owner->isHidden()) {
+        const FlagScope changing(m_changingState);
+        m_owner->showNormal();
+    }
+    if (m_autoHideIcon) {
+        m_visible = false;
+        Changed();
+    }
+    m_appHidden = false;
+}
+
+QPoint TKel_trayicon::GetMousePos()
+{
+    return QCursor::pos();
+}
+
+void TKel_trayicon::loaded()
+{
+    if (m_minimizeOnStartup && m_owner) {
+        const FlagScope changing(m_changingState);
+        m_owner->setWindowState(m_owner->windowState() | Qt::WindowMinimized);
+        if (!m_doNotHide && trayAvailable()) {
+            m_owner->hide();
+            m_appHidden = true;
+            m_visible = true;
+        }
+    }
+    Changed();
+}
+
+void TKel_trayicon::showNotice(const QString &title, const QString &text)
+{
+    if (!m_iconAdded) {
+        m_visible = true;
+        Changed();
+    }
+    m_tray->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
+void TKel_trayicon::PopupAtCursor()
+{
+    if (m_popupMenu)
+        m_popupMenu->popup(GetMousePos());
+}
+
+void TKel_trayicon::DoClick()
+{
+    emit OnClick(this);
+}
+
+void TKel_trayicon::DoDblClick()
+{
+    emit OnDblClick(this);
+}
+
+void TKel_trayicon::DoMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    emit OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TKel_trayicon::DoMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    emit OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TKel_trayicon::pressAndRelease(Qt::MouseButton button)
+{
+    const QPoint at = GetMousePos();
+    const Qt::KeyboardModifiers shift = QGuiApplication::queryKeyboardModifiers();
+    DoMouseDown(button, shift, at.x(), at.y());
+    if (button == Qt::LeftButton)
+        DoClick();
+    DoMouseUp(button, shift, at.x(), at.y());
+}
+
+void TKel_trayicon::activated(int reason)
+{
+    // The desktop reports whole clicks, not presses and releases: each becomes press, click, release.
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::Trigger:
+        pressAndRelease(Qt::LeftButton);
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        DoDblClick();
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        pressAndRelease(Qt::MiddleButton);
+        break;
+    case QSystemTrayIcon::Context:
+        pressAndRelease(Qt::RightButton);
+        break;
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+}
+
+bool TKel_trayicon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner && event->type() == QEvent::WindowStateChange && !m_changingState) {
+        const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
+        const bool isMinimized = m_owner->isMinimized();
+        // Hiding the window from inside its own state change confuses some window managers: act after it.
+        if (!wasMinimized && isMinimized)
+            QTimer::singleShot(0, this, [this] { Minimize(); });
+        else if (wasMinimized && !isMinimized)
+            QTimer::singleShot(0, this, [this] { Restore(); });
+    }
+    return TKel_Custom_Component::eventFilter(watched, event);
+}
+
+QString TKel_trayicon::ownerTitle() const
+{
+    return m_owner ? m_owner->windowTitle() : QString();
+}
+
+void TKel_trayicon::setOwnerTitle(const QString &title)
+{
+    if (m_owner)
+        m_owner->setWindowTitle(title);
+}

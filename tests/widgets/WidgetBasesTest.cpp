@@ -1,0 +1,78 @@
+#include "widgets/WidgetBases.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/GradientButton.h"
+#include "widgets/Label.h"
+#include "widgets/ProgressBar.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+
+#include <gtest/gtest.h>
+
+TEST(Base, ShutDownNoticeReachesEveryComponent)
+{
+    TKel_Custom_Component component;
+    TKel_progressbar bar;
+    TKel_gradient panel;
+    TKel_label label;
+    TKel_Custom_Edit edit;
+    QStringList fired;
+    QObject::connect(&component, &TKel_Custom_Component::OnShutDown, &component, [&] { fired << "component"; });
+    QObject::connect(&bar, &TKel_progressbar::OnShutDown, &bar, [&] { fired << "bar"; });
+    QObject::connect(&panel, &TKel_gradient::OnShutDown, &panel, [&] { fired << "panel"; });
+    QObject::connect(&label, &TKel_label::OnShutDown, &label, [&] { fired << "label"; });
+    QObject::connect(&edit, &TKel_Custom_Edit::OnShutDown, &edit, [&] { fired << "edit"; });
+    notifyShutDownAll();
+    fired.sort();
+    EXPECT_EQ(fired, (QStringList{"bar", "component", "edit", "label", "panel"}));
+}
+
+TEST(Base, MouseEnterAndLeaveAreSignalled)
+{
+    TKel_progressbar bar;
+    QStringList fired;
+    QObject::connect(&bar, &TKel_progressbar::OnMouseEnter, &bar,
+                     [&](QObject *sender) { fired << (sender == &bar ? "enter" : "?"); });
+    QObject::connect(&bar, &TKel_progressbar::OnMouseLeave, &bar, [&] { fired << "leave"; });
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&bar, &enter);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&bar, &leave);
+    EXPECT_EQ(fired, (QStringList{"enter", "leave"}));
+}
+
+TEST(Base, LinkedControlIsFollowed)
+{
+    QWidget window;
+    auto *edit = new TKel_Custom_Edit(&window);
+    edit->setGeometry(100, 50, 80, 20);
+    auto *label = new TKel_label(&window);
+    label->setGeometry(100, 30, 60, 16);
+    label->setLinkedTo(edit);
+    auto *button = new TKel_grbutton(&window);
+    button->move(190, 50);
+    button->setLinkedTo(edit);
+    // Qt delivers move events of a hidden widget only when it is shown.
+    window.show();
+
+    edit->move(120, 80);
+    EXPECT_EQ(label->pos(), QPoint(120, 60));
+    EXPECT_EQ(button->pos(), QPoint(210, 80));
+    edit->resize(200, 20);
+    EXPECT_EQ(label->pos(), QPoint(120, 60)) << "a resize keeps the offset";
+
+    edit->setEnabled(false);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_TRUE(button->isEnabled()) << "the button's own flag, not the widget's";
+
+    // A resize of the follower records its offset anew.
+    label->move(130, 60);
+    label->resize(70, 16);
+    edit->move(100, 100);
+    EXPECT_EQ(label->pos(), QPoint(110, 80));
+
+    delete edit;
+    EXPECT_EQ(label->LinkedTo(), nullptr);
+    label->setLinkedTo(nullptr);
+}
