@@ -1,4 +1,4 @@
-// The on-screen log's speed: lines appended one by one to TKel_ScrollList, each followed by the paint
+// The on-screen log's speed: lines appended one by one to ScrollList, each followed by the paint
 // that Add does at once, as the activity log writes them during a backup run.
 //
 //   scrolllist [--lines N] [--reps R] [--width W] [--height H]
@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int lines = KelScrollListModel::DefaultMaxLineCount;
+    int lines = ScrollListModel::DefaultMaxLineCount;
     int reps = 5;
     int width = 800; // a main window's log area
     int height = 400;
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
             height = args.at(i + 1).toInt();
     }
 
-    TKel_ScrollList list;
+    ScrollList list;
     list.setBorderVisible(false);
     list.resize(width, height);
     list.show();
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         addLines(lines, full);
     }
     std::printf("%d lines, %d x %d pixels, %d rows shown, %d runs, %d lines kept\n", lines, width, height,
-                list.VisibleLines(), reps, list.Count());
+                list.visibleLines(), reps, list.Count());
     for (const auto &[name, times] : {std::pair{"empty list to full", &fill}, std::pair{"full list", &full}}) {
         const double wall = median(times->wall);
         const double cpu = median(times->cpu);

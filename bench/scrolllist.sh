@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# On-screen log benchmark: builds the widget library in release mode and times TKel_ScrollList
+# On-screen log benchmark: builds the widget library in release mode and times ScrollList
 # taking lines one by one, each followed by a paint (see scrolllist.cpp).
 #
 #   bench/scrolllist.sh [--lines N] [--reps R] [--width W] [--height H]

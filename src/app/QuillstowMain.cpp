@@ -62,7 +62,7 @@ int main(int argc, char **argv)
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const DataLocation location = chooseDataFolder(programFile(), env);
-    TKel_processlimit instance;
+    SingleInstanceLock instance;
     QString refusal;
     switch (openDataFolder(instance, location, refusal)) {
     case DataFolderLock::Taken:

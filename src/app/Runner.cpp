@@ -66,7 +66,7 @@ std::optional<int> chooseRow(const RunnerOptions &options, const SettingsModel &
         return row < 0 ? std::nullopt : std::optional<int>(row);
     }
     for (int row = 0; row < count; ++row) {
-        if (settings.items.GetColValue(row, SourceColumn) == options.source)
+        if (settings.items.getColValue(row, SourceColumn) == options.source)
             return row;
     }
     printRunnerError(QStringLiteral("No item has the source folder \"") + options.source +
@@ -79,7 +79,7 @@ int readSettings(const RunnerOptions &options, const DataLocation &place)
 {
     SettingsModel settings(place.SettingsFile);
     settings.loadsettings();
-    ItemStateFile states(place.DataFolder + StateFileName);
+    ItemStateFile states(place.DataFolder + stateFileName);
     if (options.command != RunnerOptions::Command::Get)
         loadItemStates(states);
     const double now = SystemClock::instance().nowDays();
@@ -112,15 +112,15 @@ bool backUp(int row, SettingsModel &settings, const QString &dataFolder, RunStat
 {
     BackupArchiver archiver(settings.options, log, terminal, state, clock);
     BackupEngine engine(settings, state, terminal, log, clock, &archiver);
-    ItemStateFile states(dataFolder + StateFileName);
+    ItemStateFile states(dataFolder + stateFileName);
     loadItemStates(states);
     engine.setStateFile(&states);
     bool done = false;
     if (row < 0) {
-        done = engine.BackupAll();
+        done = engine.backupAll();
     } else {
-        const QString source = settings.items.GetColValue(row, SourceColumn);
-        done = engine.Backup(source, source, settings.items.GetColValue(row, TargetColumn));
+        const QString source = settings.items.getColValue(row, SourceColumn);
+        done = engine.Backup(source, source, settings.items.getColValue(row, TargetColumn));
     }
     return done && !engine.lastRunFailed();
 }
@@ -189,7 +189,7 @@ int runRunner(const RunnerOptions &options, const QString &programFile)
     }
 
     // Held for the whole run, so the desktop program and the runner never write the settings at once.
-    TKel_processlimit instance;
+    SingleInstanceLock instance;
     QString refusal;
     switch (openDataFolder(instance, place, refusal)) {
     case DataFolderLock::Taken:

@@ -81,11 +81,11 @@ QByteArray itemsAsJson(const SettingsModel &settings, const ItemStateFile &state
     for (int row = 0; row < items.count(); ++row) {
         QJsonObject object{
             {QStringLiteral("number"), row + 1},
-            {QStringLiteral("source"), items.GetColValue(row, ItemColumn::Source)},
-            {QStringLiteral("target"), items.GetColValue(row, ItemColumn::Target)},
-            {QStringLiteral("type"), items.GetColValue(row, ItemColumn::Type)},
-            {QStringLiteral("interval"), items.GetColValue(row, ItemColumn::Interval)},
-            {QStringLiteral("last_backup"), isoLastBackup(items.GetColValue(row, ItemColumn::LastBackup))},
+            {QStringLiteral("source"), items.getColValue(row, ItemColumn::Source)},
+            {QStringLiteral("target"), items.getColValue(row, ItemColumn::Target)},
+            {QStringLiteral("type"), items.getColValue(row, ItemColumn::Type)},
+            {QStringLiteral("interval"), items.getColValue(row, ItemColumn::Interval)},
+            {QStringLiteral("last_backup"), isoLastBackup(items.getColValue(row, ItemColumn::LastBackup))},
         };
         addRunMembers(object, states.state(items, row),
                       itemHealth(items, row, states, now, settings.options.staledays));
@@ -135,7 +135,7 @@ bool applyChange(const RunnerOptions &options, SettingsModel &settings, MessageH
         QString reason;
         // A value the option takes may still break the folder rule for the stored items.
         if (setOptionFromText(changed, *findOptionKey(options.key), options.value, reason))
-            reason = OptionsChangeConflict(settings.options, changed, items);
+            reason = optionsChangeConflict(settings.options, changed, items);
         if (!reason.isEmpty()) {
             messages.showMessage(MessageHost::Kind::Error, reason);
             return false;
@@ -184,7 +184,7 @@ int listItems(const SettingsModel &settings, const ItemStateFile &states, double
         out << row + 1;
         // A tab or a line break in a folder would shift the columns; an escape sequence would reach the terminal.
         for (int column = 0; column < ColumnCount; ++column)
-            out << '\t' << visibleText(items.GetColValue(row, column));
+            out << '\t' << visibleText(items.getColValue(row, column));
         out << '\t'
             << runColumns(states.state(items, row), itemHealth(items, row, states, now, settings.options.staledays))
             << '\n';

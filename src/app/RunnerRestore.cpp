@@ -23,8 +23,8 @@ namespace {
 
 BackupPlace placeOfItem(const SettingsModel &settings, int row)
 {
-    return BackupPlace(settings.options, settings.items.GetColValue(row, ItemColumn::Source),
-                       settings.items.GetColValue(row, ItemColumn::Target));
+    return BackupPlace(settings.options, settings.items.getColValue(row, ItemColumn::Source),
+                       settings.items.getColValue(row, ItemColumn::Target));
 }
 
 std::vector<std::string> normalPaths(const QStringList &paths)
@@ -104,7 +104,7 @@ int restoreFiles(const RunnerOptions &options, const SettingsModel &settings)
     const QString from = !plan.archive.isEmpty() ? visibleText(plan.archive)
                          : request.asOf          ? QStringLiteral("the backup as of ") + options.asOf
                                                  : QStringLiteral("the backup");
-    out << "Restoring " << plan.fileCount() << " files (" << SizeToText(plan.byteCount()) << ") from " << from
+    out << "Restoring " << plan.fileCount() << " files (" << sizeToText(plan.byteCount()) << ") from " << from
         << " into " << visibleText(restore.destination) << "..\n";
     for (const QString &problem : plan.problems)
         out << ".." << problem << '\n';

@@ -49,7 +49,7 @@ int printStatus(const SettingsModel &settings, const ItemStateFile &states, doub
         allGood = allGood && health.known && *health.lastOutcome == RunOutcome::Succeeded && !health.stale;
         // The folder comes from outside: no tab or escape may break the line. The failure line was recorded as
         // the log shows it, its control characters already made visible.
-        out << row + 1 << '\t' << verdict(health) << '\t' << visibleText(items.GetColValue(row, ItemColumn::Source))
+        out << row + 1 << '\t' << verdict(health) << '\t' << visibleText(items.getColValue(row, ItemColumn::Source))
             << '\t' << detail(state, health, now) << '\n';
     }
     return allGood ? RunnerExit::Done : RunnerExit::Failed;

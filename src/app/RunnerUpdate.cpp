@@ -137,7 +137,7 @@ int runUpdateCommandLine(const QStringList &arguments, const QString &programFil
     // The update commands write into the data folder (the installer, its signature): held like a run. And
     // InternetUpdate.ini names the server and the keys installers are checked with: it is read only from a
     // folder that is the user's own.
-    TKel_processlimit instance;
+    SingleInstanceLock instance;
     QString refusal;
     switch (openDataFolder(instance, place, refusal)) {
     case DataFolderLock::Taken:

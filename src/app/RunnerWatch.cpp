@@ -42,7 +42,7 @@ public:
     Watcher(SettingsModel &settings, const QString &dataFolder, RunnerTerminal::Answers answers)
         : m_settings(settings), m_terminal(m_state, answers), m_log(settings.options, dataFolder, m_clock, &m_terminal),
           m_archiver(settings.options, m_log, m_terminal, m_state, m_clock),
-          m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver), m_states(dataFolder + StateFileName),
+          m_engine(settings, m_state, m_terminal, m_log, m_clock, &m_archiver), m_states(dataFolder + stateFileName),
           m_seen(FileStamp::of(settings.settingsFile))
     {
         m_terminal.setLog(&m_log);
@@ -81,7 +81,7 @@ private:
         input.states = &m_states;
         input.retryAfter = retryAfterDays(m_settings.options.retryminutes);
         input.staleDays = m_settings.options.staledays;
-        const TickDecision decision = Timer1Tick(input);
+        const TickDecision decision = schedulerTick(input);
         if (decision.clearAbort)
             m_state.abort = false;
         if (decision.hidePauseButtonAndClearPaused)

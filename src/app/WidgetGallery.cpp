@@ -75,18 +75,18 @@ void addUpdateWindow(QWidget *window)
     bar->setValueAsText(true);
     bar->setPosition(62.5);
 
-    auto *memo = new TKel_memo(window);
+    auto *memo = new Memo(window);
     memo->setGeometry(12, 382, 430, 110);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setFont(makeKelFont(WindowLooks::fontFamily(), 11, clWindowText));
+    memo->setFont(makeComponentFont(WindowLooks::fontFamily(), 11, clWindowText));
     memo->setPlainText(QStringLiteral("Connecting to the update server...\nBuild on the server: 1.0.0.2\n"
                                       "Downloading change notes\nDownloading QuillstowSetup.exe\n"
                                       "Checking the signature...\tok"));
 
     auto *close = button(window, QStringLiteral("Close"), {362, 500, 80, 25});
     close->setCornerRadius(15);
-    close->setFontMouseOver(makeKelFont(WindowLooks::fontFamily(), 11, clBlack, true));
+    close->setFontMouseOver(makeComponentFont(WindowLooks::fontFamily(), 11, clBlack, true));
 }
 
 void addAboutWindow(QWidget *window)
@@ -98,7 +98,7 @@ void addAboutWindow(QWidget *window)
     link->setCursor(Qt::PointingHandCursor);
     auto *shadowed = label(window, QStringLiteral("A label with its shadow"), {470, 406}, 13);
     shadowed->setShadow(true);
-    shadowed->setFontShadow(makeKelFont(WindowLooks::fontFamily(), 13, clSilver));
+    shadowed->setFontShadow(makeComponentFont(WindowLooks::fontFamily(), 13, clSilver));
     shadowed->resize(shadowed->width() + 4, shadowed->height() + 4);
 
     auto *check = button(window, QStringLiteral("Check for updates"), {470, 432, 130, 25});
@@ -116,16 +116,16 @@ void addMarksAndRuns(QWidget *window)
         for (int on = 0; on < 2; ++on) {
             auto *led = button(window, ledNames[i], {470 + 66 * i, 494 + 28 * on, 62, 24});
             led->setLedExists(true);
-            led->setLedStyle(TKel_grbutton::TLedStyle(i));
+            led->setLedStyle(GradientButton::TLedStyle(i));
             led->setLedState(on == 1);
             led->setAlignment(TextAlignment::Left);
             if (i % 2 == 1)
-                led->setLedPosition(TKel_grbutton::tledposition::lpLeft);
+                led->setLedPosition(GradientButton::tledposition::lpLeft);
         }
     }
     for (int i = 0; i < ledNames.size(); ++i) {
         auto *box = checkbox(window, ledNames[i], {470 + 66 * i, 552, 64, 18}, true);
-        box->setStyle(TKel_checkbox::TLedStyle(i));
+        box->setStyle(CheckBox::TLedStyle(i));
     }
     const TGradientStyle styles[] = {TGradientStyle::gsHorizontal, TGradientStyle::gsVertical,
                                      TGradientStyle::gsEllipse, TGradientStyle::gsHorCenter,

@@ -41,7 +41,7 @@ bool isAsciiLetterOrDigit(QChar ch)
 QString archivePathStem(const SettingsOptions &options, const QString &backupFolder)
 {
     QString name =
-        EnsureTrailingChar(options.autoarchivefolder, PathDelimiter) + ArchiveNameToken(options, backupFolder);
+        ensureTrailingChar(options.autoarchivefolder, PathDelimiter) + archiveNameToken(options, backupFolder);
     if (name.endsWith(u'/') || name.endsWith(u'\\'))
         name.chop(1);
     return name;
@@ -49,12 +49,12 @@ QString archivePathStem(const SettingsOptions &options, const QString &backupFol
 
 } // namespace
 
-QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFolder)
+QString archiveNameToken(const SettingsOptions &options, const QString &backupFolder)
 {
-    return options.dontcreatedir ? QString() : FolderNameToken(backupFolder);
+    return options.dontcreatedir ? QString() : folderNameToken(backupFolder);
 }
 
-QString ArchiveNameStem(const SettingsOptions &options, const QString &backupFolder)
+QString archiveNameStem(const SettingsOptions &options, const QString &backupFolder)
 {
     const QString path = archivePathStem(options, backupFolder);
     return path.mid(path.lastIndexOf(u'/') + 1);
@@ -73,7 +73,7 @@ QString ArchiveFileName(const SettingsOptions &options, const QString &backupFol
     return LongPath(name + ZipSuffix);
 }
 
-bool IsArchiveNameOf(const QString &fileName, const QString &token)
+bool isArchiveNameOf(const QString &fileName, const QString &token)
 {
     if (token.isEmpty() || !fileName.startsWith(token) || !fileName.endsWith(ZipSuffix, Qt::CaseInsensitive))
         return false;
@@ -92,7 +92,7 @@ bool IsArchiveNameOf(const QString &fileName, const QString &token)
     return timeDigits >= 0 && rest.size() == 1 + timeDigits;
 }
 
-QByteArray ArchiveTemporaryName(const QByteArray &archiveFileName)
+QByteArray archiveTemporaryName(const QByteArray &archiveFileName)
 {
     QByteArray name = archiveFileName + '.';
     for (qsizetype i = 0; i < TemporarySuffixLength; ++i)
@@ -100,16 +100,16 @@ QByteArray ArchiveTemporaryName(const QByteArray &archiveFileName)
     return name;
 }
 
-bool IsArchiveTemporaryOf(const QString &fileName, const QString &stem)
+bool isArchiveTemporaryOf(const QString &fileName, const QString &stem)
 {
     const qsizetype dot = fileName.size() - TemporarySuffixLength - 1;
     if (dot <= 0 || fileName[dot] != u'.')
         return false;
     const QStringView suffix = QStringView(fileName).sliced(dot + 1);
-    return std::all_of(suffix.begin(), suffix.end(), isAsciiLetterOrDigit) && IsArchiveNameOf(fileName.left(dot), stem);
+    return std::all_of(suffix.begin(), suffix.end(), isAsciiLetterOrDigit) && isArchiveNameOf(fileName.left(dot), stem);
 }
 
-QByteArray ArchiveOwnerComment(const QString &backupFolder)
+QByteArray archiveOwnerComment(const QString &backupFolder)
 {
     return "Quillstow backup of " + QFile::encodeName(QDir::cleanPath(backupFolder));
 }

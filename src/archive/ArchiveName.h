@@ -16,24 +16,24 @@ QString ArchiveFileName(const SettingsOptions &options, const QString &backupFol
 
 // The part of an archive's name that tells whose archive it is: the backup folder's name token, or
 // nothing with dontcreatedir.
-QString ArchiveNameToken(const SettingsOptions &options, const QString &backupFolder);
+QString archiveNameToken(const SettingsOptions &options, const QString &backupFolder);
 
 // The start of the archive's file name, before any date: the token, or with dontcreatedir the archive
 // folder's own name.
-QString ArchiveNameStem(const SettingsOptions &options, const QString &backupFolder);
+QString archiveNameStem(const SettingsOptions &options, const QString &backupFolder);
 
 // Whether fileName (without its folder) is a name ArchiveFileName gives a folder with this token
 // inside the archive folder, whatever the date and time settings were: the token, optionally "_" and
 // eight date digits, optionally "_" and the time's digits after that, and ".zip" in any letter case.
 // No name matches an empty token, whose archives lie beside the archive folder, not in it.
-bool IsArchiveNameOf(const QString &fileName, const QString &token);
+bool isArchiveNameOf(const QString &fileName, const QString &token);
 
 // The file an archive is written to before it takes its name: the archive's file name, "." and six
 // random letters or digits, as libzip names its own temporary files.
-QByteArray ArchiveTemporaryName(const QByteArray &archiveFileName);
-// Whether fileName is such a temporary file of an archive named as IsArchiveNameOf says for stem.
-bool IsArchiveTemporaryOf(const QString &fileName, const QString &stem);
+QByteArray archiveTemporaryName(const QByteArray &archiveFileName);
+// Whether fileName is such a temporary file of an archive named as isArchiveNameOf says for stem.
+bool isArchiveTemporaryOf(const QString &fileName, const QString &stem);
 
 // The archive comment that tells which backup folder an archive packs, so that archives of two
 // folders whose names give the same token are still told apart.
-QByteArray ArchiveOwnerComment(const QString &backupFolder);
+QByteArray archiveOwnerComment(const QString &backupFolder);

@@ -34,13 +34,13 @@ BackupArchiver::BackupArchiver(const SettingsOptions &options, ActivityLog &log,
     m_zip.setProgressHandler([this](const ZipProgressDetails &details) { zipProgress(details); });
 }
 
-bool BackupArchiver::ArchiveBackupFolder(const QString &itemTargetFolder)
+bool BackupArchiver::archiveBackupFolder(const QString &itemTargetFolder)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    return CreateArchives(itemTargetFolder.split(lineBreak));
+    return createArchives(itemTargetFolder.split(lineBreak));
 }
 
-bool BackupArchiver::CreateArchives(const QStringList &folders)
+bool BackupArchiver::createArchives(const QStringList &folders)
 {
     m_made.clear();
     bool result = true;
@@ -49,7 +49,7 @@ bool BackupArchiver::CreateArchives(const QStringList &folders)
             continue;
         QString fileName;
         if (createArchive(folder, fileName) == Outcome::Made)
-            m_made.push_back({ArchiveNameToken(m_options, folder), folder, fileName});
+            m_made.push_back({archiveNameToken(m_options, folder), folder, fileName});
         else
             result = false;
     }
@@ -61,7 +61,7 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
     QString archive;
     try {
         archive = ArchiveFileName(m_options, folder, m_clock.now(), m_locale);
-        const QString root = LongPath(EnsureTrailingChar(folder, PathDelimiter));
+        const QString root = LongPath(ensureTrailingChar(folder, PathDelimiter));
         m_log.addtolog(QStringLiteral("Creating archive ") + archive + QStringLiteral(".."));
         if (m_options.showactions) {
             m_log.addtolog(QStringLiteral("..root: ") + root);
@@ -76,11 +76,11 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
             m_log.addFailure(QStringLiteral("..error: ") + archiveFolder.error());
             return Outcome::Failed;
         }
-        removeUnfinishedArchives(archiveFolder, ArchiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
+        removeUnfinishedArchives(archiveFolder, archiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
                                  m_log);
         // A backup folder that is the target itself holds the attic, which is no part of the backup.
         const QByteArray attic = m_options.dontcreatedir ? QFile::encodeName(InnerAtticName) : QByteArray();
-        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, ArchiveOwnerComment(folder), attic);
+        const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, archiveOwnerComment(folder), attic);
         for (const ZipSkippedEntry &skipped : added.skipped)
             m_log.addFailure(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +
                              QStringLiteral(": ") + skipped.reason);
@@ -88,7 +88,7 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
             m_log.addFailure(QStringLiteral("..error: ") + added.message);
             return Outcome::Failed;
         }
-        m_log.addtolog(QStringLiteral("..ready  (") + SizeToText(added.archiveSize) + QStringLiteral(")."));
+        m_log.addtolog(QStringLiteral("..ready  (") + sizeToText(added.archiveSize) + QStringLiteral(")."));
         return added.skipped.empty() ? Outcome::Made : Outcome::MadeWithoutSome;
     } catch (const std::exception &) {
         // The archiver writes through a temporary file, so whatever stands at the archive path is a

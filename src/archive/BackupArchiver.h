@@ -28,14 +28,14 @@ public:
     BackupArchiver(const SettingsOptions &options, ActivityLog &log, RunHost &host, RunState &state, Clock &clock,
                    const QLocale &locale = QLocale::system());
 
-    // Each line of the text names one folder; see CreateArchives.
-    bool ArchiveBackupFolder(const QString &itemTargetFolder) override;
+    // Each line of the text names one folder; see createArchives.
+    bool archiveBackupFolder(const QString &itemTargetFolder) override;
     // Archives every non-empty entry in order; true when every archive was made whole. A file or
     // folder that cannot be read is left out with a line naming it and the archive made of the rest,
     // which counts as a failure. A failure never stops the loop. What an earlier archive of the same
     // item left when it was killed is removed first.
-    bool CreateArchives(const QStringList &folders);
-    // Removes the old archives of the folders archived whole by the last CreateArchives, and only
+    bool createArchives(const QStringList &folders);
+    // Removes the old archives of the folders archived whole by the last createArchives, and only
     // theirs (see removeOldArchives); the archives just made stay.
     void RemoveOldArchives() override;
 

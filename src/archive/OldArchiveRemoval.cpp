@@ -29,7 +29,7 @@ bool daysLimit(const QString &text, std::int64_t &days)
 bool isNamedForMadeItem(const QString &fileName, const std::vector<MadeArchive> &made)
 {
     return std::any_of(made.begin(), made.end(),
-                       [&](const MadeArchive &archive) { return IsArchiveNameOf(fileName, archive.token); });
+                       [&](const MadeArchive &archive) { return isArchiveNameOf(fileName, archive.token); });
 }
 
 bool isMade(const QString &fileName, const std::vector<MadeArchive> &made)
@@ -47,8 +47,8 @@ bool belongsToMadeItem(ArchiveFolder &folder, const QByteArray &name, const QStr
     if (!readZipArchiveComment(folder, name, comment))
         return false;
     return std::any_of(made.begin(), made.end(), [&](const MadeArchive &archive) {
-        return IsArchiveNameOf(fileName, archive.token) &&
-               (comment.isEmpty() || comment == ArchiveOwnerComment(archive.backupFolder));
+        return isArchiveNameOf(fileName, archive.token) &&
+               (comment.isEmpty() || comment == archiveOwnerComment(archive.backupFolder));
     });
 }
 

@@ -18,7 +18,7 @@ void removeUnfinishedArchives(ArchiveFolder &folder, const QString &stem, qint64
         return; // nothing is removed from a folder that cannot be read; packing reports what is wrong
     for (const QByteArray &name : names) {
         struct stat st;
-        if (!IsArchiveTemporaryOf(QFile::decodeName(name), stem) || folder.status(name, st) != 0 ||
+        if (!isArchiveTemporaryOf(QFile::decodeName(name), stem) || folder.status(name, st) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtim.tv_sec >= before)
             continue;
         const QString path = folder.pathOf(name);

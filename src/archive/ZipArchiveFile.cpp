@@ -212,7 +212,7 @@ bool ZipArchiveFile::beginWrite()
 {
     removeTemporary();
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-        const QByteArray name = ArchiveTemporaryName(m_name);
+        const QByteArray name = archiveTemporaryName(m_name);
         const int fd =
             ::openat(m_folder.fd(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)

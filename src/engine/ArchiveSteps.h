@@ -10,7 +10,7 @@ public:
     virtual ~ArchiveSteps() = default;
 
     // Packs the item's target folder into its dated zip archive; true on success.
-    virtual bool ArchiveBackupFolder(const QString &itemTargetFolder) = 0;
+    virtual bool archiveBackupFolder(const QString &itemTargetFolder) = 0;
     // Removes the archives older than the configured number of days.
     virtual void RemoveOldArchives() = 0;
 };

@@ -5,7 +5,7 @@
 BackgroundListing::BackgroundListing(const QString &folder, const ListingOptions &options)
     : m_thread([this, folder, options] {
           try {
-              BuildFileList(m_list, folder, options);
+              buildFileList(m_list, folder, options);
           } catch (...) {
               m_failure = std::current_exception();
           }

@@ -85,9 +85,9 @@ BackupEngine::BackupEngine(SettingsModel &settings, RunState &state, RunHost &ho
 {
 }
 
-QString BackupEngine::SourceFolderName(const QString &source) const
+QString BackupEngine::sourceFolderName(const QString &source) const
 {
-    return m_settings.options.dontcreatedir ? QString() : FolderNameToken(source);
+    return m_settings.options.dontcreatedir ? QString() : folderNameToken(source);
 }
 
 bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
@@ -135,7 +135,7 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
 
     int row = -1;
     for (int r = 0; r < items.count() && row < 0; ++r) {
-        if (items.GetColValue(r, SourceColumn) == Asource && items.GetColValue(r, TargetColumn) == Atarget)
+        if (items.getColValue(r, SourceColumn) == Asource && items.getColValue(r, TargetColumn) == Atarget)
             row = r;
     }
     if (row < 0) {
@@ -145,8 +145,8 @@ bool BackupEngine::runSteps(const QString &backupname, const QString &Asource, c
     // The Last Backup stamp is set before anything is asked, whatever the outcome.
     m_run.emplace();
     m_run->started = m_clock.nowDays();
-    items.SetColValue(row, LastBackupColumn, dateTimeToText(m_run->started));
-    m_settings.SaveBackupTimes();
+    items.setColValue(row, LastBackupColumn, dateTimeToText(m_run->started));
+    m_settings.saveBackupTimes();
 
     if (options.promptbefore) {
         m_host.restoreToFront();
@@ -218,7 +218,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     const SourceRootWatch sourceWatch(Asource);
     // Learnt before the backup is listed: the answer may come from a probe entry made in it.
     const NameCase targetCase =
-        m_nameCase(QFile::encodeName(FolderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
+        m_nameCase(QFile::encodeName(folderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
     const ListingOptions targetListing{.followLinks = false,
                                        .followRootLink = itemName.isEmpty(),
                                        .removeCopyLeftoversBefore = nowForListing(),
@@ -243,14 +243,14 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         m_log.addtolog(QStringLiteral("..skipped ") + sourceList.root() + decodeRelative(relative) +
                        QStringLiteral(": the backup folder keeps its attic under that name"));
     };
-    BuildFileList(sourceList, Asource, sourceListing);
+    buildFileList(sourceList, Asource, sourceListing);
     if (logListingProblems(m_log, sourceList))
         m_stepFailed = true;
     logSkippedEntries(m_log, sourceList);
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(sourceList.count()) + QStringLiteral(" files."));
     if (options.enable_filter)
-        FilterSourceList(context, m_settings.masks, sourceList);
+        filterSourceList(context, m_settings.masks, sourceList);
     // Nothing is left to do for an aborted run but to say so.
     if (m_state.abort) {
         m_stepFailed = true;
@@ -266,7 +266,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
 
     std::int64_t freeBytes = 0;
     std::int64_t totalBytes = 0;
-    if (options.promptspace && !m_state.abort && DriveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
+    if (options.promptspace && !m_state.abort && driveFreeSpace(itemTargetFolder, freeBytes, totalBytes)) {
         const std::int64_t freeMb = freeBytes / 1024 / 1024;
         // The limit is the text of a numeric edit field, read by its whole-number rule.
         if (editAsInteger(options.spacelimit) > freeMb) {
@@ -287,7 +287,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (earlyTargetList)
         targetList = earlyTargetList->take();
     else
-        BuildFileList(targetList, itemTargetFolder, targetListing);
+        buildFileList(targetList, itemTargetFolder, targetListing);
     if (logListingProblems(m_log, targetList))
         m_stepFailed = true;
     if (options.showactions)
@@ -339,7 +339,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (!cancelled && changed != 0 && !m_state.abort) {
         m_log.addtolog(QStringLiteral("Checking for new and changed files.."));
         const bool ok =
-            CopyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder, atticMoves);
+            copyChangedFiles(context, sourceList, targetList, tree, attempts, copied, itemTargetFolder, atticMoves);
         m_run->filesCopied = copied;
         const QString counts = QString::number(copied) + u'/' + QString::number(attempts);
         copyFailed = !ok;
@@ -450,7 +450,7 @@ void BackupEngine::recordRun(const QString &Asource, const QString &Atarget, boo
 void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
 {
     const SettingsOptions &options = m_settings.options;
-    if (!FolderExists(options.autoarchivefolder)) {
+    if (!folderExists(options.autoarchivefolder)) {
         m_stepFailed = true; // the archive asked for was not made
         m_log.addtolog(QStringLiteral("Archive folder doesn't exist ") + options.autoarchivefolder);
         return;
@@ -460,7 +460,7 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
         return;
     // A failed archive, or one made without some unreadable files, fails the item and keeps the old
     // archives: a failure that repeats must not remove them one by one until none is left.
-    if (!m_archive->ArchiveBackupFolder(itemTargetFolder)) {
+    if (!m_archive->archiveBackupFolder(itemTargetFolder)) {
         m_stepFailed = true;
         return;
     }
@@ -473,7 +473,7 @@ void BackupEngine::logRunEnd(RunEnd end, qint64 startMs)
     m_log.addtolog(runEndLine(end, static_cast<double>(m_clock.elapsedMs() - startMs) / 1000.0));
 }
 
-bool BackupEngine::BackupAll()
+bool BackupEngine::backupAll()
 {
     ListBoxLines &items = m_settings.items;
     m_host.setBarVisible(RunHost::Bar::Items, true);
@@ -484,8 +484,8 @@ bool BackupEngine::BackupAll()
     bool anyFailed = false;
     // The list is read anew at every step: the user may edit it while a run lets events through.
     for (int i = 0; i < items.count(); ++i) {
-        const QString source = items.GetColValue(i, SourceColumn);
-        const QString target = items.GetColValue(i, TargetColumn);
+        const QString source = items.getColValue(i, SourceColumn);
+        const QString target = items.getColValue(i, TargetColumn);
         m_host.setBarPosition(RunHost::Bar::Items, i + 1);
         if (!Backup(source, source, target))
             allDone = false;

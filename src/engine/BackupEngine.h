@@ -34,9 +34,9 @@ public:
     // asked about. True when the run went through all its steps (also when single files failed).
     bool Backup(const QString &backupname, const QString &Asource, const QString &Atarget);
     // Every item in list order. True when every Backup call returned true.
-    bool BackupAll();
+    bool backupAll();
 
-    // Whether the last Backup or BackupAll call left anything undone: a run that did not go through, a
+    // Whether the last Backup or backupAll call left anything undone: a run that did not go through, a
     // step that ended with failures, a question that could not be asked, an item refused.
     bool lastRunFailed() const { return m_lastRunFailed; }
 
@@ -48,7 +48,7 @@ public:
 
     // The name of the item's sub-folder in the target: the source's ASCII letters and digits, or empty
     // with dontcreatedir.
-    QString SourceFolderName(const QString &source) const;
+    QString sourceFolderName(const QString &source) const;
 
     // How a run learns whether its backup folder tells names apart by letter case (folderNameCase unless
     // replaced, as a test does to stand for a file system it cannot mount).

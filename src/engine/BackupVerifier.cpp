@@ -64,7 +64,7 @@ class PairReader
 {
 public:
     PairReader(RunContext &context, const FileList &source, const TargetTree &tree, const QString &itemFolder)
-        : m_context(context), m_source(source), m_tree(tree), m_itemBase(EnsureTrailingChar(itemFolder, PathDelimiter))
+        : m_context(context), m_source(source), m_tree(tree), m_itemBase(ensureTrailingChar(itemFolder, PathDelimiter))
     {
     }
 
@@ -136,7 +136,7 @@ PairResult PairReader::compare(qsizetype b)
     const std::int64_t total = source.status().st_size;
     m_context.setBarCaption(RunHost::Bar::Step, visibleText(sourcePath.mid(sourcePath.lastIndexOf(u'/') + 1)));
     const auto [sourceSide, backupSide] = m_hasher.hash(source.fd(), backup.get(), [&](std::int64_t done) {
-        CopyProgress(m_context, done, total);
+        copyProgress(m_context, done, total);
         m_context.waitWhilePaused();
         return !m_context.state.abort;
     });
@@ -204,8 +204,8 @@ bool BackupVerifier::verifySteps(int row, bool repair)
 {
     const SettingsOptions &options = m_settings.options;
     RunContext context(options, m_state, m_host, m_log);
-    const QString source = m_settings.items.GetColValue(row, SourceColumn);
-    const QString target = m_settings.items.GetColValue(row, TargetColumn);
+    const QString source = m_settings.items.getColValue(row, SourceColumn);
+    const QString target = m_settings.items.getColValue(row, TargetColumn);
     m_log.addtolog(QStringLiteral("--- [") + source + QStringLiteral("] VERIFICATION STARTED ---"));
 
     // The backup folder as a run finds it, and refused where a run refuses it.
@@ -227,13 +227,13 @@ bool BackupVerifier::verifySteps(int row, bool repair)
     ListingOptions sourceListing;
     sourceListing.excludedFolders = backupFolderAndAncestors(itemFolder, backupFolder.targetRoot);
     sourceListing.reservedRootName = backupFolder.innerAttic;
-    BuildFileList(sourceList, source, sourceListing);
+    buildFileList(sourceList, source, sourceListing);
     bool good = !logListingProblems(m_log, sourceList);
     if (options.enable_filter)
-        FilterSourceList(context, m_settings.masks, sourceList);
+        filterSourceList(context, m_settings.masks, sourceList);
     m_log.addtolog(QStringLiteral("Generating backup file list [") + itemFolder + QStringLiteral("].."));
     // Read only: leftovers of a killed copy are a run's to remove.
-    BuildFileList(targetList, itemFolder,
+    buildFileList(targetList, itemFolder,
                   ListingOptions{.followLinks = false,
                                  .followRootLink = backupFolder.itemName.isEmpty(),
                                  .reservedRootName = backupFolder.innerAttic});
@@ -312,7 +312,7 @@ bool BackupVerifier::compareTrees(RunContext &context, const FileList &source, c
     if (interrupted)
         m_log.addtolog(QStringLiteral("..verification interrupted by user."));
     m_log.addtolog(QStringLiteral("..") + QString::number(m_counts.compared) + QStringLiteral(" files compared (") +
-                   SizeToText(m_counts.bytes) + QStringLiteral("): ") + QString::number(m_counts.differing) +
+                   sizeToText(m_counts.bytes) + QStringLiteral("): ") + QString::number(m_counts.differing) +
                    QStringLiteral(" differ, ") + QString::number(m_counts.unreadable) +
                    QStringLiteral(" could not be read."));
     if (m_counts.notCompared > 0) {
@@ -344,7 +344,7 @@ bool BackupVerifier::copyAgain(RunContext &context, FileList &source, const File
     int attempts = 0;
     int copied = 0;
     const bool ok =
-        CopyChangedFiles(context, source, target, tree, attempts, copied, itemFolder, attic, CopyChoice::Every);
+        copyChangedFiles(context, source, target, tree, attempts, copied, itemFolder, attic, CopyChoice::Every);
     const int flushError = copied > 0 ? tree.syncFileSystem() : 0;
     m_counts.copiedAgain = copied;
     const QString counts = QString::number(copied) + u'/' + QString::number(attempts);

@@ -221,7 +221,7 @@ QString ListRoot(const QString &folder)
     return root;
 }
 
-void BuildFileList(FileList &list, const QString &folder, const ListingOptions &options)
+void buildFileList(FileList &list, const QString &folder, const ListingOptions &options)
 {
     list.reset(ListRoot(folder));
     TreeLister(list, options).listRoot(list.nativeRoot());

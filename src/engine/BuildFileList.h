@@ -42,7 +42,7 @@ struct ListingOptions
 // folder gives no entries (the root is set all the same). A folder that cannot be read, in whole or in
 // part, and an entry whose details cannot be read are recorded as the list's problems, never passed over
 // in silence. Sockets, pipes and devices are not listed but recorded as skipped.
-void BuildFileList(FileList &list, const QString &folder, const ListingOptions &options = {});
+void buildFileList(FileList &list, const QString &folder, const ListingOptions &options = {});
 
 // The listed folder's full path as the list's root: absolute, cleaned, with a trailing "/".
 QString ListRoot(const QString &folder);

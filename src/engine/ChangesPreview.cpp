@@ -78,7 +78,7 @@ QString ChangesPreview::summary() const
     const QString onlyInBackup = QString::number(m_onlyInBackup.size()) +
                                  (m_deletes ? QStringLiteral(" to delete from the backup")
                                             : QStringLiteral(" only in the backup, kept (synchronisation is off)"));
-    return counted(files, "file to copy", "files to copy") + QStringLiteral(" (") + SizeToText(bytes) +
+    return counted(files, "file to copy", "files to copy") + QStringLiteral(" (") + sizeToText(bytes) +
            QStringLiteral("), ") + onlyInBackup + QStringLiteral(", ") +
            counted(m_folders.size(), "folder to create", "folders to create");
 }

@@ -71,7 +71,7 @@ public:
     CopyStep(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
              const QString &targetFolder, Attic *attic, CopyChoice choice)
         : m_context(context), m_options(context.options), m_source(source), m_target(target), m_tree(tree),
-          m_targetBase(EnsureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic),
+          m_targetBase(ensureTrailingChar(targetFolder, PathDelimiter)), m_attic(attic),
           m_choice(choice), m_checks{.readBack = context.options.verifyaftercopy, .write = context.copyWriter},
           m_root(::geteuid() == 0), m_attributes(m_root)
     {
@@ -255,7 +255,7 @@ CopyStep::Outcome CopyStep::entry(qsizetype b)
     const bool known = j != FileList::NotFound && !S_ISLNK(m_target.status(j).mode);
     if (m_options.showactions && known && change == FileChange::Size) {
         say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" size is changed (") +
-                        SizeToText(m_target.size(j)) + QStringLiteral(" to ") + SizeToText(sourceStatus.size) + u')');
+                        sizeToText(m_target.size(j)) + QStringLiteral(" to ") + sizeToText(sourceStatus.size) + u')');
     } else if (m_options.showactions && known && change == FileChange::Time) {
         say(report, QStringLiteral("..file ") + report.sourcePath + QStringLiteral(" time is changed (") +
                         dateTimeToText(m_target.time(j)) + QStringLiteral(" to ") + dateTimeToText(m_source.time(b)) +
@@ -407,7 +407,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     }
     if (m_options.showactions) {
         say(report,
-            QStringLiteral("..copying ") + report.sourcePath + QStringLiteral(" (") + SizeToText(report.size) + u')');
+            QStringLiteral("..copying ") + report.sourcePath + QStringLiteral(" (") + sizeToText(report.size) + u')');
     }
     m_context.setBarCaption(RunHost::Bar::Step, visibleText(fileNamePart(report.sourcePath)));
     m_context.state.lastCopyErrorMsg.clear();
@@ -433,7 +433,7 @@ CopyStep::Outcome CopyStep::copy(Report &report, std::unique_ptr<CopySource> fil
     addLines(report);
     PendingReplacement replacement;
     int error = 0;
-    CopyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks, &error);
+    copyWithProgress(m_context, *file, m_folder, name, &replacement, targetMayExist, &m_attributes, &m_checks, &error);
     report.lines.clear();
     const bool done = reportCopy(report, error, std::move(replacement));
     return done || m_options.skipexceptions ? Outcome::Next : Outcome::Stop;
@@ -494,7 +494,7 @@ bool CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
     if (error == 0) {
         ++m_copied;
         m_context.totals.bytesWritten += report.size;
-        CopyProgress(m_context, report.size, report.size);
+        copyProgress(m_context, report.size, report.size);
         if (!replacement.temporary.empty()) {
             m_pending.push_back(std::move(replacement));
             m_pendingBytes += report.size;
@@ -515,7 +515,7 @@ bool CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
     m_result = false;
     ++m_context.totals.filesFailed;
     m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                         SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+                         sizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
     return false;
 }
 
@@ -528,7 +528,7 @@ std::optional<bool> CopyStep::retryWithRoom(Report &report)
     file.open(report.nativeSource);
     PendingReplacement replacement;
     int error = 0;
-    CopyWithProgress(m_context, file, report.folder, nameOf(report.relative), &replacement, report.targetMayExist,
+    copyWithProgress(m_context, file, report.folder, nameOf(report.relative), &replacement, report.targetMayExist,
                      &m_attributes, &m_checks, &error);
     return reportCopy(report, error, std::move(replacement));
 }
@@ -565,7 +565,7 @@ void CopyStep::placePending()
         ++m_context.totals.filesFailed;
         m_context.totals.bytesWritten -= report.size;
         m_context.addFailure(QStringLiteral("..failed to copy ") + report.sourcePath + QStringLiteral(" (") +
-                             SizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
+                             sizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
     }
     m_pendingReports.clear();
     m_pendingBytes = 0;
@@ -573,20 +573,20 @@ void CopyStep::placePending()
 
 } // namespace
 
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+bool copyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       int &attempts, int &copied, const QString &targetFolder, Attic *attic, CopyChoice choice)
 {
     return CopyStep(context, source, target, tree, targetFolder, attic, choice).run(attempts, copied);
 }
 
-bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
+bool copyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
                       PendingReplacement *replacement, bool targetMayExist, AttributeCopier *attributes,
                       const CopyChecks *checks, int *errorCode)
 {
     const int error = copyFileInto(
         source, folder, name,
         [&context](std::int64_t written, std::int64_t total) {
-            CopyProgress(context, written, total);
+            copyProgress(context, written, total);
             context.waitWhilePaused();
             return !context.state.abort;
         },
@@ -599,7 +599,7 @@ bool CopyWithProgress(RunContext &context, const CopySource &source, const Folde
     return false;
 }
 
-void CopyProgress(RunContext &context, std::int64_t written, std::int64_t total)
+void copyProgress(RunContext &context, std::int64_t written, std::int64_t total)
 {
     if (total <= 0)
         return;

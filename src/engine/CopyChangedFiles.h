@@ -34,17 +34,17 @@ enum class CopyChoice
 // oldest runs removed and is tried once more. With CopyChoice::Every, every file of source is copied again.
 // With verifyaftercopy, each copy is read back from the disk before it takes its place, and one that differs
 // from what was written fails.
-bool CopyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+bool copyChangedFiles(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       int &attempts, int &copied, const QString &targetFolder, Attic *attic = nullptr,
                       CopyChoice choice = CopyChoice::NewAndChanged);
 
 // One file into the entry name of an open folder, with progress and abort; on failure the system's
 // description is in lastCopyErrorMsg (and its errno value in error, when given). A copy that replaces an
 // earlier one waits in replacement for its rename when one is given (see placeReplacements).
-bool CopyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
+bool copyWithProgress(RunContext &context, const CopySource &source, const FolderHandle &folder, std::string_view name,
                       PendingReplacement *replacement = nullptr, bool targetMayExist = true,
                       AttributeCopier *attributes = nullptr, const CopyChecks *checks = nullptr, int *error = nullptr);
 
 // A progress report of the running copy; moves the step bar and lets events through when its percentage
 // changes. The copy is cancelled through abort alone.
-void CopyProgress(RunContext &context, std::int64_t written, std::int64_t total);
+void copyProgress(RunContext &context, std::int64_t written, std::int64_t total);

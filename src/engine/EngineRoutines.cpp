@@ -44,7 +44,7 @@ QString EntryPath(const QString &entry)
     return end < 0 ? entry : entry.left(end);
 }
 
-double EntryTime(const QString &entry, bool *ok)
+double entryTime(const QString &entry, bool *ok)
 {
     setOk(ok, true);
     QString text;
@@ -58,7 +58,7 @@ double EntryTime(const QString &entry, bool *ok)
     return time;
 }
 
-std::int64_t EntrySize(const QString &entry, bool *ok)
+std::int64_t entrySize(const QString &entry, bool *ok)
 {
     setOk(ok, true);
     QString text;
@@ -72,7 +72,7 @@ std::int64_t EntrySize(const QString &entry, bool *ok)
     return size;
 }
 
-QString StripRoot(const QString &path, const QString &root)
+QString stripRoot(const QString &path, const QString &root)
 {
     return path.startsWith(root) ? path.mid(root.size()) : path;
 }
@@ -82,7 +82,7 @@ QString LongPath(const QString &path)
     return path;
 }
 
-bool DriveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &total)
+bool driveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &total)
 {
     QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     struct stat st;

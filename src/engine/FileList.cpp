@@ -264,7 +264,7 @@ double FileList::time(qsizetype i) const
 
 std::uint32_t FileList::attributes(qsizetype i) const
 {
-    return AttributesFromMode(static_cast<mode_t>(status(i).mode), name(i).starts_with('.'));
+    return attributesFromMode(static_cast<mode_t>(status(i).mode), name(i).starts_with('.'));
 }
 
 QString FileList::path(qsizetype i) const

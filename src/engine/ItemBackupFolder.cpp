@@ -8,8 +8,8 @@
 
 ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target, bool dontcreatedir)
     : source(source), target(target), sourceRoot(LongPath(source)), targetRoot(LongPath(target)),
-      itemName(dontcreatedir ? QString() : FolderNameToken(source)),
-      itemFolder(LongPath(EnsureTrailingChar(targetRoot, PathDelimiter) + itemName)),
+      itemName(dontcreatedir ? QString() : folderNameToken(source)),
+      itemFolder(LongPath(ensureTrailingChar(targetRoot, PathDelimiter) + itemName)),
       tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(AtticName(source, dontcreatedir)),
       innerAttic(itemName.isEmpty() ? InnerAtticName.toStdString() : std::string())
 {
@@ -17,13 +17,13 @@ ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target,
 
 QString ItemBackupFolder::refusal(const SettingsOptions &options, const ListBoxLines &items, int ownRow) const
 {
-    if (!FolderExists(source))
+    if (!folderExists(source))
         return QStringLiteral("Source folder [") + sourceRoot + QStringLiteral("] not available.. Skipping.");
-    if (!FolderExists(target))
+    if (!folderExists(target))
         return QStringLiteral("Target folder [") + targetRoot + QStringLiteral("] not available.. Skipping.");
     // A backup folder shared with another item, or nested with its own source or the archive folder, would
     // have one tree's synchronisation delete the other.
-    const QString conflict = ItemFolderConflict(source, target, options, items, ownRow);
+    const QString conflict = itemFolderConflict(source, target, options, items, ownRow);
     if (!conflict.isEmpty())
         return conflict + QStringLiteral(" Skipping.");
     // Someone who can write to the target could have put a link there to have the run delete or overwrite

@@ -20,7 +20,7 @@ public:
 
     // Why a run may not use it, as the run's log line; empty when it may: the source or the target folder
     // is missing, the backup folder clashes with another item's folders (items and ownRow as
-    // ItemFolderConflict takes them), or a link stands where the item's own folder belongs.
+    // itemFolderConflict takes them), or a link stands where the item's own folder belongs.
     QString refusal(const SettingsOptions &options, const ListBoxLines &items, int ownRow) const;
 
     const QString source;

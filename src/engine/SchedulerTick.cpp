@@ -69,7 +69,7 @@ std::optional<double> RemainingTime(const QString &type, double interval, double
     return std::nullopt;
 }
 
-TickDecision Timer1Tick(const TickInput &input)
+TickDecision schedulerTick(const TickInput &input)
 {
     TickDecision out;
     if (input.firstTimeInTimerEvent) {
@@ -119,19 +119,19 @@ TickDecision Timer1Tick(const TickInput &input)
     QString smallestName;
     double earliest = input.now;
     for (int row = 0; row < items.count(); ++row) {
-        const QString source = items.GetColValue(row, 0);
+        const QString source = items.getColValue(row, 0);
         double interval = 0;
-        if (!TextToDuration(items.GetColValue(row, 3), interval))
+        if (!textToDuration(items.getColValue(row, 3), interval))
             interval = 0;
         double last = 0;
-        const bool lastReadable = textToDateTime(items.GetColValue(row, 4), last, input.locale);
+        const bool lastReadable = textToDateTime(items.getColValue(row, 4), last, input.locale);
         if (!lastReadable)
             last = 0;
         else if (last < earliest)
             earliest = last;
 
-        const QString target = items.GetColValue(row, 1);
-        std::optional<double> remaining = RemainingTime(items.GetColValue(row, 2), interval, last, input.now);
+        const QString target = items.getColValue(row, 1);
+        std::optional<double> remaining = RemainingTime(items.getColValue(row, 2), interval, last, input.now);
         if (!remaining)
             continue;
         if (const std::optional<double> retry = retryRemaining(input, source, target))
@@ -152,7 +152,7 @@ TickDecision Timer1Tick(const TickInput &input)
     QString status;
     if (scheduled) {
         out.statusColor = TickColors::Green;
-        status = DurationToText(0, smallest) + QStringLiteral(" to backup of ") + visibleText(smallestName) + u'.';
+        status = durationToText(0, smallest) + QStringLiteral(" to backup of ") + visibleText(smallestName) + u'.';
     } else {
         out.statusColor = TickColors::Black;
         status = QStringLiteral("Last backup done: ") + dateTimeToText(earliest, input.locale) + u'.';

@@ -76,7 +76,7 @@ struct TickDecision
     QString startTarget;
 };
 
-TickDecision Timer1Tick(const TickInput &input);
+TickDecision schedulerTick(const TickInput &input);
 
 // The tray icon's tip for a status line: "Quillstow", a carriage return, what needs attention (if anything)
 // and another carriage return, and the status.

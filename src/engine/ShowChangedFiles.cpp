@@ -44,8 +44,8 @@ QString changeLine(const FileList &source, qsizetype b, const FileList &target, 
     const bool sizesDiffer = s.size != t.size;
     const bool timesDiffer = timeChanged(s, t, tree);
     if (sizesDiffer && timesDiffer) {
-        return QStringLiteral("Time and Size ") + path + QStringLiteral(" changed (") + SizeToText(t.size) +
-               QStringLiteral(" to ") + SizeToText(s.size) + QStringLiteral(" and ") + dateTimeToText(target.time(j)) +
+        return QStringLiteral("Time and Size ") + path + QStringLiteral(" changed (") + sizeToText(t.size) +
+               QStringLiteral(" to ") + sizeToText(s.size) + QStringLiteral(" and ") + dateTimeToText(target.time(j)) +
                QStringLiteral(" to ") + dateTimeToText(source.time(b)) + u')';
     }
     if (timesDiffer) {
@@ -53,20 +53,20 @@ QString changeLine(const FileList &source, qsizetype b, const FileList &target, 
                QStringLiteral(" to ") + dateTimeToText(source.time(b));
     }
     if (sizesDiffer) {
-        return QStringLiteral("Size ") + path + QStringLiteral(" changed from ") + SizeToText(t.size) +
-               QStringLiteral(" to ") + SizeToText(s.size);
+        return QStringLiteral("Size ") + path + QStringLiteral(" changed from ") + sizeToText(t.size) +
+               QStringLiteral(" to ") + sizeToText(s.size);
     }
     return {};
 }
 
 } // namespace
 
-bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+bool compareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       const QString &itemTargetFolder, ChangesPreview &preview, int &extra, int &changed)
 {
     changed = 0;
     extra = 0;
-    const QString targetBase = EnsureTrailingChar(itemTargetFolder, PathDelimiter);
+    const QString targetBase = ensureTrailingChar(itemTargetFolder, PathDelimiter);
     const QByteArray nativeTargetBase = QFile::encodeName(targetBase);
     const bool targetRootExists = isExistingFolder(nativeTargetBase);
 
@@ -180,7 +180,7 @@ PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, con
 {
     ChangesPreview preview(context.options.synchronize);
     PreviewOutcome outcome = PreviewOutcome::Completed;
-    if (!CompareFileLists(context, source, target, tree, itemTargetFolder, preview, extra, changed)) {
+    if (!compareFileLists(context, source, target, tree, itemTargetFolder, preview, extra, changed)) {
         outcome = PreviewOutcome::Failed;
     } else if (!preview.isEmpty()) {
         context.host.restoreToFront();

@@ -26,5 +26,5 @@ PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, con
 
 // The comparison alone: the report lines, by what the run will do with them, and the counts; false when
 // aborted (counts as far as they got).
-bool CompareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
+bool compareFileLists(RunContext &context, const FileList &source, const FileList &target, const TargetTree &tree,
                       const QString &itemTargetFolder, ChangesPreview &preview, int &extra, int &changed);

@@ -25,7 +25,7 @@ std::vector<Mask> upperMasks(const ListBoxLines &masks)
     std::vector<Mask> upper;
     upper.reserve(static_cast<std::size_t>(masks.count()));
     for (const QString &mask : masks.lines())
-        upper.push_back({UpperText(mask), mask.contains(u'/')});
+        upper.push_back({upperText(mask), mask.contains(u'/')});
     return upper;
 }
 
@@ -36,8 +36,8 @@ bool pathMaskedOut(const QString &path, const std::vector<Mask> &masks)
     for (const Mask &mask : masks) {
         QString &text = mask.wholePath ? upperPath : upperName;
         if (text.isEmpty())
-            text = UpperText(mask.wholePath ? path : path.mid(path.lastIndexOf(u'/') + 1));
-        if (MaskMatches(mask.upper, text))
+            text = upperText(mask.wholePath ? path : path.mid(path.lastIndexOf(u'/') + 1));
+        if (maskMatches(mask.upper, text))
             return true;
     }
     return false;
@@ -45,12 +45,12 @@ bool pathMaskedOut(const QString &path, const std::vector<Mask> &masks)
 
 } // namespace
 
-bool IsMaskedOut(const QString &filename, const ListBoxLines &masks)
+bool isMaskedOut(const QString &filename, const ListBoxLines &masks)
 {
     return pathMaskedOut(EntryPath(filename), upperMasks(masks));
 }
 
-void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list)
+void filterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list)
 {
     context.addtolog(QStringLiteral("Filtering source list.."));
     const std::vector<Mask> upper = upperMasks(masks);

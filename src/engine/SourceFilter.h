@@ -11,7 +11,7 @@ class RunContext;
 
 // True when the entry matches one of the masks (letter case ignored); entry is an entry's text. A mask
 // without "/" is matched against the entry's name, one with "/" against its whole path.
-bool IsMaskedOut(const QString &filename, const ListBoxLines &masks);
+bool isMaskedOut(const QString &filename, const ListBoxLines &masks);
 
 // The filtering step of a run: removes every entry that matches a mask, with its log lines and progress.
-void FilterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list);
+void filterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list);

@@ -112,14 +112,14 @@ int moveToAttic(const TargetTree &tree, Attic &attic, std::string_view relative)
 
 } // namespace
 
-DeletionPlan PlanDeletions(const FileList &source, const FileList &target, NameCase targetCase)
+DeletionPlan planDeletions(const FileList &source, const FileList &target, NameCase targetCase)
 {
     if (targetCase == NameCase::Insensitive)
         return planOn(foldedCopy(source), foldedCopy(target)); // same entries, same order
     return planOn(source, target);
 }
 
-bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName)
+bool confirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName)
 {
     const std::int64_t maxPercent = context.options.maxdeletepercent;
     if (!isMassDeletion(plan, maxPercent))
@@ -127,8 +127,8 @@ bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QStri
     QString counts = QString::number(plan.filesToDelete) + QStringLiteral(" of ") + QString::number(plan.files) +
                      QStringLiteral(" files");
     if (exceedsByteShare(plan, maxPercent))
-        counts += QStringLiteral(" (") + SizeToText(plan.bytesToDelete) + QStringLiteral(" of ") +
-                  SizeToText(plan.bytes) + u')';
+        counts += QStringLiteral(" (") + sizeToText(plan.bytesToDelete) + QStringLiteral(" of ") +
+                  sizeToText(plan.bytes) + u')';
     context.host.restoreToFront();
     if (context.host.askMassDeletion(QStringLiteral("Synchronisation would delete ") + counts +
                                      QStringLiteral(" from the backup of ") + visibleText(sourceName) +
@@ -139,7 +139,7 @@ bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QStri
     return false;
 }
 
-SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
+SyncOutcome deletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
                           const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted, Attic *attic)
 {
     const SettingsOptions &options = context.options;
@@ -210,13 +210,13 @@ Synchronisation::Synchronisation(RunContext &context, const FileList &target, co
 
 bool Synchronisation::prepare(const FileList &source, NameCase targetCase, const QString &sourceName)
 {
-    const DeletionPlan plan = PlanDeletions(source, m_target, targetCase);
-    if (!ConfirmDeletions(m_context, plan, sourceName))
+    const DeletionPlan plan = planDeletions(source, m_target, targetCase);
+    if (!confirmDeletions(m_context, plan, sourceName))
         return false;
     std::vector<DeletionPlan::Entry> inTheWay;
     std::partition_copy(plan.entries.begin(), plan.entries.end(), std::back_inserter(inTheWay),
                         std::back_inserter(m_pending), [](const DeletionPlan::Entry &e) { return e.inTheWay; });
-    m_failed = DeletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted, m_attic) != SyncOutcome::Done;
+    m_failed = deletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted, m_attic) != SyncOutcome::Done;
     return true;
 }
 
@@ -234,7 +234,7 @@ void Synchronisation::finish(bool copiesPlaced)
         return;
     }
     m_finished = true;
-    if (DeletePlanned(m_context, m_target, m_tree, m_pending, m_deleted, m_attic) != SyncOutcome::Done)
+    if (deletePlanned(m_context, m_target, m_tree, m_pending, m_deleted, m_attic) != SyncOutcome::Done)
         m_failed = true;
 }
 
@@ -249,15 +249,15 @@ void Synchronisation::report()
     }
 }
 
-SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
+SyncOutcome synchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
                               const TargetTree &tree, const QString &sourceName, int &deleted)
 {
     deleted = 0;
-    const DeletionPlan plan = PlanDeletions(source, target);
-    if (!ConfirmDeletions(context, plan, sourceName))
+    const DeletionPlan plan = planDeletions(source, target);
+    if (!confirmDeletions(context, plan, sourceName))
         return SyncOutcome::Declined;
     DeletionCounts counts;
-    const SyncOutcome outcome = DeletePlanned(context, target, tree, plan.entries, counts);
+    const SyncOutcome outcome = deletePlanned(context, target, tree, plan.entries, counts);
     deleted = counts.files;
     return outcome;
 }

@@ -49,12 +49,12 @@ struct DeletionPlan
 // differs from its source counterpart. Nothing is planned at or below a source path the listing could
 // not read, nor a folder that still holds something of the source. On a target that ignores letter case
 // paths are compared as it compares them.
-DeletionPlan PlanDeletions(const FileList &source, const FileList &target, NameCase targetCase = NameCase::Sensitive);
+DeletionPlan planDeletions(const FileList &source, const FileList &target, NameCase targetCase = NameCase::Sensitive);
 
 // The mass-deletion guard: when the plan would empty a backup, or take more than the configured share of
 // its files (and more than a few) or of its bytes (and more than a little), the host is asked first
 // (sourceName names the backup). False, with a log line, when nobody said yes.
-bool ConfirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName);
+bool confirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName);
 
 struct DeletionCounts
 {
@@ -65,7 +65,7 @@ struct DeletionCounts
 // Deletes planned entries: a file with a plain deletion, a folder with everything in it, a link as
 // itself; adds what went to deleted. Done when every deletion was made. With an attic, each entry is moved
 // there whole instead of being deleted.
-SyncOutcome DeletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
+SyncOutcome deletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
                           const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted,
                           Attic *attic = nullptr);
 
@@ -105,5 +105,5 @@ private:
 
 // The whole step at once (plan, guard, deletions), for a caller with nothing to place in between.
 // deleted counts the files gone.
-SyncOutcome SynchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
+SyncOutcome synchronizeBackup(RunContext &context, const FileList &source, const FileList &target,
                               const TargetTree &tree, const QString &sourceName, int &deleted);

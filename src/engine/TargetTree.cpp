@@ -156,7 +156,7 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
 int openConfigured(const QByteArray &folder, bool make)
 {
     int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && make && CreateFolderTree(QFile::decodeName(folder)))
+    if (fd < 0 && errno == ENOENT && make && createFolderTree(QFile::decodeName(folder)))
         fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd;
 }
@@ -293,7 +293,7 @@ int TargetTree::remove(std::string_view relative) const
     struct stat st;
     if (::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOTDIR ? ENOENT : errno;
-    if (RemoveEntryAt(parent.fd(), name.c_str()))
+    if (removeEntryAt(parent.fd(), name.c_str()))
         return 0;
     return errno != 0 ? errno : EIO;
 }

@@ -37,12 +37,12 @@ void ActivityLog::setLocale(const QLocale &locale)
 
 QString ActivityLog::logFilePath() const
 {
-    return m_dataFolder + LogFileName;
+    return m_dataFolder + logFileName;
 }
 
 QString ActivityLog::oldLogFilePath() const
 {
-    return m_dataFolder + OldLogFileName;
+    return m_dataFolder + oldLogFileName;
 }
 
 void ActivityLog::addtolog(const QString &txt)
@@ -87,7 +87,7 @@ void ActivityLog::rotateWhenOverLimit() const
     // A limit so large that the byte count overflows can never be reached.
     if (limitKb > std::numeric_limits<std::int64_t>::max() / BytesPerKb)
         return;
-    if (FileSize64(logFilePath()) <= limitKb * BytesPerKb)
+    if (fileSize64(logFilePath()) <= limitKb * BytesPerKb)
         return;
     // One rename replaces the older generation: the log is never deleted before its copy exists, and
     // when the rename is refused, appending simply goes on in the old file.

@@ -15,7 +15,7 @@ QString logViewText(const QString &logFilePath, bool savelog)
     }
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Failed to open \"%1\".").arg(logFilePath);
-    return DecodeFileText(file.readAll());
+    return decodeFileText(file.readAll());
 }
 
 std::optional<QString> clearLogFile(const QString &logFilePath, MessageHost &messages)
@@ -36,7 +36,7 @@ std::optional<QString> clearLog(const QString &logFilePath, MessageHost &message
 {
     if (!QFileInfo::exists(logFilePath))
         return QStringLiteral("Log book empty.");
-    if (!ShellDeleteFile(logFilePath, false, false, true))
+    if (!shellDeleteFile(logFilePath, false, false, true))
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to delete log book file."));
     return std::nullopt;
 }

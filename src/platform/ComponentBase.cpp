@@ -4,36 +4,35 @@
 
 namespace {
 
-QList<TKel_Custom_Component *> &liveComponents()
+QList<ComponentBase *> &liveComponents()
 {
-    static QList<TKel_Custom_Component *> components;
+    static QList<ComponentBase *> components;
     return components;
 }
 
 } // namespace
 
-TKel_Custom_Component::TKel_Custom_Component(QObject *parent)
-    : QObject(parent)
+ComponentBase::ComponentBase(QObject *parent) : QObject(parent)
 {
     liveComponents().append(this);
 }
 
-TKel_Custom_Component::~TKel_Custom_Component()
+ComponentBase::~ComponentBase()
 {
     liveComponents().removeOne(this);
 }
 
-QString TKel_Custom_Component::Version() const
+QString ComponentBase::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void TKel_Custom_Component::notifyShutDown()
+void ComponentBase::notifyShutDown()
 {
     // A handler may destroy components; walk a copy and skip the ones that went away.
-    const QList<TKel_Custom_Component *> snapshot = liveComponents();
-    for (TKel_Custom_Component *component : snapshot) {
+    const QList<ComponentBase *> snapshot = liveComponents();
+    for (ComponentBase *component : snapshot) {
         if (liveComponents().contains(component))
-            emit component->OnShutDown(component);
+            emit component->onShutDown(component);
     }
 }

@@ -269,7 +269,7 @@ bool textToDateTime(const QString &text, double &days, const QLocale &locale)
     return true;
 }
 
-QString DurationToText(int resolution, double span)
+QString durationToText(int resolution, double span)
 {
     double total = span * SecondsPerDay;
     if (!std::isfinite(total))
@@ -292,8 +292,8 @@ QString DurationToText(int resolution, double span)
     }
 
     QString text = negative ? QStringLiteral("-") : QString();
-    text += QString::number(seconds / 3600) + u':' + IntToTextPadded(2, (seconds / 60) % 60) + u':' +
-            IntToTextPadded(2, seconds % 60);
+    text += QString::number(seconds / 3600) + u':' + intToTextPadded(2, (seconds / 60) % 60) + u':' +
+            intToTextPadded(2, seconds % 60);
     if (resolution > 0 && micro > 0) {
         const std::int64_t steps = std::min<std::int64_t>(std::int64_t(resolution) * 10, MicroPerSecond);
         const std::int64_t units = micro * steps / MicroPerSecond;
@@ -303,7 +303,7 @@ QString DurationToText(int resolution, double span)
     return text;
 }
 
-bool TextToDuration(const QString &text, double &span)
+bool textToDuration(const QString &text, double &span)
 {
     span = 0;
     if (text.isEmpty())
@@ -313,9 +313,9 @@ bool TextToDuration(const QString &text, double &span)
     QString hoursText;
     QString minutesText;
     QString secondsText;
-    if (!NextToken(rest, hoursText, delimiters, true) || !NextToken(rest, minutesText, delimiters, true))
+    if (!nextToken(rest, hoursText, delimiters, true) || !nextToken(rest, minutesText, delimiters, true))
         return false;
-    NextToken(rest, secondsText, delimiters, true); // the last part need not end with a delimiter
+    nextToken(rest, secondsText, delimiters, true); // the last part need not end with a delimiter
 
     std::int64_t hours = 0;
     std::int64_t minutes = 0;

@@ -6,7 +6,7 @@
 // - file times convert through the local time-zone rules of their own date;
 // - date-time text is the user's short date (year widened to four digits) + " " + the long time
 //   (without time zone), the time left out at exactly midnight.
-// DurationToText and TextToDuration live here too.
+// durationToText and textToDuration live here too.
 
 #include <QChar>
 #include <QDateTime>
@@ -55,8 +55,8 @@ bool textToDateTime(const QString &text, double &days, const QLocale &locale = Q
 
 // A day-based span as "h:mm:ss" (hours not limited to 23). With resolution r > 0 the fraction of the
 // second, cut down to a multiple of 1/(10·r), follows as ",5" and the like; a zero fraction adds nothing.
-QString DurationToText(int resolution, double span);
+QString durationToText(int resolution, double span);
 // Hours, minutes and seconds (seconds with a comma fraction) separated by any of : ; - / \ * ' ´ `.
 // Fewer than two separators, or a part that is not a number, give false and span 0. Parts that are zero
 // or negative add nothing; no part is limited (168:00:00 is a week, 0:90:00 an hour and a half).
-bool TextToDuration(const QString &text, double &span);
+bool textToDuration(const QString &text, double &span);

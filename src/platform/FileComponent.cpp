@@ -16,19 +16,19 @@ QString programFile()
 
 } // namespace
 
-TKel_files::TKel_files(QObject *parent)
-    : TKel_Custom_Component(parent), m_onLocalDrive(IsLocalDrive(programFile())), m_diskSerial(VolumeSerial(u'C'))
+FileComponent::FileComponent(QObject *parent)
+    : ComponentBase(parent), m_onLocalDrive(isLocalDrive(programFile())), m_diskSerial(volumeSerial(u'C'))
 {
 }
 
-void TKel_files::GetFileInfo(const QString &filename, QStringList &List) const
+void FileComponent::getFileInfo(const QString &filename, QStringList &List) const
 {
     List.clear();
     int major = 0;
     int minor = 0;
     int release = 0;
     int build = 0;
-    if (!FileVersionNumbers(filename, major, minor, release, build))
+    if (!fileVersionNumbers(filename, major, minor, release, build))
         return;
     const QString version = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
     const QFileInfo file(filename);

@@ -6,23 +6,23 @@
 #include <QStringList>
 
 // The non-visual file component. Its two properties are fixed when it is created.
-class TKel_files : public TKel_Custom_Component
+class FileComponent : public ComponentBase
 {
     Q_OBJECT
-    Q_PROPERTY(bool OnlocalDrive READ OnlocalDrive CONSTANT)
-    Q_PROPERTY(QString DiskSerial READ DiskSerial CONSTANT)
+    Q_PROPERTY(bool OnlocalDrive READ onlocalDrive CONSTANT)
+    Q_PROPERTY(QString DiskSerial READ diskSerial CONSTANT)
 
 public:
-    explicit TKel_files(QObject *parent = nullptr);
+    explicit FileComponent(QObject *parent = nullptr);
 
-    bool OnlocalDrive() const { return m_onLocalDrive; }
-    QString DiskSerial() const { return m_diskSerial; }
+    bool onlocalDrive() const { return m_onLocalDrive; }
+    QString diskSerial() const { return m_diskSerial; }
 
-    // Asks the desktop, so it is defined in the GUI library (Kel_files_gui.cpp).
+    // Asks the desktop, so it is defined in the GUI library (DesktopFileActions.cpp).
     bool ExploreFolder(const QString &Folder) const;
     // Clears List and adds "caption=value" lines for the version texts of the file; only the program's own
     // file has them here.
-    void GetFileInfo(const QString &filename, QStringList &List) const;
+    void getFileInfo(const QString &filename, QStringList &List) const;
 
 private:
     bool m_onLocalDrive = false;

@@ -2,8 +2,8 @@
 
 // The component library's small text, path and file-system routines. They keep no state; text results
 // are new strings and only the arguments named out or in/out change. Positions are 1-based, 0 = not found.
-// What shows a dialog or asks the desktop is in Kel_files_gui.h (GUI library); the component class is
-// TKel_files.
+// What shows a dialog or asks the desktop is in DesktopFileActions.h (GUI library); the component class is
+// FileComponent.
 
 #include "platform/Clock.h"
 
@@ -17,35 +17,35 @@
 
 // ---- Text helpers -------------------------------------------------------------------------------------
 
-int PosFrom(const QString &sub, const QString &text, bool ignoreCase, int start);
+int posFrom(const QString &sub, const QString &text, bool ignoreCase, int start);
 // Overlapping occurrences count: the search goes on one past the previous hit.
 int LastPos(const QString &sub, const QString &text, bool ignoreCase);
-int FirstDelimiterPos(const QString &text, const QString &characters);
+int firstDelimiterPos(const QString &text, const QString &characters);
 // Splits off the next token at one of the delimiters; true when a delimiter ended the token. With
 // skipLeading, leading delimiters are dropped except that a repeated one stops the skipping.
-bool NextToken(QString &rest, QString &token, const QString &delimiters, bool skipLeading);
+bool nextToken(QString &rest, QString &token, const QString &delimiters, bool skipLeading);
 // Adds every piece that a separator follows; the text after the last separator is not added.
 void SplitText(const QString &text, QStringList &list, QChar separator);
 // ASCII letters plus Å Ä Ö Ü / å ä ö ü; no other character changes.
-QString LowerText(const QString &text);
-QString UpperText(const QString &text);
-bool TextEquals(const QString &a, const QString &b, bool ignoreCase);
-QString IntToTextPadded(int width, std::int64_t value);
+QString lowerText(const QString &text);
+QString upperText(const QString &text);
+bool textEquals(const QString &a, const QString &b, bool ignoreCase);
+QString intToTextPadded(int width, std::int64_t value);
 // "1,50 KB", "2,00 MB", "1,00 GB" or "1023 Byte(s)".
-QString SizeToText(std::int64_t bytes);
-std::int64_t BinToInt(const QString &text);
+QString sizeToText(std::int64_t bytes);
+std::int64_t binToInt(const QString &text);
 // Binary digits, most significant first; "0" for zero, the 64-bit two's complement for negatives.
-QString IntToBin(std::int64_t value);
+QString intToBin(std::int64_t value);
 // Wildcards over the whole text, case-sensitive: "*" any run of characters, "?" exactly one.
-bool MaskMatches(const QString &mask, const QString &text);
-bool MaskMatchesText(const QString &mask, const QString &text, bool ignoreCase);
+bool maskMatches(const QString &mask, const QString &text);
+bool maskMatchesText(const QString &mask, const QString &text, bool ignoreCase);
 // a followed by b, sharing the longest end of a that b begins with (only starts below b's length tried).
-QString JoinOverlapping(const QString &a, const QString &b);
+QString joinOverlapping(const QString &a, const QString &b);
 // Appends ch unless the text is empty or already ends with "\" or "/".
-QString EnsureTrailingChar(const QString &text, QChar ch);
-QString AddBackslash(const QString &text);
-QString RemoveBackslash(const QString &text);
-QString ReplaceExtension(const QString &text, const QString &extension);
+QString ensureTrailingChar(const QString &text, QChar ch);
+QString addBackslash(const QString &text);
+QString removeBackslash(const QString &text);
+QString replaceExtension(const QString &text, const QString &extension);
 
 // ---- Attributes ------------------------------------------------------------------------------------------
 
@@ -56,66 +56,66 @@ inline constexpr std::uint32_t FileAttributeArchive = 32;
 
 // The attribute bits of an entry from its POSIX mode: directory, read-only when the owner cannot write,
 // hidden when the name starts with ".", archive for regular files.
-std::uint32_t AttributesFromMode(mode_t mode, bool nameStartsWithDot);
+std::uint32_t attributesFromMode(mode_t mode, bool nameStartsWithDot);
 
 // ---- Paths and the file system ---------------------------------------------------------------------------
 
 inline constexpr QChar PathDelimiter = u'/';
 
-bool FolderExists(const QString &path);
+bool folderExists(const QString &path);
 // POSIX has no long-path prefix: the path itself.
-QString LongPathForm(const QString &path);
+QString longPathForm(const QString &path);
 // Creates the folder with every missing parent; true when it exists afterwards.
-bool CreateFolderTree(const QString &path);
+bool createFolderTree(const QString &path);
 // The first entry matching the path ("*" and "?" allowed in the last component); -1 when none.
-std::int64_t FileSize64(const QString &path);
+std::int64_t fileSize64(const QString &path);
 // Last-write time of the first match as local day-based time; 0 when none.
-double FileTimeStamp(const QString &path);
-bool SetFileTimeStamp(const QString &path, double localDays);
+double fileTimeStamp(const QString &path);
+bool setFileTimeStamp(const QString &path, double localDays);
 
 inline constexpr std::int64_t ListFilesNoFolder = -3;
 inline constexpr std::int64_t ListFilesCannotSearch = -2;
 // Appends the files of folder that match mask (case ignored) and returns their total size. With a
 // separator each line is the detail entry "name S time S size S attributes S" whose name is the path
 // relative to baseFolder (or the full path without one); with a null separator the full path.
-std::int64_t ListFiles(QStringList &list, const QString &folder, const QString &mask, QChar separator, bool recurse,
+std::int64_t listFiles(QStringList &list, const QString &folder, const QString &mask, QChar separator, bool recurse,
                        const QString &baseFolder);
 // Reads a detail entry back, its last three fields first, so a name may contain the separator. On
 // failure errorText holds the reason and the out values are untouched.
-bool ParseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
+bool parseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
                     std::uint32_t &attributes, QString &errorText);
 
 // Text of a file, decoded as the settings file is: a UTF-8 or UTF-16 byte-order mark is honoured, lines
 // that are not UTF-8 are Windows-1252.
-QString DecodeFileText(const QByteArray &bytes);
-// The lines of a text file (decoded by DecodeFileText), split at CR LF, LF or CR; a final line break adds no empty
+QString decodeFileText(const QByteArray &bytes);
+// The lines of a text file (decoded by decodeFileText), split at CR LF, LF or CR; a final line break adds no empty
 // line.
-bool ReadTextLines(const QString &file, QStringList &lines);
-// The counterpart of ReadTextLines: UTF-8, CR LF after every line, through a temporary file that replaces
+bool readTextLines(const QString &file, QStringList &lines);
+// The counterpart of readTextLines: UTF-8, CR LF after every line, through a temporary file that replaces
 // the old one only when all was written.
-bool WriteTextLines(const QString &file, const QStringList &lines);
+bool writeTextLines(const QString &file, const QStringList &lines);
 
 inline constexpr int LoadListDefaultLimitMs = 10000;
 // Loads the file's lines into list, retrying while it cannot be read, for at most timeLimitMs
 // (negative: LoadListDefaultLimitMs).
-bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int timeLimitMs,
+bool loadListWithRetry(const QString &file, QStringList *list, bool retry, int timeLimitMs,
                        const Clock &clock = SystemClock::instance());
 
 // A new, empty, uniquely named file "~…" in the temporary folder, created atomically; empty on failure.
-QString NewTempFile();
+QString newTempFile();
 
 // Without allowUndo the entry is deleted for good (a folder with everything in it, never following a
 // symbolic link out of it); with it, it moves to the desktop's trash. The core shows no progress and asks
 // nothing.
-bool ShellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
-bool ShellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
+bool shellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
+bool shellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
 // Removes the entry name of the folder open as parentFd for good; a folder goes with everything in it.
 // Links are removed, never followed, so nothing outside the tree is touched. True when the entry is gone
 // afterwards (also when it was gone before).
-bool RemoveEntryAt(int parentFd, const char *name);
+bool removeEntryAt(int parentFd, const char *name);
 
 // No mapped network drives here: the path unchanged.
-QString UniversalName(const QString &path);
+QString universalName(const QString &path);
 
 enum class SpecialFolder
 {
@@ -133,13 +133,13 @@ enum class SpecialFolder
     Temp,
 };
 // Without a trailing delimiter; empty when the desktop names no such folder.
-QString SpecialFolderPath(SpecialFolder folder);
+QString specialFolderPath(SpecialFolder folder);
 // The per-user (or system-wide) data folder, then "/" subFolder, then "/" the program file's name without
 // extension; created with its parents on request. No trailing delimiter.
-QString DataFolderPath(const QString &programFile, const QString &subFolder, bool perUser, bool create);
+QString dataFolderPath(const QString &programFile, const QString &subFolder, bool perUser, bool create);
 // Only the program's own file carries version numbers here (those the build compiled in).
-bool FileVersionNumbers(const QString &file, int &major, int &minor, int &release, int &build);
+bool fileVersionNumbers(const QString &file, int &major, int &minor, int &release, int &build);
 // No volume serial numbers on this platform: always empty.
-QString VolumeSerial(QChar driveLetter);
+QString volumeSerial(QChar driveLetter);
 // False for network file systems; a missing path is judged by its nearest existing parent.
-bool IsLocalDrive(const QString &path);
+bool isLocalDrive(const QString &path);

@@ -23,7 +23,7 @@ bool removeForGood(const QString &path)
     const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return false;
-    const bool ok = RemoveEntryAt(parentFd, QFile::encodeName(info.fileName()).constData());
+    const bool ok = removeEntryAt(parentFd, QFile::encodeName(info.fileName()).constData());
     ::close(parentFd);
     return ok;
 }
@@ -72,7 +72,7 @@ bool isFileEntry(const QString &path)
 
 } // namespace
 
-bool RemoveEntryAt(int parentFd, const char *name)
+bool removeEntryAt(int parentFd, const char *name)
 {
     struct stat st;
     if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -96,22 +96,22 @@ bool RemoveEntryAt(int parentFd, const char *name)
     }
     bool ok = true;
     for (const QByteArray &child : names)
-        ok = RemoveEntryAt(::dirfd(dir), child.constData()) && ok;
+        ok = removeEntryAt(::dirfd(dir), child.constData()) && ok;
     ::closedir(dir);
     return ok && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
 }
 
-bool ShellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo)
+bool shellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo)
 {
     // The core library shows no progress and asks nothing: callers that want that ask before calling.
     Q_UNUSED(showProgress);
     Q_UNUSED(askConfirmation);
-    if (!FolderExists(folder))
+    if (!folderExists(folder))
         return false;
     return allowUndo ? moveToTrash(folder) : removeForGood(folder);
 }
 
-bool ShellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo)
+bool shellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo)
 {
     Q_UNUSED(showProgress);
     Q_UNUSED(askConfirmation);

@@ -33,14 +33,14 @@ QString entryPrefix(const QString &folder, const QString &baseFolder)
     if (baseFolder.isEmpty())
         return folder;
     const QString relative = QDir(baseFolder).relativeFilePath(folder);
-    return relative == u"." ? QString() : EnsureTrailingChar(relative, PathDelimiter);
+    return relative == u"." ? QString() : ensureTrailingChar(relative, PathDelimiter);
 }
 
 QString detailEntry(const QString &name, QChar separator, const struct stat &st, bool hidden)
 {
     const double time = fileTimeToDays(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     return name + separator + floatToText(time) + separator + QString::number(std::int64_t(st.st_size)) + separator +
-           QString::number(AttributesFromMode(st.st_mode, hidden)) + separator;
+           QString::number(attributesFromMode(st.st_mode, hidden)) + separator;
 }
 
 // Lists the open folder dirFd (taken over and closed) whose full path is folder, with a trailing "/".
@@ -72,7 +72,7 @@ std::int64_t listFolder(int dirFd, const QString &folder, ListingRequest &reques
             request.ancestors.push_back(identity);
             listFolder(subFd, folder + name + PathDelimiter, request); // its total is its own
             request.ancestors.pop_back();
-        } else if (S_ISREG(st.st_mode) && MaskMatches(request.lowerMask, LowerText(name))) {
+        } else if (S_ISREG(st.st_mode) && maskMatches(request.lowerMask, lowerText(name))) {
             total += st.st_size;
             if (request.separator.isNull())
                 request.list.append(folder + name);
@@ -96,15 +96,15 @@ QString notValid(const QString &text, const char *what)
 
 } // namespace
 
-std::int64_t ListFiles(QStringList &list, const QString &folder, const QString &mask, QChar separator, bool recurse,
+std::int64_t listFiles(QStringList &list, const QString &folder, const QString &mask, QChar separator, bool recurse,
                        const QString &baseFolder)
 {
     if (folder.isEmpty())
         return ListFilesNoFolder;
-    QString full = QDir::cleanPath(QFileInfo(UniversalName(folder)).absoluteFilePath());
+    QString full = QDir::cleanPath(QFileInfo(universalName(folder)).absoluteFilePath());
     if (!full.endsWith(PathDelimiter))
         full += PathDelimiter;
-    if (!FolderExists(full))
+    if (!folderExists(full))
         return ListFilesNoFolder;
     const int fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -114,11 +114,11 @@ std::int64_t ListFiles(QStringList &list, const QString &folder, const QString &
         ::close(fd);
         return ListFilesCannotSearch;
     }
-    ListingRequest request{list, LowerText(mask), separator, recurse, baseFolder, {{st.st_dev, st.st_ino}}};
+    ListingRequest request{list, lowerText(mask), separator, recurse, baseFolder, {{st.st_dev, st.st_ino}}};
     return listFolder(fd, full, request);
 }
 
-bool ParseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
+bool parseFileEntry(const QString &entry, QChar separator, QString &name, double &time, std::int64_t &size,
                     std::uint32_t &attributes, QString &errorText)
 {
     // The entry is "name S time S size S attributes S": the last four separators frame the three numbers,

@@ -40,7 +40,7 @@ bool firstMatch(const QString &path, struct stat &st)
         const QString name = QFile::decodeName(entry->d_name);
         if (name == u"." || name == u"..")
             continue;
-        if (MaskMatchesText(mask, name, true) && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0) {
+        if (maskMatchesText(mask, name, true) && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0) {
             found = true;
             break;
         }
@@ -54,12 +54,12 @@ bool makeFolder(const QString &path)
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
         return true;
     // "Already exists" only counts when what exists is a folder.
-    return errno == EEXIST && FolderExists(path);
+    return errno == EEXIST && folderExists(path);
 }
 
 } // namespace
 
-std::uint32_t AttributesFromMode(mode_t mode, bool nameStartsWithDot)
+std::uint32_t attributesFromMode(mode_t mode, bool nameStartsWithDot)
 {
     std::uint32_t attributes = 0;
     if (S_ISDIR(mode))
@@ -73,25 +73,25 @@ std::uint32_t AttributesFromMode(mode_t mode, bool nameStartsWithDot)
     return attributes;
 }
 
-bool FolderExists(const QString &path)
+bool folderExists(const QString &path)
 {
     struct stat st;
     return statPath(path, st) && S_ISDIR(st.st_mode);
 }
 
-QString LongPathForm(const QString &path)
+QString longPathForm(const QString &path)
 {
     return path;
 }
 
-bool CreateFolderTree(const QString &path)
+bool createFolderTree(const QString &path)
 {
     QString target = path;
     if (target.size() > 1 && target.endsWith(PathDelimiter))
         target.chop(1);
     if (target.isEmpty())
         return false;
-    if (FolderExists(target))
+    if (folderExists(target))
         return true;
 
     // Walk back to the nearest existing folder; the components on the way are created head first.
@@ -107,7 +107,7 @@ bool CreateFolderTree(const QString &path)
             head = PathDelimiter;
             break;
         }
-        if (FolderExists(head))
+        if (folderExists(head))
             break;
     }
     stack.append(head);
@@ -120,10 +120,10 @@ bool CreateFolderTree(const QString &path)
         if (accumulated != u"/" && !makeFolder(accumulated))
             return false;
     }
-    return FolderExists(target);
+    return folderExists(target);
 }
 
-std::int64_t FileSize64(const QString &path)
+std::int64_t fileSize64(const QString &path)
 {
     struct stat st;
     if (!firstMatch(path, st))
@@ -131,7 +131,7 @@ std::int64_t FileSize64(const QString &path)
     return S_ISDIR(st.st_mode) ? 0 : std::int64_t(st.st_size);
 }
 
-double FileTimeStamp(const QString &path)
+double fileTimeStamp(const QString &path)
 {
     struct stat st;
     if (!firstMatch(path, st))
@@ -139,7 +139,7 @@ double FileTimeStamp(const QString &path)
     return fileTimeToDays(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
-bool SetFileTimeStamp(const QString &path, double localDays)
+bool setFileTimeStamp(const QString &path, double localDays)
 {
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
@@ -155,10 +155,10 @@ bool SetFileTimeStamp(const QString &path, double localDays)
     return ok;
 }
 
-QString NewTempFile()
+QString newTempFile()
 {
     const QString dir = QDir::tempPath();
-    QByteArray pattern = QFile::encodeName(EnsureTrailingChar(dir, PathDelimiter) + QStringLiteral("~XXXXXX.tmp"));
+    QByteArray pattern = QFile::encodeName(ensureTrailingChar(dir, PathDelimiter) + QStringLiteral("~XXXXXX.tmp"));
     const int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0)
         return {};
@@ -166,7 +166,7 @@ QString NewTempFile()
     return QFile::decodeName(pattern);
 }
 
-QString UniversalName(const QString &path)
+QString universalName(const QString &path)
 {
     return path;
 }

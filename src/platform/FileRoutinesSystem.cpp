@@ -38,7 +38,7 @@ bool isNetworkFileSystem(const QByteArray &type)
 
 } // namespace
 
-QString SpecialFolderPath(SpecialFolder folder)
+QString specialFolderPath(SpecialFolder folder)
 {
     QString path;
     switch (folder) {
@@ -82,11 +82,11 @@ QString SpecialFolderPath(SpecialFolder folder)
     return withoutTrailingDelimiter(path);
 }
 
-QString DataFolderPath(const QString &programFile, const QString &subFolder, bool perUser, bool create)
+QString dataFolderPath(const QString &programFile, const QString &subFolder, bool perUser, bool create)
 {
-    QString path = SpecialFolderPath(perUser ? SpecialFolder::AppData : SpecialFolder::CommonAppData);
+    QString path = specialFolderPath(perUser ? SpecialFolder::AppData : SpecialFolder::CommonAppData);
     if (path.isEmpty() && perUser)
-        path = SpecialFolderPath(SpecialFolder::Documents);
+        path = specialFolderPath(SpecialFolder::Documents);
     if (path.isEmpty())
         return {}; // never a folder under the root by accident
     if (!subFolder.isEmpty())
@@ -94,11 +94,11 @@ QString DataFolderPath(const QString &programFile, const QString &subFolder, boo
     if (!programFile.isEmpty())
         path += PathDelimiter + QFileInfo(programFile).completeBaseName();
     if (create)
-        CreateFolderTree(path);
+        createFolderTree(path);
     return path;
 }
 
-bool FileVersionNumbers(const QString &file, int &major, int &minor, int &release, int &build)
+bool fileVersionNumbers(const QString &file, int &major, int &minor, int &release, int &build)
 {
     if (file.isEmpty() || !QCoreApplication::instance())
         return false;
@@ -112,13 +112,13 @@ bool FileVersionNumbers(const QString &file, int &major, int &minor, int &releas
     return true;
 }
 
-QString VolumeSerial(QChar driveLetter)
+QString volumeSerial(QChar driveLetter)
 {
     Q_UNUSED(driveLetter);
     return {};
 }
 
-bool IsLocalDrive(const QString &path)
+bool isLocalDrive(const QString &path)
 {
     QString existing = QFileInfo(path.isEmpty() ? QDir::currentPath() : path).absoluteFilePath();
     while (!QFileInfo::exists(existing)) {

@@ -40,12 +40,12 @@ QChar upperChar(QChar ch)
 
 } // namespace
 
-int PosFrom(const QString &sub, const QString &text, bool ignoreCase, int start)
+int posFrom(const QString &sub, const QString &text, bool ignoreCase, int start)
 {
     if (sub.isEmpty() || start > text.size())
         return 0;
     const qsizetype from = start < 2 ? 0 : start - 1;
-    const qsizetype found = ignoreCase ? LowerText(text).indexOf(LowerText(sub), from) : text.indexOf(sub, from);
+    const qsizetype found = ignoreCase ? lowerText(text).indexOf(lowerText(sub), from) : text.indexOf(sub, from);
     return found < 0 ? 0 : int(found + 1);
 }
 
@@ -53,15 +53,15 @@ int LastPos(const QString &sub, const QString &text, bool ignoreCase)
 {
     if (sub.isEmpty())
         return 0;
-    const QString t = ignoreCase ? LowerText(text) : text;
-    const QString s = ignoreCase ? LowerText(sub) : sub;
+    const QString t = ignoreCase ? lowerText(text) : text;
+    const QString s = ignoreCase ? lowerText(sub) : sub;
     qsizetype last = -1;
     for (qsizetype found = t.indexOf(s); found >= 0; found = t.indexOf(s, found + 1))
         last = found;
     return int(last + 1);
 }
 
-int FirstDelimiterPos(const QString &text, const QString &characters)
+int firstDelimiterPos(const QString &text, const QString &characters)
 {
     if (characters.isEmpty())
         return 0;
@@ -72,7 +72,7 @@ int FirstDelimiterPos(const QString &text, const QString &characters)
     return 0;
 }
 
-bool NextToken(QString &rest, QString &token, const QString &delimiters, bool skipLeading)
+bool nextToken(QString &rest, QString &token, const QString &delimiters, bool skipLeading)
 {
     if (rest.isEmpty() || delimiters.isEmpty())
         return false;
@@ -86,7 +86,7 @@ bool NextToken(QString &rest, QString &token, const QString &delimiters, bool sk
             work.remove(0, 1);
         }
     }
-    const int at = FirstDelimiterPos(work, delimiters);
+    const int at = firstDelimiterPos(work, delimiters);
     if (at == 0) {
         token = trimBlanks(rest);
         rest.clear();
@@ -107,7 +107,7 @@ void SplitText(const QString &text, QStringList &list, QChar separator)
     }
 }
 
-QString LowerText(const QString &text)
+QString lowerText(const QString &text)
 {
     QString out = text;
     for (QChar &ch : out)
@@ -115,7 +115,7 @@ QString LowerText(const QString &text)
     return out;
 }
 
-QString UpperText(const QString &text)
+QString upperText(const QString &text)
 {
     QString out = text;
     for (QChar &ch : out)
@@ -123,12 +123,12 @@ QString UpperText(const QString &text)
     return out;
 }
 
-bool TextEquals(const QString &a, const QString &b, bool ignoreCase)
+bool textEquals(const QString &a, const QString &b, bool ignoreCase)
 {
-    return ignoreCase ? LowerText(a) == LowerText(b) : a == b;
+    return ignoreCase ? lowerText(a) == lowerText(b) : a == b;
 }
 
-QString IntToTextPadded(int width, std::int64_t value)
+QString intToTextPadded(int width, std::int64_t value)
 {
     // The magnitude as unsigned, so that the smallest 64-bit value has one too.
     const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
@@ -138,7 +138,7 @@ QString IntToTextPadded(int width, std::int64_t value)
     return value < 0 ? u'-' + digits : digits;
 }
 
-QString SizeToText(std::int64_t bytes)
+QString sizeToText(std::int64_t bytes)
 {
     constexpr std::int64_t Kilo = 1024;
     constexpr std::int64_t Mega = Kilo * 1024;
@@ -162,7 +162,7 @@ QString SizeToText(std::int64_t bytes)
     return QString::fromLatin1(buffer).replace(u'.', DecimalSeparator);
 }
 
-std::int64_t BinToInt(const QString &text)
+std::int64_t binToInt(const QString &text)
 {
     // Places beyond the 64th cannot be held and count as 0.
     std::uint64_t value = 0;
@@ -174,12 +174,12 @@ std::int64_t BinToInt(const QString &text)
     return std::int64_t(value);
 }
 
-QString IntToBin(std::int64_t value)
+QString intToBin(std::int64_t value)
 {
     return QString::number(std::uint64_t(value), 2);
 }
 
-bool MaskMatches(const QString &mask, const QString &text)
+bool maskMatches(const QString &mask, const QString &text)
 {
     // Greedy scan that returns to the last star and lets it take one more character when the rest fails;
     // earlier stars never need to move again, so this is linear in practice and never exponential.
@@ -208,15 +208,15 @@ bool MaskMatches(const QString &mask, const QString &text)
     return i == m;
 }
 
-bool MaskMatchesText(const QString &mask, const QString &text, bool ignoreCase)
+bool maskMatchesText(const QString &mask, const QString &text, bool ignoreCase)
 {
-    return ignoreCase ? MaskMatches(UpperText(mask), UpperText(text)) : MaskMatches(mask, text);
+    return ignoreCase ? maskMatches(upperText(mask), upperText(text)) : maskMatches(mask, text);
 }
 
-QString JoinOverlapping(const QString &a, const QString &b)
+QString joinOverlapping(const QString &a, const QString &b)
 {
-    const QString lowerA = LowerText(a);
-    const QString lowerB = LowerText(b);
+    const QString lowerA = lowerText(a);
+    const QString lowerB = lowerText(b);
     // Once the suffix would be empty the join is a + b anyway.
     for (qsizetype i = 1; i < b.size() && i <= a.size(); ++i) {
         if (lowerB.startsWith(QStringView(lowerA).sliced(i - 1)))
@@ -225,26 +225,26 @@ QString JoinOverlapping(const QString &a, const QString &b)
     return a + b;
 }
 
-QString EnsureTrailingChar(const QString &text, QChar ch)
+QString ensureTrailingChar(const QString &text, QChar ch)
 {
     if (text.isEmpty() || text.endsWith(u'\\') || text.endsWith(u'/'))
         return text;
     return text + ch;
 }
 
-QString AddBackslash(const QString &text)
+QString addBackslash(const QString &text)
 {
     if (text.isEmpty() || text.endsWith(u'\\'))
         return text;
     return text + u'\\';
 }
 
-QString RemoveBackslash(const QString &text)
+QString removeBackslash(const QString &text)
 {
     return text.endsWith(u'\\') ? text.left(text.size() - 1) : text;
 }
 
-QString ReplaceExtension(const QString &text, const QString &extension)
+QString replaceExtension(const QString &text, const QString &extension)
 {
     const qsizetype dot = text.lastIndexOf(u'.');
     const QString stem = dot < 0 ? text : text.left(dot);

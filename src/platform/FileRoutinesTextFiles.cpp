@@ -20,13 +20,13 @@ bool isExistingFile(const QString &path)
 
 } // namespace
 
-QString DecodeFileText(const QByteArray &bytes)
+QString decodeFileText(const QByteArray &bytes)
 {
     TextEncoding encoding = TextEncoding::Utf8;
     return decodeText(bytes, encoding);
 }
 
-bool ReadTextLines(const QString &file, QStringList &lines)
+bool readTextLines(const QString &file, QStringList &lines)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -34,7 +34,7 @@ bool ReadTextLines(const QString &file, QStringList &lines)
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return false;
-    const QString text = DecodeFileText(bytes);
+    const QString text = decodeFileText(bytes);
 
     QStringList result;
     qsizetype start = 0;
@@ -53,7 +53,7 @@ bool ReadTextLines(const QString &file, QStringList &lines)
     return true;
 }
 
-bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int timeLimitMs, const Clock &clock)
+bool loadListWithRetry(const QString &file, QStringList *list, bool retry, int timeLimitMs, const Clock &clock)
 {
     if (!list || !isExistingFile(file))
         return false;
@@ -62,7 +62,7 @@ bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int t
     const qint64 started = clock.elapsedMs();
     for (;;) {
         for (int attempt = 0; attempt < AttemptsPerPass; ++attempt) {
-            if (ReadTextLines(file, *list))
+            if (readTextLines(file, *list))
                 return true;
             // Also between passes, so that rounds without retry do not spin.
             QThread::msleep(RetryPauseMs);
@@ -74,7 +74,7 @@ bool LoadListWithRetry(const QString &file, QStringList *list, bool retry, int t
     }
 }
 
-bool WriteTextLines(const QString &file, const QStringList &lines)
+bool writeTextLines(const QString &file, const QStringList &lines)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))

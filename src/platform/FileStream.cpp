@@ -18,8 +18,8 @@ constexpr qint32 UniqueIdBound = 2147483647; // identifiers run from 0 to 214748
 
 } // namespace
 
-TKel_filestream::TKel_filestream(const QString &FileName, quint32 Flags, int LimitBaudrate, qint64 ForceFileSize,
-                                 QString *uniqueId, const QString &ForceUniqueId, const Clock &clock)
+FileStream::FileStream(const QString &FileName, quint32 Flags, int LimitBaudrate, qint64 ForceFileSize,
+                       QString *uniqueId, const QString &ForceUniqueId, const Clock &clock)
     : QFile(FileName), m_clock(clock)
 {
     if (!openWithFlags(Flags & 0xFFFF))
@@ -34,27 +34,27 @@ TKel_filestream::TKel_filestream(const QString &FileName, quint32 Flags, int Lim
     ffilesize = qMax(size(), ForceFileSize);
 }
 
-TKel_filestream::~TKel_filestream()
+FileStream::~FileStream()
 {
-    if (isOpen() && OnDestroy)
-        OnDestroy(ffilename, pos(), size(), fbytesread, fbyteswritten, ElapsedTicks(fstarttime, ticks()), funiqueId);
+    if (isOpen() && onDestroy)
+        onDestroy(ffilename, pos(), size(), fbytesread, fbyteswritten, elapsedTicks(fstarttime, ticks()), funiqueId);
     close();
 }
 
-quint32 TKel_filestream::ElapsedTicks(quint32 start, quint32 now)
+quint32 FileStream::elapsedTicks(quint32 start, quint32 now)
 {
     // One short of a true wrap-around; kept, since durations are only reported.
     return now >= start ? now - start : now + (4294967295u - start);
 }
 
-qint64 TKel_filestream::minimumTransferMs(qint64 n, quint32 bps)
+qint64 FileStream::minimumTransferMs(qint64 n, quint32 bps)
 {
     if (n <= 0 || bps == 0)
         return 0;
     return n * 1000 / bps;
 }
 
-bool TKel_filestream::createFile(bool newOnly)
+bool FileStream::createFile(bool newOnly)
 {
     // QFile cannot refuse a link; the descriptor is opened here and handed over. Truncation waits for
     // the share lock, so a file in use is left as it was.
@@ -75,7 +75,7 @@ bool TKel_filestream::createFile(bool newOnly)
     return true;
 }
 
-bool TKel_filestream::openWithFlags(quint32 flags)
+bool FileStream::openWithFlags(quint32 flags)
 {
     const bool create = (flags & FileModeCreate) == FileModeCreate;
     if (create) {
@@ -119,12 +119,12 @@ bool TKel_filestream::openWithFlags(quint32 flags)
     return true;
 }
 
-quint32 TKel_filestream::ticks() const
+quint32 FileStream::ticks() const
 {
     return static_cast<quint32>(m_clock.elapsedMs());
 }
 
-qint64 TKel_filestream::readData(char *data, qint64 maxSize)
+qint64 FileStream::readData(char *data, qint64 maxSize)
 {
     const quint32 start = ticks();
     const qint64 transferred = QFile::readData(data, maxSize);
@@ -134,7 +134,7 @@ qint64 TKel_filestream::readData(char *data, qint64 maxSize)
     return afterTransfer(Direction::Read, transferred, start);
 }
 
-qint64 TKel_filestream::writeData(const char *data, qint64 maxSize)
+qint64 FileStream::writeData(const char *data, qint64 maxSize)
 {
     const quint32 start = ticks();
     const qint64 transferred = QFile::writeData(data, maxSize);
@@ -144,31 +144,32 @@ qint64 TKel_filestream::writeData(const char *data, qint64 maxSize)
     return afterTransfer(Direction::Write, transferred, start);
 }
 
-qint64 TKel_filestream::afterTransfer(Direction direction, qint64 transferred, quint32 startTicks)
+qint64 FileStream::afterTransfer(Direction direction, qint64 transferred, quint32 startTicks)
 {
     const qint64 allowed = minimumTransferMs(transferred, fbps);
     if (allowed > 0) {
-        const qint64 took = ElapsedTicks(startTicks, ticks());
+        const qint64 took = elapsedTicks(startTicks, ticks());
         if (took < allowed)
             pause(allowed - took);
     }
 
     const qint64 position = direction == Direction::Read ? fbytesread : fbyteswritten;
-    if (OnProgress)
-        OnProgress(ffilename, position, ffilesize, funiqueId);
-    if (OnProgressAbort) {
+    if (onProgress)
+        onProgress(ffilename, position, ffilesize, funiqueId);
+    if (onProgressAbort) {
         bool abort = false;
-        OnProgressAbort(ffilename, position, ffilesize, funiqueId, abort);
+        onProgressAbort(ffilename, position, ffilesize, funiqueId, abort);
         if (abort) {
-            const char *verb = direction == Direction::Read ? ": Read aborted by user." : ": Write aborted by user.";
-            setErrorString(QString::fromLatin1(metaObject()->className()) + QString::fromLatin1(verb));
+            // The stream's name in this text is the one its callers and logs have always shown.
+            setErrorString(direction == Direction::Read ? QStringLiteral("TKel_filestream: Read aborted by user.")
+                                                        : QStringLiteral("TKel_filestream: Write aborted by user."));
             return -1;
         }
     }
     return transferred;
 }
 
-void TKel_filestream::pause(qint64 ms)
+void FileStream::pause(qint64 ms)
 {
     QThread::msleep(static_cast<unsigned long>(ms));
 }

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// File modes of TKel_filestream's Flags (the low 16 bits): an access mode combined with a share mode.
+// File modes of FileStream's Flags (the low 16 bits): an access mode combined with a share mode.
 inline constexpr quint32 FileModeOpenRead = 0x0000;
 inline constexpr quint32 FileModeOpenWrite = 0x0001;
 inline constexpr quint32 FileModeOpenReadWrite = 0x0002;
@@ -20,12 +20,12 @@ inline constexpr quint32 FileModeCreate = 0xFF00;
 // alone (mode 0600), the way to make a private temporary file.
 inline constexpr quint32 FileModeCreateNew = 0x0004;
 
-using TKel_filestream_OnProgress =
+using FileStreamProgress =
     std::function<void(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)>;
-using TKel_filestream_OnProgressWAbort =
+using FileStreamProgressWithAbort =
     std::function<void(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId, bool &AAbort)>;
-using TKel_filestream_ondestroy = std::function<void(const QString &Filename, qint64 Pos, qint64 Size, qint64 BytesRead,
-                                                     qint64 BytesWritten, double Time, const QString &UniqueId)>;
+using FileStreamDestroyed = std::function<void(const QString &Filename, qint64 Pos, qint64 Size, qint64 BytesRead,
+                                               qint64 BytesWritten, double Time, const QString &UniqueId)>;
 
 // A file that counts the bytes read and written, reports progress after every read and write, lets a
 // handler abort a transfer, can hold the transfer to a byte rate, and reports its totals when it is
@@ -38,18 +38,18 @@ using TKel_filestream_ondestroy = std::function<void(const QString &Filename, qi
 // QFile::fileName() is empty then; the name given is still passed to every event.
 // An abort makes read() or write() return -1 after the bytes of that call were transferred and
 // counted, with errorString() "<class name>: Read aborted by user." (or "Write").
-class TKel_filestream : public QFile
+class FileStream : public QFile
 {
     Q_OBJECT
 
 public:
-    TKel_filestream(const QString &FileName, quint32 Flags, int LimitBaudrate, qint64 ForceFileSize,
-                    QString *uniqueId = nullptr, const QString &ForceUniqueId = QString(),
-                    const Clock &clock = SystemClock::instance());
-    ~TKel_filestream() override;
+    FileStream(const QString &FileName, quint32 Flags, int LimitBaudrate, qint64 ForceFileSize,
+               QString *uniqueId = nullptr, const QString &ForceUniqueId = QString(),
+               const Clock &clock = SystemClock::instance());
+    ~FileStream() override;
 
     // Milliseconds between two readings of a 32-bit tick counter that may have wrapped in between.
-    static quint32 ElapsedTicks(quint32 start, quint32 now);
+    static quint32 elapsedTicks(quint32 start, quint32 now);
     // How long a transfer of n bytes must at least take at bps bytes per second, in milliseconds.
     static qint64 minimumTransferMs(qint64 n, quint32 bps);
 
@@ -57,9 +57,9 @@ public:
     qint64 bytesRead() const { return fbytesread; }
     qint64 bytesWritten() const { return fbyteswritten; }
 
-    TKel_filestream_OnProgress OnProgress;
-    TKel_filestream_OnProgressWAbort OnProgressAbort;
-    TKel_filestream_ondestroy OnDestroy;
+    FileStreamProgress onProgress;
+    FileStreamProgressWithAbort onProgressAbort;
+    FileStreamDestroyed onDestroy;
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -37,7 +37,7 @@ QString escapeStringValue(const QString &text)
 
 } // namespace
 
-QString RunOnWinStartupFile(const QString &displayName, const QString &autostartFolder)
+QString loginStartEntryFile(const QString &displayName, const QString &autostartFolder)
 {
     // The display name becomes a file name: it must not lead out of the autostart folder.
     if (displayName.isEmpty() || displayName.contains(u'/') || displayName == u"." || displayName == u"..")
@@ -62,10 +62,10 @@ QString desktopEntryExecValue(const QString &fileName)
     return escapeStringValue(quoted);
 }
 
-bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, const QString &autostartFolder)
+bool setLoginStartEntry(const QString &displayName, const QString &fileName, const QString &autostartFolder)
 {
     const QFileInfo program(fileName);
-    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
+    const QString entryPath = loginStartEntryFile(displayName, autostartFolder);
     if (!program.isFile() || entryPath.isEmpty())
         return false;
     if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
@@ -84,14 +84,14 @@ bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, con
     return file.commit();
 }
 
-bool RunOnWinStartupDelete(const QString &displayName, const QString &autostartFolder)
+bool removeLoginStartEntry(const QString &displayName, const QString &autostartFolder)
 {
-    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
+    const QString entryPath = loginStartEntryFile(displayName, autostartFolder);
     return !entryPath.isEmpty() && QFile::remove(entryPath);
 }
 
-bool RunOnWinStartupExists(const QString &displayName, const QString &autostartFolder)
+bool hasLoginStartEntry(const QString &displayName, const QString &autostartFolder)
 {
-    const QString entryPath = RunOnWinStartupFile(displayName, autostartFolder);
+    const QString entryPath = loginStartEntryFile(displayName, autostartFolder);
     return !entryPath.isEmpty() && QFileInfo(entryPath).isFile();
 }

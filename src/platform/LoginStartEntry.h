@@ -6,11 +6,11 @@
 #include <QString>
 
 // autostartFolder empty: $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
-bool RunOnWinStartupSet(const QString &displayName, const QString &fileName, const QString &autostartFolder = {});
-bool RunOnWinStartupDelete(const QString &displayName, const QString &autostartFolder = {});
-bool RunOnWinStartupExists(const QString &displayName, const QString &autostartFolder = {});
+bool setLoginStartEntry(const QString &displayName, const QString &fileName, const QString &autostartFolder = {});
+bool removeLoginStartEntry(const QString &displayName, const QString &autostartFolder = {});
+bool hasLoginStartEntry(const QString &displayName, const QString &autostartFolder = {});
 // The entry's file; empty for a display name that cannot name a file there.
-QString RunOnWinStartupFile(const QString &displayName, const QString &autostartFolder = {});
+QString loginStartEntryFile(const QString &displayName, const QString &autostartFolder = {});
 
 // The Exec= value that starts exactly this program file, quoted and escaped for a desktop entry.
 QString desktopEntryExecValue(const QString &fileName);

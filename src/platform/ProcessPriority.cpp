@@ -9,12 +9,12 @@ constexpr int BelowNormalNice = 10;
 
 } // namespace
 
-bool SetPrivilege(const QString &, bool)
+bool setPrivilege(const QString &, bool)
 {
     return true;
 }
 
-bool SetPriorityBelowNormal()
+bool setPriorityBelowNormal()
 {
     // getpriority may return -1 as a real value; only errno tells a failure apart.
     errno = 0;

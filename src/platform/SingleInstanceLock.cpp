@@ -11,9 +11,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-TKel_processlimit::TKel_processlimit(QObject *parent) : QObject(parent), m_lockFolder(xdgRuntimeDir()) {}
+SingleInstanceLock::SingleInstanceLock(QObject *parent) : QObject(parent), m_lockFolder(xdgRuntimeDir()) {}
 
-TKel_processlimit::~TKel_processlimit()
+SingleInstanceLock::~SingleInstanceLock()
 {
     // Closing the descriptor releases the lock. The file stays: removing it could race with a
     // starting program that has already opened it.
@@ -21,32 +21,32 @@ TKel_processlimit::~TKel_processlimit()
         ::close(m_lockFd);
 }
 
-QString TKel_processlimit::Version() const
+QString SingleInstanceLock::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-QString TKel_processlimit::lockFilePath() const
+QString SingleInstanceLock::lockFilePath() const
 {
     return QDir(m_lockFolder).filePath(lockFileName(m_instance));
 }
 
-QString TKel_processlimit::lockFileName(const QString &instance)
+QString SingleInstanceLock::lockFileName(const QString &instance)
 {
     return instance + QStringLiteral(".lock");
 }
 
-void TKel_processlimit::loaded()
+void SingleInstanceLock::loaded()
 {
     if (m_loaded)
         return;
     m_loaded = true;
     m_exists = !takeName();
     if (m_exists)
-        emit OnExists(this);
+        emit onExists(this);
 }
 
-void TKel_processlimit::setFailure(int error)
+void SingleInstanceLock::setFailure(int error)
 {
     // O_NOFOLLOW reports a link as a loop; say what it is.
     const QString reason =
@@ -54,7 +54,7 @@ void TKel_processlimit::setFailure(int error)
     m_failure = QStringLiteral("The lock file \"%1\" cannot be used: %2.").arg(lockFilePath(), reason);
 }
 
-bool TKel_processlimit::takeName()
+bool SingleInstanceLock::takeName()
 {
     // A name that would point outside the lock folder cannot be held; that counts as taken.
     if (m_instance.isEmpty() || m_instance.contains(u'/')) {

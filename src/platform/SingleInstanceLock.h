@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class TKel_processlimit : public QObject
+class SingleInstanceLock : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
@@ -15,8 +15,8 @@ class TKel_processlimit : public QObject
     Q_PROPERTY(bool Exists READ Exists WRITE setExists)
 
 public:
-    explicit TKel_processlimit(QObject *parent = nullptr);
-    ~TKel_processlimit() override;
+    explicit SingleInstanceLock(QObject *parent = nullptr);
+    ~SingleInstanceLock() override;
 
     QString Version() const;
 
@@ -38,12 +38,12 @@ public:
     // Either way Exists is true: a failed check never lets two programs run.
     QString failure() const { return m_failure; }
 
-    // The owner calls this once, when its properties are set and OnExists is connected: checks the
-    // name and fires OnExists when another running program holds it. Later calls do nothing.
+    // The owner calls this once, when its properties are set and onExists is connected: checks the
+    // name and fires onExists when another running program holds it. Later calls do nothing.
     void loaded();
 
 signals:
-    void OnExists(QObject *sender);
+    void onExists(QObject *sender);
 
 private:
     bool takeName();

@@ -17,7 +17,7 @@
 
 BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, const QString &target)
     : m_source(source), m_target(QFile::encodeName(target)),
-      m_itemName(QFile::encodeName(options.dontcreatedir ? QString() : FolderNameToken(source))),
+      m_itemName(QFile::encodeName(options.dontcreatedir ? QString() : folderNameToken(source))),
       m_atticName(QFile::encodeName(AtticName(source, options.dontcreatedir))),
       m_itemFolder(ItemFolder(source, target, options.dontcreatedir)),
       m_atticFolder(AtticFolder(source, target, options.dontcreatedir))
@@ -27,7 +27,7 @@ BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, 
     // The folder an archive of this item is written to: the archive folder, or beside it with dontcreatedir.
     QByteArray name;
     splitArchivePath(ArchiveFileName(options, m_itemFolder, QDateTime::currentDateTime()), m_archiveFolder, name);
-    m_archiveStem = ArchiveNameStem(options, m_itemFolder);
+    m_archiveStem = archiveNameStem(options, m_itemFolder);
 }
 
 TargetTree BackupPlace::mirrorTree() const
@@ -49,7 +49,7 @@ ListingOptions BackupPlace::mirrorListing() const
 
 bool BackupPlace::ownsArchiveComment(const QByteArray &comment) const
 {
-    return comment.isEmpty() || comment == ArchiveOwnerComment(m_itemFolder);
+    return comment.isEmpty() || comment == archiveOwnerComment(m_itemFolder);
 }
 
 QStringList BackupPlace::archives() const
@@ -64,7 +64,7 @@ QStringList BackupPlace::archives() const
     for (const QByteArray &name : names) {
         struct stat st;
         QByteArray comment;
-        if (!IsArchiveNameOf(QFile::decodeName(name), m_archiveStem) || folder.status(name, st) != 0 ||
+        if (!isArchiveNameOf(QFile::decodeName(name), m_archiveStem) || folder.status(name, st) != 0 ||
             !S_ISREG(st.st_mode) || !readZipArchiveComment(folder, name, comment) || !ownsArchiveComment(comment))
             continue;
         found.emplace_back(st.st_mtim.tv_sec, folder.pathOf(name));

@@ -149,7 +149,7 @@ QVariant BackupTreeModel::data(const QModelIndex &index, int role) const
     case NameColumn:
         return visibleText(decodeRelative(entry.name));
     case SizeColumn:
-        return entry.folder ? QString() : SizeToText(entry.size);
+        return entry.folder ? QString() : sizeToText(entry.size);
     case ModifiedColumn:
         return restoreMomentText(entry.modified);
     default:

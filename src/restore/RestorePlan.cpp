@@ -81,7 +81,7 @@ private:
     FileList listMirror()
     {
         FileList list;
-        BuildFileList(list, m_place.itemFolder(), m_place.mirrorListing());
+        buildFileList(list, m_place.itemFolder(), m_place.mirrorListing());
         listProblems(list);
         return list;
     }
@@ -143,7 +143,7 @@ private:
             if (run.start <= moment)
                 continue;
             FileList list;
-            BuildFileList(list, m_place.atticFolder() + u'/' + QString::fromStdString(run.name),
+            buildFileList(list, m_place.atticFolder() + u'/' + QString::fromStdString(run.name),
                           ListingOptions{.followLinks = false, .followRootLink = false});
             consider(list, RestoreEntry::From::Attic, run.name);
         }

@@ -21,7 +21,7 @@ QString itemLine(const BackupItemFields &fields, const QString &lastBackup, cons
 bool folderConflict(const ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                     int ownRow, MessageHost &messages)
 {
-    const QString conflict = ItemFolderConflict(fields.source, fields.target, options, items, ownRow);
+    const QString conflict = itemFolderConflict(fields.source, fields.target, options, items, ownRow);
     if (conflict.isEmpty())
         return false;
     // One line naming folders, some of them named by others (a stick, an archive).
@@ -65,7 +65,7 @@ QString addIntervalProblem(const BackupItemFields &fields)
 {
     const QString invalid = QStringLiteral("Invalid interval or time setting.");
     double interval = 0;
-    if (!TextToDuration(fields.interval, interval))
+    if (!textToDuration(fields.interval, interval))
         return invalid;
     if (fields.type == ItemType::Manual)
         return {};
@@ -83,10 +83,10 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields)
     const int row = items.selectedRow();
     if (row < 0)
         return false;
-    fields.source = items.GetColValue(row, ItemColumn::Source);
-    fields.target = items.GetColValue(row, ItemColumn::Target);
-    fields.type = items.GetColValue(row, ItemColumn::Type);
-    fields.interval = items.GetColValue(row, ItemColumn::Interval);
+    fields.source = items.getColValue(row, ItemColumn::Source);
+    fields.target = items.getColValue(row, ItemColumn::Target);
+    fields.type = items.getColValue(row, ItemColumn::Type);
+    fields.interval = items.getColValue(row, ItemColumn::Interval);
     return true;
 }
 
@@ -104,15 +104,15 @@ ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields
     if (folderConflict(items, fields, options, -1, messages))
         return ItemEditResult::FolderConflict;
     // A source on a disk that is not connected yet is a fair item; a mistyped one is not.
-    if (!FolderExists(fields.source) &&
+    if (!folderExists(fields.source) &&
         !messages.confirm(visibleText(fields.source) +
                           QStringLiteral(" does not exist now (a disk that is not connected?). Add it anyway?")))
         return ItemEditResult::Declined;
-    if (!FolderExists(fields.target) &&
+    if (!folderExists(fields.target) &&
         !messages.confirm(QStringLiteral("Target folder doesn't exist,\rContinue anyway?")))
         return ItemEditResult::Declined;
 
-    items.append(itemLine(fields, dateTimeToText(clock.nowDays(), locale), items.ColumnSeparator));
+    items.append(itemLine(fields, dateTimeToText(clock.nowDays(), locale), items.columnSeparator));
     items.setSelectedRow(items.count() - 1);
     return ItemEditResult::Done;
 }
@@ -128,18 +128,18 @@ ItemEditResult modifyBackupItem(ListBoxLines &items, const BackupItemFields &fie
     if (unstorableText(fields, messages))
         return ItemEditResult::UnstorableText;
     double interval = 0;
-    if (!TextToDuration(fields.interval, interval)) {
+    if (!textToDuration(fields.interval, interval)) {
         messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Invalid interval setting."));
         return ItemEditResult::InvalidInterval;
     }
     if (folderConflict(items, fields, options, row, messages))
         return ItemEditResult::FolderConflict;
-    items.setLine(row, itemLine(fields, items.GetColValue(row, ItemColumn::LastBackup), items.ColumnSeparator));
+    items.setLine(row, itemLine(fields, items.getColValue(row, ItemColumn::LastBackup), items.columnSeparator));
     return ItemEditResult::Done;
 }
 
 BackupItemFields removeBackupItem(ListBoxLines &items)
 {
-    items.DeleteSelected();
+    items.deleteSelected();
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Backup items: the lines Source||Target||Type||Interval||Last Backup|| of the settings model, and the
-// rules of the item editor ("Add", "Modify", "Remove"; "Move Up"/"Move Down" are MoveItemUp/MoveItemDown
+// rules of the item editor ("Add", "Modify", "Remove"; "Move Up"/"Move Down" are moveItemUp/moveItemDown
 // of the selected row). The editor window shows the fields and calls these; questions and error
 // messages go through the MessageHost.
 
@@ -56,11 +56,11 @@ bool selectedItemFields(const ListBoxLines &items, BackupItemFields &fields);
 // Appends an item stamped with the current time as its Last Backup and selects it. Texts are kept as
 // typed. A "Defined Interval" (or any typed type other than the two below) needs at least 24:00:00;
 // a "Time of the Day" any time after 0:00:00; "Manual" any valid interval; the refusal names that least
-// value. A source or target folder that does not exist is added only when the user says so. An item that breaks the folder
-// rule is refused (ItemFolderConflict: its backup folder would be another item's, lie inside its own
-// source or hold it, it would back up into the source of an item that backs up into its own, its folders
-// meet the archive folder, or its archive would have another item's name), and so is a folder or type text
-// that the item line cannot keep (itemFieldTextProblem).
+// value. A source or target folder that does not exist is added only when the user says so. An item that breaks the
+// folder rule is refused (itemFolderConflict: its backup folder would be another item's, lie inside its own source or
+// hold it, it would back up into the source of an item that backs up into its own, its folders meet the archive folder,
+// or its archive would have another item's name), and so is a folder or type text that the item line cannot keep
+// (itemFieldTextProblem).
 ItemEditResult addBackupItem(ListBoxLines &items, const BackupItemFields &fields, const SettingsOptions &options,
                              MessageHost &messages, const Clock &clock, const QLocale &locale = QLocale::system());
 // Replaces the selected item's first four fields, keeping its Last Backup; refuses an empty source, a bad

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr QLatin1String PerUserFolderName("quillstow");
+constexpr QLatin1String perUserFolderName("quillstow");
 constexpr mode_t PrivateFolderMode = 0700;
 
 DataLocation locationIn(const QString &folder)
 {
-    const QString dataFolder = EnsureTrailingChar(folder, u'/');
-    return {dataFolder, dataFolder + SettingsFileName};
+    const QString dataFolder = ensureTrailingChar(folder, u'/');
+    return {dataFolder, dataFolder + settingsFileName};
 }
 
 // The folder itself is made private; folders above it that are missing are made as any other.
@@ -39,7 +39,7 @@ DataLocation chooseDataFolder(const QString &programFile, const QProcessEnvironm
     if (QFileInfo(besideProgram.SettingsFile).isFile())
         return besideProgram;
 
-    const DataLocation perUser = locationIn(xdgDataHome(env) + u'/' + PerUserFolderName);
+    const DataLocation perUser = locationIn(xdgDataHome(env) + u'/' + perUserFolderName);
     createPrivateFolder(perUser.DataFolder);
     return perUser;
 }
@@ -52,23 +52,23 @@ DataLocation chooseDataFolder()
 DataLocation dataFolderOfSettingsFile(const QString &settingsFile)
 {
     const QFileInfo file(settingsFile);
-    return {EnsureTrailingChar(file.absolutePath(), u'/'), file.absoluteFilePath()};
+    return {ensureTrailingChar(file.absolutePath(), u'/'), file.absoluteFilePath()};
 }
 
 QStringList dataFolderFiles(const DataLocation &location)
 {
     return {location.SettingsFile,
-            location.DataFolder + InternetUpdateFileName,
-            location.DataFolder + LogFileName,
-            location.DataFolder + OldLogFileName,
-            location.DataFolder + StateFileName,
-            location.DataFolder + TKel_processlimit::lockFileName(InstanceLockName)};
+            location.DataFolder + internetUpdateFileName,
+            location.DataFolder + logFileName,
+            location.DataFolder + oldLogFileName,
+            location.DataFolder + stateFileName,
+            location.DataFolder + SingleInstanceLock::lockFileName(instanceLockName)};
 }
 
-DataFolderLock lockDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure)
+DataFolderLock lockDataFolder(SingleInstanceLock &instance, const DataLocation &location, QString &failure)
 {
     instance.setLockFolder(location.DataFolder);
-    instance.setInstance(InstanceLockName);
+    instance.setInstance(instanceLockName);
     instance.loaded();
     if (!instance.Exists())
         return DataFolderLock::Taken;
@@ -76,7 +76,7 @@ DataFolderLock lockDataFolder(TKel_processlimit &instance, const DataLocation &l
     return failure.isEmpty() ? DataFolderLock::HeldElsewhere : DataFolderLock::Failed;
 }
 
-DataFolderLock openDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure)
+DataFolderLock openDataFolder(SingleInstanceLock &instance, const DataLocation &location, QString &failure)
 {
     failure = untrustedDataFolderReason(location);
     if (!failure.isEmpty())

@@ -6,19 +6,19 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-class TKel_processlimit;
+class SingleInstanceLock;
 
 // The files the program reads and writes in the data folder.
-inline constexpr QLatin1String SettingsFileName("Quillstow.ini");
-inline constexpr QLatin1String LogFileName("Quillstow.log");
-inline constexpr QLatin1String OldLogFileName("Quillstow.log.old");
-inline constexpr QLatin1String InternetUpdateFileName("InternetUpdate.ini");
+inline constexpr QLatin1String settingsFileName("Quillstow.ini");
+inline constexpr QLatin1String logFileName("Quillstow.log");
+inline constexpr QLatin1String oldLogFileName("Quillstow.log.old");
+inline constexpr QLatin1String internetUpdateFileName("InternetUpdate.ini");
 // What the runs of each item came to; the program's own, never edited by the user.
-inline constexpr QLatin1String StateFileName("QuillstowState.ini");
+inline constexpr QLatin1String stateFileName("QuillstowState.ini");
 // The single-instance lock: .Quillstow.lock beside the settings file it protects.
-inline constexpr QLatin1String InstanceLockName(".Quillstow");
+inline constexpr QLatin1String instanceLockName(".Quillstow");
 // Where the running desktop program listens for a second start, beside the lock.
-inline constexpr QLatin1String ActivationSocketName(".Quillstow.socket");
+inline constexpr QLatin1String activationSocketName(".Quillstow.socket");
 
 struct DataLocation
 {
@@ -36,7 +36,7 @@ DataLocation chooseDataFolder();
 
 inline QString activationSocketPath(const DataLocation &location)
 {
-    return location.DataFolder + ActivationSocketName;
+    return location.DataFolder + activationSocketName;
 }
 
 // A settings file given explicitly (the runner's --settings): its folder is the data folder.
@@ -55,9 +55,9 @@ enum class DataFolderLock
 // Takes the single-instance lock of the data folder: every program that writes its settings file, whoever
 // starts it and whatever its environment, holds the same lock, and two data folders never block each other.
 // failure is set for Failed.
-DataFolderLock lockDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure);
+DataFolderLock lockDataFolder(SingleInstanceLock &instance, const DataLocation &location, QString &failure);
 
 // What every program that writes the settings file does first: checks that the data folder is the user's
 // own (untrustedDataFolderReason), before anything there is read, and then takes its lock. Failed carries
 // the reason to show, either of the two.
-DataFolderLock openDataFolder(TKel_processlimit &instance, const DataLocation &location, QString &failure);
+DataFolderLock openDataFolder(SingleInstanceLock &instance, const DataLocation &location, QString &failure);

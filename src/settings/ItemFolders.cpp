@@ -22,7 +22,7 @@ struct PlacedItem
     PlacedItem(const QString &itemSource, const QString &itemTarget, bool dontcreatedir)
         : source(itemSource), target(itemTarget), folder(ItemFolder(itemSource, itemTarget, dontcreatedir)),
           attic(AtticFolder(itemSource, itemTarget, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
-          atticAt(attic), archiveName(dontcreatedir ? QString() : FolderNameToken(folder))
+          atticAt(attic), archiveName(dontcreatedir ? QString() : folderNameToken(folder))
     {
     }
 
@@ -49,9 +49,9 @@ std::vector<PlacedItem> placeItems(const QString &source, const QString &target,
     placed.reserve(static_cast<std::size_t>(items.count()) + 1);
     placed.emplace_back(source, target, dontcreatedir);
     for (int row = 0; row < items.count(); ++row) {
-        const QString otherSource = items.GetColValue(row, SourceColumn);
+        const QString otherSource = items.getColValue(row, SourceColumn);
         if (row != ownRow && !otherSource.isEmpty())
-            placed.emplace_back(otherSource, items.GetColValue(row, TargetColumn), dontcreatedir);
+            placed.emplace_back(otherSource, items.getColValue(row, TargetColumn), dontcreatedir);
     }
     return placed;
 }
@@ -65,7 +65,7 @@ QString backupOf(const PlacedItem &item)
 
 QString ownFolderConflict(const PlacedItem &item, bool dontcreatedir)
 {
-    if (!dontcreatedir && FolderNameToken(item.source).isEmpty()) {
+    if (!dontcreatedir && folderNameToken(item.source).isEmpty()) {
         return QStringLiteral("The source folder ") + item.source +
                QStringLiteral(" has no letter or digit to name its backup folder after.");
     }
@@ -162,7 +162,7 @@ QString loopConflict(const std::vector<PlacedItem> &placed)
 
 } // namespace
 
-QString FolderNameToken(const QString &path)
+QString folderNameToken(const QString &path)
 {
     // Letters and digits of every script: a path of Cyrillic or Greek folder names must not give the same
     // (or an empty) name as its neighbours. ASCII paths keep the names they always had.
@@ -184,22 +184,22 @@ QString FolderNameToken(const QString &path)
 
 QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir)
 {
-    const QString name = dontcreatedir ? QString() : FolderNameToken(source);
-    const QString folder = EnsureTrailingChar(target, PathDelimiter) + name;
+    const QString name = dontcreatedir ? QString() : folderNameToken(source);
+    const QString folder = ensureTrailingChar(target, PathDelimiter) + name;
     return folder.size() > 1 && folder.endsWith(PathDelimiter) ? folder.chopped(1) : folder;
 }
 
 QString AtticName(const QString &source, bool dontcreatedir)
 {
-    return dontcreatedir ? InnerAtticName : FolderNameToken(source) + AtticSuffix;
+    return dontcreatedir ? InnerAtticName : folderNameToken(source) + AtticSuffix;
 }
 
 QString AtticFolder(const QString &source, const QString &target, bool dontcreatedir)
 {
-    return EnsureTrailingChar(target, PathDelimiter) + AtticName(source, dontcreatedir);
+    return ensureTrailingChar(target, PathDelimiter) + AtticName(source, dontcreatedir);
 }
 
-QString ItemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
+QString itemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
                            const ListBoxLines &items, int ownRow)
 {
     const std::vector<PlacedItem> placed = placeItems(source, target, options.dontcreatedir, items, ownRow);
@@ -228,17 +228,17 @@ QString ItemFolderConflict(const QString &source, const QString &target, const S
     return loopConflict(placed);
 }
 
-QString ArchiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items)
+QString archiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items)
 {
     if (archiveFolder.isEmpty())
         return {};
     const FolderLocation archiveAt(archiveFolder);
     std::vector<PlacedItem> placed;
     for (int row = 0; row < items.count(); ++row) {
-        const QString source = items.GetColValue(row, SourceColumn);
+        const QString source = items.getColValue(row, SourceColumn);
         if (source.isEmpty())
             continue;
-        placed.emplace_back(source, items.GetColValue(row, TargetColumn), dontcreatedir);
+        placed.emplace_back(source, items.getColValue(row, TargetColumn), dontcreatedir);
         QString conflict = archivePlaceConflict(archiveFolder, archiveAt, placed.back());
         for (std::size_t i = 0; conflict.isEmpty() && i + 1 < placed.size(); ++i) {
             if (!placed[i].sameTree(placed.back()))
@@ -250,24 +250,24 @@ QString ArchiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, 
     return {};
 }
 
-QString ItemsConflict(const SettingsOptions &options, const ListBoxLines &items)
+QString itemsConflict(const SettingsOptions &options, const ListBoxLines &items)
 {
     for (int row = 0; row < items.count(); ++row) {
-        const QString source = items.GetColValue(row, SourceColumn);
+        const QString source = items.getColValue(row, SourceColumn);
         if (source.isEmpty())
             continue;
-        const QString conflict = ItemFolderConflict(source, items.GetColValue(row, TargetColumn), options, items, row);
+        const QString conflict = itemFolderConflict(source, items.getColValue(row, TargetColumn), options, items, row);
         if (!conflict.isEmpty())
             return conflict;
     }
     return {};
 }
 
-QString OptionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items)
+QString optionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items)
 {
     if (after.dontcreatedir != before.dontcreatedir)
-        return ItemsConflict(after, items);
+        return itemsConflict(after, items);
     if (after.autoarchivefolder != before.autoarchivefolder)
-        return ArchiveFolderConflict(after.autoarchivefolder, after.dontcreatedir, items);
+        return archiveFolderConflict(after.autoarchivefolder, after.dontcreatedir, items);
     return {};
 }

@@ -15,7 +15,7 @@ struct SettingsOptions;
 
 // The letters and digits of a path (of any script), in order: the name of an item's sub-folder in the
 // target and of its archive.
-QString FolderNameToken(const QString &path);
+QString folderNameToken(const QString &path);
 
 // The folder that receives the source's tree: the target, plus the item's own folder name (the letters
 // and digits of the source path) unless dontcreatedir is on. No trailing "/".
@@ -36,16 +36,16 @@ QString AtticName(const QString &source, bool dontcreatedir);
 // are the same tree and may share a folder. options.dontcreatedir decides where backup folders are; the
 // archive folder counts as soon as one is set, so that switching archiving on cannot make stored items
 // unsafe.
-QString ItemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
+QString itemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,
                            const ListBoxLines &items, int ownRow);
 
 // Why archiveFolder may not receive the items' archives: it is, holds or lies inside a source or a backup
 // folder of an item, or two items' archives would share a name in it. Empty when it may, and for no folder.
-QString ArchiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items);
+QString archiveFolderConflict(const QString &archiveFolder, bool dontcreatedir, const ListBoxLines &items);
 
 // The first reason why an item of the list may not run under these options; empty when every item may.
-QString ItemsConflict(const SettingsOptions &options, const ListBoxLines &items);
+QString itemsConflict(const SettingsOptions &options, const ListBoxLines &items);
 
 // Why a change of the options (from before to after) may not be stored: a new archive folder is checked as
-// ArchiveFolderConflict checks it, a change of dontcreatedir lays out every item anew. Empty when it may.
-QString OptionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items);
+// archiveFolderConflict checks it, a change of dontcreatedir lays out every item anew. Empty when it may.
+QString optionsChangeConflict(const SettingsOptions &before, const SettingsOptions &after, const ListBoxLines &items);

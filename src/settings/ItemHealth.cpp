@@ -47,7 +47,7 @@ ItemHealth itemHealth(const QString &type, const QString &intervalText, const It
     health.failed = state.lastRun->outcome == RunOutcome::Failed;
     health.lastSuccess = state.lastSuccess;
     double interval = 0;
-    if (!TextToDuration(intervalText, interval))
+    if (!textToDuration(intervalText, interval))
         interval = 0;
     const double since = state.lastSuccess != 0 ? state.lastSuccess : state.firstRecorded;
     const std::optional<double> limit = staleAfter(type, interval, staleDays);
@@ -58,7 +58,7 @@ ItemHealth itemHealth(const QString &type, const QString &intervalText, const It
 ItemHealth itemHealth(const ListBoxLines &items, int row, const ItemStateFile &states, double now,
                       std::int64_t staleDays)
 {
-    return itemHealth(items.GetColValue(row, ItemColumn::Type), items.GetColValue(row, ItemColumn::Interval),
+    return itemHealth(items.getColValue(row, ItemColumn::Type), items.getColValue(row, ItemColumn::Interval),
                       states.state(items, row), now, staleDays);
 }
 
@@ -100,7 +100,7 @@ QString healthWarning(const ListBoxLines &items, const ItemStateFile &states, do
             continue;
         }
         // Named by its source folder, which someone else may have named.
-        first = visibleText(items.GetColValue(row, ItemColumn::Source)) + QStringLiteral(": ") +
+        first = visibleText(items.getColValue(row, ItemColumn::Source)) + QStringLiteral(": ") +
                 (health.failed ? QStringLiteral("the last backup failed; ") : QString()) + lastSuccessText(health, now);
     }
     if (more > 0)

@@ -155,7 +155,7 @@ ItemState ItemStateFile::state(const QString &source, const QString &target) con
 
 ItemState ItemStateFile::state(const ListBoxLines &items, int row) const
 {
-    return state(items.GetColValue(row, ItemColumn::Source), items.GetColValue(row, ItemColumn::Target));
+    return state(items.getColValue(row, ItemColumn::Source), items.getColValue(row, ItemColumn::Target));
 }
 
 bool ItemStateFile::record(const QString &source, const QString &target, const ItemRunRecord &run,
@@ -170,7 +170,7 @@ bool ItemStateFile::record(const QString &source, const QString &target, const I
         QSet<QString> listed;
         for (int row = 0; row < items->count(); ++row)
             listed.insert(
-                sectionOf(items->GetColValue(row, ItemColumn::Source), items->GetColValue(row, ItemColumn::Target)));
+                sectionOf(items->getColValue(row, ItemColumn::Source), items->getColValue(row, ItemColumn::Target)));
         m_entries.removeIf([&](const auto &pair) { return pair.key() != section && !listed.contains(pair.key()); });
     }
     return save();

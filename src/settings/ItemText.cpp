@@ -40,10 +40,10 @@ QString itemFieldTextProblem(const QString &text)
 
 QString itemLineProblem(const QString &line)
 {
-    if (CountColumns(line, Separator) != ItemFieldCount || !line.endsWith(Separator) || hasOddRunOfBars(line))
+    if (countColumns(line, Separator) != ItemFieldCount || !line.endsWith(Separator) || hasOddRunOfBars(line))
         return QStringLiteral("it is not one item of five fields, Source||Target||Type||Interval||Last Backup||");
     for (int column = 0; column < ItemFieldCount; ++column) {
-        const QString problem = itemFieldTextProblem(GetColValue(line, column, Separator));
+        const QString problem = itemFieldTextProblem(getColValue(line, column, Separator));
         if (!problem.isEmpty())
             return problem;
     }

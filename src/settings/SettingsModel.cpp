@@ -164,9 +164,9 @@ void SettingsModel::loadsettings()
     const QStringList maskLines = NumberedKeys(ini, MaskCountKey, MaskKey, loadProblems).read();
     masks.setLines(maskLines.isEmpty() ? defaultMasks() : maskLines);
 
-    startWithSystem = RunOnWinStartupExists(StartupEntryName, autostartFolder);
+    startWithSystem = hasLoginStartEntry(StartupEntryName, autostartFolder);
     if (options.prioritydrop)
-        SetPriorityBelowNormal();
+        setPriorityBelowNormal();
 }
 
 QString SettingsModel::loadProblemText() const
@@ -204,7 +204,7 @@ bool SettingsModel::saveOption(const OptionKey &option) const
     return update([&](IniDocument &ini) { writeOption(ini, options, option); });
 }
 
-bool SettingsModel::SaveBackupTimes()
+bool SettingsModel::saveBackupTimes()
 {
     const bool saved = saveItems();
     // The stamped item is in the model either way, so the select-backup list shows it.

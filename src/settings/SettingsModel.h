@@ -87,7 +87,7 @@ public:
     // Where loadsettings looks for the start-up entry; empty: the desktop's autostart folder.
     QString autostartFolder;
 
-    // Called by SaveBackupTimes after it wrote the items (the select-backup window refreshes).
+    // Called by saveBackupTimes after it wrote the items (the select-backup window refreshes).
     std::function<void()> onBackupTimesSaved;
 
     // What loadsettings found that it could not read as the file meant it: the file itself, a count that is
@@ -105,7 +105,7 @@ public:
     // masks beyond the new counts stay in the file unread. False when the file could not be written.
     bool savesettings();
     // Writes source_count and the items only, then calls onBackupTimesSaved.
-    bool SaveBackupTimes();
+    bool saveBackupTimes();
     // Writes source_count and the items only: an item edit from the command line.
     bool saveItems() const;
     // Writes that one option only.

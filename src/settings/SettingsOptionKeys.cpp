@@ -52,7 +52,7 @@ bool isFieldNumber(const QString &text, std::int64_t &value)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (ch.unicode() < u' ' || !editKeyAccepted(ch, int(i) + 1, tkeleditmode::mNumEdit))
+        if (ch.unicode() < u' ' || !editKeyAccepted(ch, int(i) + 1, NumericEditMode::mNumEdit))
             return false;
     }
     return readIntegerText(text, value);

@@ -19,7 +19,7 @@ bool addFileMask(ListBoxLines &masks, const QString &mask)
 
 void removeFileMask(ListBoxLines &masks)
 {
-    masks.DeleteSelected();
+    masks.deleteSelected();
 }
 
 QString dontCreateDirNote(bool checked, int itemCount)
@@ -35,14 +35,14 @@ QString dontCreateDirNote(bool checked, int itemCount)
 StartWithLoginResult setStartWithLogin(SettingsModel &settings, bool wanted, const QString &programFile)
 {
     if (wanted)
-        RunOnWinStartupSet(StartupEntryName, programFile, settings.autostartFolder);
+        setLoginStartEntry(StartupEntryName, programFile, settings.autostartFolder);
     else
-        RunOnWinStartupDelete(StartupEntryName, settings.autostartFolder);
+        removeLoginStartEntry(StartupEntryName, settings.autostartFolder);
     // Whatever the calls said, the box shows what is on disk now.
     StartWithLoginResult result;
     result.exists = readStartWithLogin(settings);
     if (result.exists != wanted) {
-        const QString entry = RunOnWinStartupFile(StartupEntryName, settings.autostartFolder);
+        const QString entry = loginStartEntryFile(StartupEntryName, settings.autostartFolder);
         result.error = (wanted ? QStringLiteral("Failed to write the log-in start entry \"%1\".")
                                : QStringLiteral("Failed to remove the log-in start entry \"%1\"."))
                            .arg(entry);
@@ -52,7 +52,7 @@ StartWithLoginResult setStartWithLogin(SettingsModel &settings, bool wanted, con
 
 bool readStartWithLogin(SettingsModel &settings)
 {
-    settings.startWithSystem = RunOnWinStartupExists(StartupEntryName, settings.autostartFolder);
+    settings.startWithSystem = hasLoginStartEntry(StartupEntryName, settings.autostartFolder);
     return settings.startWithSystem;
 }
 

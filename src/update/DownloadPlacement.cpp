@@ -29,14 +29,14 @@ QString randomSuffix()
 
 } // namespace
 
-std::unique_ptr<TKel_filestream> createTemporaryBeside(const QString &target, qint64 forcedSize, QString &temporaryFile,
-                                                       QString &error)
+std::unique_ptr<FileStream> createTemporaryBeside(const QString &target, qint64 forcedSize, QString &temporaryFile,
+                                                  QString &error)
 {
     const QFileInfo info(target);
     const QString prefix = info.path() + QStringLiteral("/.") + info.fileName() + u'.';
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const QString candidate = prefix + randomSuffix() + QStringLiteral(".part");
-        auto stream = std::make_unique<TKel_filestream>(candidate, TemporaryFileMode, 0, forcedSize);
+        auto stream = std::make_unique<FileStream>(candidate, TemporaryFileMode, 0, forcedSize);
         if (stream->isOpen()) {
             temporaryFile = candidate;
             return stream;

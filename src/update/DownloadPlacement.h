@@ -9,15 +9,15 @@
 
 #include <memory>
 
-class TKel_filestream;
+class FileStream;
 
 // The default limit of one download: what an installer may reasonably be.
 inline constexpr qint64 DefaultMaxDownloadSize = qint64(2) * 1024 * 1024 * 1024;
 
 // Opens a new file ".<target's name>.<random>.part" in target's folder for writing, with forcedSize as
 // the size its progress events report. Null with error set when no such file can be created.
-std::unique_ptr<TKel_filestream> createTemporaryBeside(const QString &target, qint64 forcedSize, QString &temporaryFile,
-                                                       QString &error);
+std::unique_ptr<FileStream> createTemporaryBeside(const QString &target, qint64 forcedSize, QString &temporaryFile,
+                                                  QString &error);
 
 // Renames temporaryFile over target; a link at target is replaced, not followed.
 bool placeDownload(const QString &temporaryFile, const QString &target, QString &error);

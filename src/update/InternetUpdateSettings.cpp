@@ -12,7 +12,7 @@ const QString AcceptedBuildKey = QStringLiteral("AcceptedBuild");
 
 QString settingsFile(const QString &dataFolder)
 {
-    return EnsureTrailingChar(dataFolder, u'/') + QLatin1String(InternetUpdateSettings::FileName);
+    return ensureTrailingChar(dataFolder, u'/') + QLatin1String(InternetUpdateSettings::FileName);
 }
 
 } // namespace

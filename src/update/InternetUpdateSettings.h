@@ -10,7 +10,7 @@
 // server to default to: an empty Host makes every check fail at once.
 struct InternetUpdateSettings
 {
-    static constexpr const char *FileName = InternetUpdateFileName.data();
+    static constexpr const char *FileName = internetUpdateFileName.data();
 
     QString Host;
     qint64 Port = 4995; // as written: a value outside 1 to 65535 fails the connect, it is not narrowed

@@ -49,7 +49,7 @@ void UpdateClient::setServer(const QString &host, qint64 port, const QString &he
     fheadername = headerName;
 }
 
-void UpdateClient::AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom,
+void UpdateClient::addToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom,
                                   bool AAllowProcessMessages, bool AUpdateCaption)
 {
     // Names of the server's files and of the update settings go into these lines.
@@ -64,7 +64,7 @@ void UpdateClient::AddToUpdateLog(const QString &AText, bool AAddDatetime, bool 
 
 void UpdateClient::log(const QString &text)
 {
-    AddToUpdateLog(text, true, true, true, true);
+    addToUpdateLog(text, true, true, true, true);
 }
 
 bool UpdateClient::ConnectToServer(bool quiet)
@@ -90,13 +90,13 @@ bool UpdateClient::ConnectToServer(bool quiet)
     return true;
 }
 
-bool UpdateClient::DisConnect()
+bool UpdateClient::disConnect()
 {
     m_connection.disconnect();
     return true;
 }
 
-bool UpdateClient::YesResponse(const QString &s, bool NoComments)
+bool UpdateClient::yesResponse(const QString &s, bool NoComments)
 {
     if (s == u"YES")
         return true;
@@ -114,38 +114,38 @@ void UpdateClient::sendRequest(const QString &command, const QString &argument)
     }
 }
 
-bool UpdateClient::RetrieveBuild(const QString &Filename, int &ABuild, bool NoMessages)
+bool UpdateClient::retrieveBuild(const QString &Filename, int &ABuild, bool NoMessages)
 {
     if (!ConnectToServer(NoMessages))
         return false;
     sendRequest(QStringLiteral("GETBUILD"), Filename);
     bool result = false;
-    if (YesResponse(m_connection.readLine(), NoMessages)) {
+    if (yesResponse(m_connection.readLine(), NoMessages)) {
         ABuild = lineToInt(m_connection.readLine());
         result = true;
     }
-    DisConnect();
+    disConnect();
     return result;
 }
 
-bool UpdateClient::RetrieveDate(const QString &AFilename, int &ADate, bool NoMessage)
+bool UpdateClient::retrieveDate(const QString &AFilename, int &ADate, bool NoMessage)
 {
     if (!ConnectToServer(NoMessage))
         return false;
     sendRequest(QStringLiteral("GETDATE"), AFilename);
     bool result = false;
-    if (YesResponse(m_connection.readLine(), NoMessage)) {
+    if (yesResponse(m_connection.readLine(), NoMessage)) {
         const QString line = m_connection.readLine();
         if (!line.isEmpty()) {
             ADate = lineToInt(line);
             result = true;
         }
     }
-    DisConnect();
+    disConnect();
     return result;
 }
 
-bool UpdateClient::RetrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages)
+bool UpdateClient::retrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages)
 {
     QStringList masks;
     SplitText(AFileMask, masks, ASeparator);
@@ -156,10 +156,10 @@ bool UpdateClient::RetrieveList(const QString &AFileMask, QStringList &AList, QC
         sendRequest(QStringLiteral("GETLIST"), mask);
         if (!NoMessages)
             log(QStringLiteral("File list request sent (") + mask + QStringLiteral(")."));
-        if (!YesResponse(m_connection.readLine(), NoMessages)) {
+        if (!yesResponse(m_connection.readLine(), NoMessages)) {
             if (!NoMessages)
                 log(QStringLiteral("Failed to retrieve files listing."));
-            DisConnect();
+            disConnect();
             continue;
         }
         AList.clear();
@@ -171,13 +171,13 @@ bool UpdateClient::RetrieveList(const QString &AFileMask, QStringList &AList, QC
             if (name.isEmpty())
                 break;
             ++received;
-            if (MaskMatchesText(namePattern, name, true))
+            if (maskMatchesText(namePattern, name, true))
                 AList.append(name);
         } while (received < expected);
         if (!NoMessages)
             log(QStringLiteral("List of files received (") + QString::number(AList.size()) + QStringLiteral(")."));
         result = true;
-        DisConnect();
+        disConnect();
     }
     return result;
 }
@@ -206,14 +206,14 @@ QString UpdateClient::localTargetFor(const QString &Filename, const QString &ToP
     const QString name = DoNotCombinePaths ? fileNamePart(Filename) : Filename;
     if (!isContainedName(name))
         return QString();
-    const QString folder = EnsureTrailingChar(ToPath, u'/');
+    const QString folder = ensureTrailingChar(ToPath, u'/');
     if (DoNotCombinePaths)
         return folder + name;
     // The server's names may use "\" between folders; locally the folders are separated by "/".
-    return JoinOverlapping(folder, QString(Filename).replace(u'\\', u'/'));
+    return joinOverlapping(folder, QString(Filename).replace(u'\\', u'/'));
 }
 
-bool UpdateClient::DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename,
+bool UpdateClient::downloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename,
                                 bool NoComments, bool DoNotCombinePaths, double NewDateForFile, QString *exception,
                                 const DownloadOptions &options)
 {
@@ -239,7 +239,7 @@ bool UpdateClient::DownloadFile(const QString &Filename, const QString &ToPath, 
     fdownloading = true;
     sendRequest(QStringLiteral("GETFILE"), Filename);
     const bool result = receiveFile(localFile, NoComments, NewDateForFile, exception, options);
-    DisConnect();
+    disConnect();
     fdownloading = false;
     return result;
 }
@@ -268,7 +268,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
                                const DownloadOptions &options)
 {
     const QString name = fileNamePart(localFile);
-    if (!YesResponse(m_connection.readLine(), NoComments)) {
+    if (!yesResponse(m_connection.readLine(), NoComments)) {
         if (!NoComments)
             log(QStringLiteral("Failed to download ") + name);
         return false;
@@ -286,20 +286,20 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
         log(QStringLiteral("Downloading ") + name + QStringLiteral(".."));
 
     const QString folder = QFileInfo(localFile).absolutePath();
-    if (!FolderExists(folder) && !CreateFolderTree(folder)) {
+    if (!folderExists(folder) && !createFolderTree(folder)) {
         log(QStringLiteral("Cannot create target folder ") + folder + QStringLiteral("."));
         return false;
     }
 
     QString temporary;
     QString error;
-    std::unique_ptr<TKel_filestream> stream = createTemporaryBeside(localFile, size, temporary, error);
+    std::unique_ptr<FileStream> stream = createTemporaryBeside(localFile, size, temporary, error);
     if (!stream) {
         if (exception)
             *exception = QStringLiteral("Cannot create file \"%1\". %2").arg(localFile, error);
         return false;
     }
-    stream->OnProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
+    stream->onProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
         DownloadProgress(f, pos, total, id);
     };
     const auto discard = [&] {
@@ -321,7 +321,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
     }
     stream.reset();
     if (NewDateForFile != 0)
-        SetFileTimeStamp(temporary, NewDateForFile);
+        setFileTimeStamp(temporary, NewDateForFile);
     if (options.temporaryFile) {
         *options.temporaryFile = temporary;
     } else if (!placeDownload(temporary, localFile, error)) {
@@ -331,7 +331,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
         return false;
     }
     if (!NoComments)
-        log(name + QStringLiteral(" completed (") + SizeToText(size) + QStringLiteral(")"));
+        log(name + QStringLiteral(" completed (") + sizeToText(size) + QStringLiteral(")"));
     return true;
 }
 
@@ -340,7 +340,7 @@ void UpdateClient::DownloadProgress(const QString &Filename, qint64 Pos, qint64 
     Q_UNUSED(Filename);
     Q_UNUSED(UniqueId);
     m_host.setUpdateProgressMaximum(Size);
-    m_host.setUpdateProgressCaption(SizeToText(Pos) + QStringLiteral(" of ") + SizeToText(Size));
+    m_host.setUpdateProgressCaption(sizeToText(Pos) + QStringLiteral(" of ") + sizeToText(Size));
     m_host.setUpdateProgressPosition(Pos);
     m_host.processEvents();
 }

@@ -31,7 +31,7 @@ struct DownloadOptions
 // at a time, which may be a worker thread.
 //
 // The flags NoComments, NoMessages and NoMessage (and quiet) only silence the log lines; a refused
-// request is a failure with or without them. Every log line goes to the host through AddToUpdateLog.
+// request is a failure with or without them. Every log line goes to the host through addToUpdateLog.
 class UpdateClient
 {
 public:
@@ -58,20 +58,20 @@ public:
     }
     bool cancelled() const { return m_cancelled && m_cancelled->load(); }
 
-    void AddToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
+    void addToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
                         bool AUpdateCaption);
 
     bool ConnectToServer(bool quiet);
-    bool DisConnect();
-    bool YesResponse(const QString &s, bool NoComments);
+    bool disConnect();
+    bool yesResponse(const QString &s, bool NoComments);
 
     // A build line that is not a number gives True with ABuild 0, which never counts as newer.
-    bool RetrieveBuild(const QString &Filename, int &ABuild, bool NoMessages);
+    bool retrieveBuild(const QString &Filename, int &ABuild, bool NoMessages);
     // True only when a date line arrived; ADate is its whole day number (0 when it is not a number).
-    bool RetrieveDate(const QString &AFilename, int &ADate, bool NoMessage);
+    bool retrieveDate(const QString &AFilename, int &ADate, bool NoMessage);
     // One request per mask of AFileMask that a separator follows; AList holds the names of the last
     // accepted mask that match its file-name part.
-    bool RetrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages);
+    bool retrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages);
 
     // Downloads Filename into ToPath: under its file-name part with DoNotCombinePaths, else with its
     // folder part as a subfolder of ToPath. A name that would land outside ToPath (absolute, "..") is
@@ -81,12 +81,12 @@ public:
     // is left as it was. When the connection is lost or slows below the minimum rate in the middle of
     // the file, or the local file cannot be created, the result is False and exception receives the
     // reason: the download stopped abnormally. An exception text stays empty for ordinary failures.
-    bool DownloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename, bool NoComments,
+    bool downloadFile(const QString &Filename, const QString &ToPath, QString &AResultFilename, bool NoComments,
                       bool DoNotCombinePaths, double NewDateForFile, QString *exception = nullptr,
                       const DownloadOptions &options = {});
 
     // May be asked from another thread than the one downloading.
-    bool Downloading() const { return fdownloading; }
+    bool downloading() const { return fdownloading; }
     void DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
 
     // The part after the last "/" or "\".

@@ -17,7 +17,7 @@
 
 UpdateFlow::UpdateFlow(UpdateHost &host, const QString &dataFolder, int build, const Clock &clock,
                        const QLocale &locale)
-    : m_host(host), m_client(host, clock, locale), fbuild(build), fmainpath(EnsureTrailingChar(dataFolder, u'/'))
+    : m_host(host), m_client(host, clock, locale), fbuild(build), fmainpath(ensureTrailingChar(dataFolder, u'/'))
 {
     setTempFolder(QDir::tempPath());
     m_settings.read(fmainpath);
@@ -40,13 +40,13 @@ QString UpdateFlow::programVersionText()
 std::array<int, 4> UpdateFlow::programVersion()
 {
     std::array<int, 4> version{};
-    FileVersionNumbers(QCoreApplication::applicationFilePath(), version[0], version[1], version[2], version[3]);
+    fileVersionNumbers(QCoreApplication::applicationFilePath(), version[0], version[1], version[2], version[3]);
     return version;
 }
 
 void UpdateFlow::setTempFolder(const QString &folder)
 {
-    ftempfolder = EnsureTrailingChar(folder, u'/');
+    ftempfolder = ensureTrailingChar(folder, u'/');
 }
 
 bool UpdateFlow::serverConfigured()
@@ -60,7 +60,7 @@ bool UpdateFlow::serverConfigured()
 
 void UpdateFlow::log(const QString &text)
 {
-    m_client.AddToUpdateLog(text, true, true, true, true);
+    m_client.addToUpdateLog(text, true, true, true, true);
 }
 
 bool UpdateFlow::UpdateAvailable()
@@ -68,7 +68,7 @@ bool UpdateFlow::UpdateAvailable()
     if (fupdating)
         return false;
     fcheckforupdates = true;
-    RunUpdateCheck();
+    runUpdateCheck();
     return fupdateavailable;
 }
 
@@ -78,10 +78,10 @@ void UpdateFlow::checkAndInstall()
         return;
     fcheckforupdates = false;
     fupdateavailable = false;
-    RunUpdateCheck();
+    runUpdateCheck();
 }
 
-void UpdateFlow::RunUpdateCheck()
+void UpdateFlow::runUpdateCheck()
 {
     if (fupdating)
         return;
@@ -100,7 +100,7 @@ void UpdateFlow::RunUpdateCheck()
 
     int build = 0;
     bool finished = false;
-    if (!m_client.RetrieveBuild(finstallerfile, build, false)) {
+    if (!m_client.retrieveBuild(finstallerfile, build, false)) {
         log(QStringLiteral("Failed to retrieve build number."));
         m_outcome = Outcome::CheckFailed;
     } else {
@@ -120,7 +120,7 @@ void UpdateFlow::RunUpdateCheck()
         m_host.setUpdateProgressMaximum(100);
         m_host.setUpdateProgressPosition(100);
     }
-    m_client.DisConnect();
+    m_client.disConnect();
     fupdating = false;
 }
 
@@ -154,7 +154,7 @@ bool UpdateFlow::installUpdate(int build)
     QString temporary;
     QString exception;
     const DownloadOptions options{m_settings.MaxInstallerSize, &temporary};
-    if (!m_client.DownloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception, options)) {
+    if (!m_client.downloadFile(finstallerfile, fmainpath, installerFile, false, true, 0, &exception, options)) {
         if (m_client.cancelled())
             return false;
         if (!exception.isEmpty()) {
@@ -242,10 +242,10 @@ void UpdateFlow::showChangeNotes()
     // Fetched without messages: a missing or unreadable notes file leaves no trace.
     QString notesFile;
     const DownloadOptions options{m_settings.MaxNotesSize};
-    if (!m_client.DownloadFile(fappnotesfile, folder.path(), notesFile, true, false, 0, nullptr, options))
+    if (!m_client.downloadFile(fappnotesfile, folder.path(), notesFile, true, false, 0, nullptr, options))
         return;
     QStringList notes;
-    if (!QFile::exists(notesFile) || !LoadListWithRetry(notesFile, &notes, true, -1))
+    if (!QFile::exists(notesFile) || !loadListWithRetry(notesFile, &notes, true, -1))
         return;
     // Read, the private copy has served its purpose: gone for good, not kept in the user's trash.
     QFile::remove(notesFile);
@@ -288,7 +288,7 @@ bool UpdateFlow::signatureAccepted(const QString &downloadedFile, const QString 
     // with it until this one has passed.
     QString fetched;
     const DownloadOptions options{MaxSignatureFileSize, &signatureFile};
-    if (!m_client.DownloadFile(finstallerfile + SignatureSuffix, fmainpath, fetched, true, true, 0, nullptr, options)) {
+    if (!m_client.downloadFile(finstallerfile + SignatureSuffix, fmainpath, fetched, true, true, 0, nullptr, options)) {
         reason = QStringLiteral("no signature could be downloaded");
         return false;
     }
@@ -323,19 +323,19 @@ bool UpdateFlow::startInstaller(const QString &installerFile)
     return QProcess::startDetached(installerFile, {}, QFileInfo(installerFile).absolutePath());
 }
 
-bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages)
+bool UpdateFlow::updateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages)
 {
     Q_UNUSED(AShowMessages); // the same lines are written either way
     m_host.clearUpdateLog();
     if (!serverConfigured())
         return false;
     log(QStringLiteral("Checking updates for ") + AIndividualFile + QStringLiteral(".."));
-    const QString localFile = EnsureTrailingChar(ATargetFolder, u'/') + UpdateClient::fileNamePart(AIndividualFile);
+    const QString localFile = ensureTrailingChar(ATargetFolder, u'/') + UpdateClient::fileNamePart(AIndividualFile);
     // Kept a double: a file time far outside the range of an int must not wrap around.
-    const double localDay = std::trunc(FileTimeStamp(localFile));
+    const double localDay = std::trunc(fileTimeStamp(localFile));
 
     int serverDay = 0;
-    if (!m_client.RetrieveDate(AIndividualFile, serverDay, false)) {
+    if (!m_client.retrieveDate(AIndividualFile, serverDay, false)) {
         log(QStringLiteral("Failed to retrieve date."));
         return false;
     }
@@ -346,7 +346,7 @@ bool UpdateFlow::UpdateIndividualFile(const QString &AIndividualFile, const QStr
     log(QStringLiteral("Downloading update.."));
     QString downloaded;
     QString exception;
-    if (!m_client.DownloadFile(AIndividualFile, QFileInfo(localFile).absolutePath(), downloaded, false, false, 0,
+    if (!m_client.downloadFile(AIndividualFile, QFileInfo(localFile).absolutePath(), downloaded, false, false, 0,
                                &exception)) {
         if (!exception.isEmpty()) {
             m_host.showMessage(MessageHost::Kind::Error, visibleText(exception));

@@ -59,9 +59,9 @@ public:
     bool UpdateAvailable();
     // The full flow as the window's activation runs it: check, notes, download, run.
     void checkAndInstall();
-    void RunUpdateCheck();
-    bool CheckingUpdates() const { return fupdating; }
-    bool Downloading() const { return m_client.Downloading(); }
+    void runUpdateCheck();
+    bool checkingUpdates() const { return fupdating; }
+    bool downloading() const { return m_client.downloading(); }
     Outcome outcome() const { return m_outcome; }
     // The installer the last flow downloaded and verified, in the data folder; empty when none was.
     const QString &installerFile() const { return m_installerFile; }
@@ -69,7 +69,7 @@ public:
     static bool isInstallerPackage(const QString &installerFile);
 
     // Downloads AIndividualFile into ATargetFolder when the server's copy has a later day.
-    bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
+    bool updateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
 
 private:
     void log(const QString &text);

@@ -52,9 +52,9 @@ QString hexText(std::int64_t value)
 // Where a whole number lies against the range: +1 above, -1 below, 0 inside.
 template <class Number> int rangeSide(Number value, const EditRange &range)
 {
-    if (value > range.ValueMax)
+    if (value > range.valueMax)
         return 1;
-    if (value < range.ValueMin)
+    if (value < range.valueMin)
         return -1;
     return 0;
 }
@@ -82,9 +82,9 @@ QString filterNum(const QString &cleaned, const EditRange &range)
         side = hasDigits ? (cleaned.startsWith(u'-') ? -1 : 1) : rangeSide(0.0, range);
     }
     if (side > 0)
-        return editIntegerText(truncateLimit(range.ValueMax));
+        return editIntegerText(truncateLimit(range.valueMax));
     if (side < 0)
-        return editIntegerText(truncateLimit(range.ValueMin));
+        return editIntegerText(truncateLimit(range.valueMin));
     return cleaned;
 }
 
@@ -97,7 +97,7 @@ QString filterFloat(const QString &cleaned, int decimals, const EditRange &range
     if (range.applies()) {
         const int side = rangeSide(x, range);
         if (side != 0) {
-            x = side > 0 ? range.ValueMax : range.ValueMin;
+            x = side > 0 ? range.valueMax : range.valueMin;
             text = editFloatText(x);
         }
     }
@@ -116,9 +116,9 @@ QString filterHex(QString cleaned, const EditRange &range)
     // Only hexadecimal digits are left, so a failed read is a number longer than 64 bits.
     const int side = readHexText(cleaned, v) ? rangeSide(static_cast<long double>(v), range) : 1;
     if (side > 0)
-        return hexText(truncateLimit(range.ValueMax));
+        return hexText(truncateLimit(range.valueMax));
     if (side < 0)
-        return hexText(truncateLimit(range.ValueMin));
+        return hexText(truncateLimit(range.valueMin));
     return cleaned;
 }
 
@@ -126,11 +126,11 @@ QString filterBin(const QString &cleaned, const EditRange &range)
 {
     if (!range.applies())
         return cleaned;
-    const int side = rangeSide(static_cast<long double>(BinToInt(cleaned)), range);
+    const int side = rangeSide(static_cast<long double>(binToInt(cleaned)), range);
     if (side > 0)
-        return IntToBin(truncateLimit(range.ValueMax));
+        return intToBin(truncateLimit(range.valueMax));
     if (side < 0)
-        return IntToBin(truncateLimit(range.ValueMin));
+        return intToBin(truncateLimit(range.valueMin));
     return cleaned;
 }
 
@@ -138,17 +138,17 @@ QString filterBin(const QString &cleaned, const EditRange &range)
 
 bool EditRange::setValueMin(double value)
 {
-    if (value == ValueMin || !(value < ValueMax))
+    if (value == valueMin || !(value < valueMax))
         return false;
-    ValueMin = value;
+    valueMin = value;
     return true;
 }
 
 bool EditRange::setValueMax(double value)
 {
-    if (value == ValueMax || !(value > ValueMin))
+    if (value == valueMax || !(value > valueMin))
         return false;
-    ValueMax = value;
+    valueMax = value;
     return true;
 }
 
@@ -202,46 +202,46 @@ bool readHexText(const QString &text, std::int64_t &value)
     return true;
 }
 
-std::int64_t editAsInteger(const QString &text, tkeleditmode mode)
+std::int64_t editAsInteger(const QString &text, NumericEditMode mode)
 {
     std::int64_t value = 0;
     switch (mode) {
-    case tkeleditmode::mNumEdit:
-    case tkeleditmode::mTextEdit:
+    case NumericEditMode::mNumEdit:
+    case NumericEditMode::mTextEdit:
         return readIntegerText(text, value) ? value : 0;
-    case tkeleditmode::mFloatEdit: {
+    case NumericEditMode::mFloatEdit: {
         double x = 0;
         constexpr double Top = 9223372036854775808.0; // 2^63
         if (!textToFloat(text, x) || std::trunc(x) >= Top || std::trunc(x) < -Top)
             return 0;
         return static_cast<std::int64_t>(std::trunc(x));
     }
-    case tkeleditmode::mHexEdit:
+    case NumericEditMode::mHexEdit:
         return readHexText(text, value) ? value : 0;
-    case tkeleditmode::nBinEdit:
-        return BinToInt(text);
+    case NumericEditMode::nBinEdit:
+        return binToInt(text);
     }
     return 0;
 }
 
-double editAsFloat(const QString &text, tkeleditmode mode)
+double editAsFloat(const QString &text, NumericEditMode mode)
 {
     double x = 0;
     switch (mode) {
-    case tkeleditmode::mNumEdit:
-    case tkeleditmode::mTextEdit:
-    case tkeleditmode::mFloatEdit:
+    case NumericEditMode::mNumEdit:
+    case NumericEditMode::mTextEdit:
+    case NumericEditMode::mFloatEdit:
         return textToFloat(text, x) ? x : 0;
-    case tkeleditmode::mHexEdit:
-    case tkeleditmode::nBinEdit:
+    case NumericEditMode::mHexEdit:
+    case NumericEditMode::nBinEdit:
         return static_cast<double>(editAsInteger(text, mode));
     }
     return 0;
 }
 
-QString editAsBinary(const QString &text, tkeleditmode mode)
+QString editAsBinary(const QString &text, NumericEditMode mode)
 {
-    return mode == tkeleditmode::nBinEdit ? text : IntToBin(editAsInteger(text, mode));
+    return mode == NumericEditMode::nBinEdit ? text : intToBin(editAsInteger(text, mode));
 }
 
 QString editIntegerText(std::int64_t value)
@@ -259,33 +259,33 @@ double editDivide(double x, double d)
     return d != 0 ? x / d : 0;
 }
 
-bool editKeyAccepted(QChar key, int column, tkeleditmode mode)
+bool editKeyAccepted(QChar key, int column, NumericEditMode mode)
 {
     const char16_t u = key.unicode();
-    if (mode == tkeleditmode::mTextEdit)
+    if (mode == NumericEditMode::mTextEdit)
         return true;
     if (u > 255)
         return false;
     if (u == Backspace || u == Enter)
         return true;
     switch (mode) {
-    case tkeleditmode::mNumEdit:
+    case NumericEditMode::mNumEdit:
         return isDigit(key) || ((u == u'+' || u == u'-') && column == 1);
-    case tkeleditmode::mFloatEdit:
+    case NumericEditMode::mFloatEdit:
         return isDigit(key) || ((u == u'+' || u == u'-') && column == 1) || (key == DecimalSeparator && column != 1);
-    case tkeleditmode::mHexEdit:
+    case NumericEditMode::mHexEdit:
         return digitValue(key, 16) >= 0;
-    case tkeleditmode::nBinEdit:
+    case NumericEditMode::nBinEdit:
         return u == u'0' || u == u'1';
-    case tkeleditmode::mTextEdit:
+    case NumericEditMode::mTextEdit:
         break;
     }
     return true;
 }
 
-QString editCleanText(const QString &text, tkeleditmode mode)
+QString editCleanText(const QString &text, NumericEditMode mode)
 {
-    if (mode == tkeleditmode::mTextEdit)
+    if (mode == NumericEditMode::mTextEdit)
         return text;
     QString cleaned;
     cleaned.reserve(text.size());
@@ -298,19 +298,19 @@ QString editCleanText(const QString &text, tkeleditmode mode)
     return cleaned;
 }
 
-QString editFilterText(const QString &text, tkeleditmode mode, int decimals, const EditRange &range)
+QString editFilterText(const QString &text, NumericEditMode mode, int decimals, const EditRange &range)
 {
     const QString cleaned = editCleanText(text, mode);
     switch (mode) {
-    case tkeleditmode::mTextEdit:
+    case NumericEditMode::mTextEdit:
         return text;
-    case tkeleditmode::mNumEdit:
+    case NumericEditMode::mNumEdit:
         return range.applies() ? filterNum(cleaned, range) : cleaned;
-    case tkeleditmode::mFloatEdit:
+    case NumericEditMode::mFloatEdit:
         return filterFloat(cleaned, decimals, range);
-    case tkeleditmode::mHexEdit:
+    case NumericEditMode::mHexEdit:
         return filterHex(cleaned, range);
-    case tkeleditmode::nBinEdit:
+    case NumericEditMode::nBinEdit:
         return filterBin(cleaned, range);
     }
     return cleaned;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-enum class tkeleditmode
+enum class NumericEditMode
 {
     mNumEdit,
     mFloatEdit,
@@ -18,14 +18,14 @@ enum class tkeleditmode
     nBinEdit
 };
 
-// The range a field keeps its number in; it applies only while ValueRange is on and max > min.
+// The range a field keeps its number in; it applies only while valueRange is on and max > min.
 struct EditRange
 {
-    bool ValueRange = false;
-    double ValueMin = 0;
-    double ValueMax = 0;
+    bool valueRange = false;
+    double valueMin = 0;
+    double valueMax = 0;
 
-    bool applies() const { return ValueRange && ValueMax > ValueMin; }
+    bool applies() const { return valueRange && valueMax > valueMin; }
     // A new minimum must lie below the maximum and a new maximum above the minimum; false when the
     // value was not taken (or did not change).
     bool setValueMin(double value);
@@ -39,9 +39,9 @@ bool readIntegerText(const QString &text, std::int64_t &value);
 bool readHexText(const QString &text, std::int64_t &value);
 
 // The reading rules of the field in each mode; a text that does not follow the syntax reads as 0.
-std::int64_t editAsInteger(const QString &text, tkeleditmode mode = tkeleditmode::mNumEdit);
-double editAsFloat(const QString &text, tkeleditmode mode = tkeleditmode::mNumEdit);
-QString editAsBinary(const QString &text, tkeleditmode mode = tkeleditmode::mNumEdit);
+std::int64_t editAsInteger(const QString &text, NumericEditMode mode = NumericEditMode::mNumEdit);
+double editAsFloat(const QString &text, NumericEditMode mode = NumericEditMode::mNumEdit);
+QString editAsBinary(const QString &text, NumericEditMode mode = NumericEditMode::mNumEdit);
 
 // The texts the field's writers set: decimal digits, and the shortest general text with the comma.
 QString editIntegerText(std::int64_t value);
@@ -50,8 +50,8 @@ QString editFloatText(double value);
 double editDivide(double x, double d);
 
 // True when the mode takes the character at that column (backspace and Enter included).
-bool editKeyAccepted(QChar key, int column, tkeleditmode mode);
+bool editKeyAccepted(QChar key, int column, NumericEditMode mode);
 // The characters of the text that the mode takes at their own positions ("1-2" gives "12").
-QString editCleanText(const QString &text, tkeleditmode mode);
+QString editCleanText(const QString &text, NumericEditMode mode);
 // The text Filter leaves: cleaned, kept in the range, and in float mode shown with the decimals.
-QString editFilterText(const QString &text, tkeleditmode mode, int decimals, const EditRange &range);
+QString editFilterText(const QString &text, NumericEditMode mode, int decimals, const EditRange &range);

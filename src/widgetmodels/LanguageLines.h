@@ -1,7 +1,7 @@
 #pragma once
 
 // The lines of a language file, "Owner.Component.Property=Text", and the rules by which they are
-// collected, matched and merged. Keys match regardless of letter case. TKel_Language walks the windows
+// collected, matched and merged. Keys match regardless of letter case. WindowTranslator walks the windows
 // and uses these.
 
 #include <QHash>

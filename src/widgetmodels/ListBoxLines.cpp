@@ -17,20 +17,20 @@ QStringList pieces(const QString &line, const QString &separator)
 
 } // namespace
 
-QString GetColValue(const QString &line, int column, const QString &separator)
+QString getColValue(const QString &line, int column, const QString &separator)
 {
     const QStringList parts = pieces(line, separator);
     return column >= 0 && column < parts.size() ? parts.at(column) : QString();
 }
 
-bool SetColValue(QString &line, int column, const QString &value, const QString &separator,
+bool setColValue(QString &line, int column, const QString &value, const QString &separator,
                  const QString &disableString)
 {
     QStringList parts = pieces(line, separator);
     if (column < 0 || column >= parts.size())
         return false;
     QString newValue = value;
-    // A disabled row stays disabled; a value that already carries the marker (as GetColValue returns
+    // A disabled row stays disabled; a value that already carries the marker (as getColValue returns
     // it) does not get it twice.
     if (column == 0 && !disableString.isEmpty() && line.startsWith(disableString) && !value.startsWith(disableString))
         newValue.prepend(disableString);
@@ -42,7 +42,7 @@ bool SetColValue(QString &line, int column, const QString &value, const QString 
     return true;
 }
 
-int CountColumns(const QString &line, const QString &separator)
+int countColumns(const QString &line, const QString &separator)
 {
     const qsizetype n = pieces(line, separator).size();
     return static_cast<int>(!separator.isEmpty() && line.endsWith(separator) ? n - 1 : n);
@@ -109,30 +109,30 @@ void ListBoxLines::setSelectedRow(int row)
     changed();
 }
 
-QString ListBoxLines::GetColValue(int row, int column) const
+QString ListBoxLines::getColValue(int row, int column) const
 {
-    return inRange(row) ? ::GetColValue(m_lines.at(row), column, ColumnSeparator) : QString();
+    return inRange(row) ? ::getColValue(m_lines.at(row), column, columnSeparator) : QString();
 }
 
-bool ListBoxLines::SetColValue(int row, int column, const QString &value)
+bool ListBoxLines::setColValue(int row, int column, const QString &value)
 {
-    if (!inRange(row) || !::SetColValue(m_lines[row], column, value, ColumnSeparator, DisableString))
+    if (!inRange(row) || !::setColValue(m_lines[row], column, value, columnSeparator, DisableString))
         return false;
     changed();
     return true;
 }
 
-bool ListBoxLines::SetColValue(int row, int column, std::int64_t value)
+bool ListBoxLines::setColValue(int row, int column, std::int64_t value)
 {
-    return SetColValue(row, column, QString::number(value));
+    return setColValue(row, column, QString::number(value));
 }
 
-bool ListBoxLines::SetColValue(int row, int column, double value)
+bool ListBoxLines::setColValue(int row, int column, double value)
 {
-    return SetColValue(row, column, floatToText(value));
+    return setColValue(row, column, floatToText(value));
 }
 
-bool ListBoxLines::MoveItemUp(int row)
+bool ListBoxLines::moveItemUp(int row)
 {
     if (!inRange(row) || row == 0)
         return false;
@@ -141,7 +141,7 @@ bool ListBoxLines::MoveItemUp(int row)
     return true;
 }
 
-bool ListBoxLines::MoveItemDown(int row)
+bool ListBoxLines::moveItemDown(int row)
 {
     if (!inRange(row) || row == count() - 1)
         return false;
@@ -150,7 +150,7 @@ bool ListBoxLines::MoveItemDown(int row)
     return true;
 }
 
-int ListBoxLines::DeleteSelected()
+int ListBoxLines::deleteSelected()
 {
     if (!inRange(m_selected))
         return 0;
@@ -163,19 +163,19 @@ int ListBoxLines::DeleteSelected()
     return 1;
 }
 
-int ListBoxLines::CountColumns(int row) const
+int ListBoxLines::countColumns(int row) const
 {
-    return inRange(row) ? ::CountColumns(m_lines.at(row), ColumnSeparator) : 0;
+    return inRange(row) ? ::countColumns(m_lines.at(row), columnSeparator) : 0;
 }
 
-void ListBoxLines::GetSelected(QStringList &list) const
+void ListBoxLines::getSelected(QStringList &list) const
 {
     list.clear();
     if (inRange(m_selected))
         list.append(m_lines.at(m_selected));
 }
 
-void ListBoxLines::SetProgress(int row, int percent)
+void ListBoxLines::setProgress(int row, int percent)
 {
     if (!inRange(row))
         return;
@@ -183,12 +183,12 @@ void ListBoxLines::SetProgress(int row, int percent)
     changed();
 }
 
-int ListBoxLines::GetProgress(int row) const
+int ListBoxLines::getProgress(int row) const
 {
     return inRange(row) ? m_progress.at(row) : -1;
 }
 
-void ListBoxLines::DeleteProgress(int row)
+void ListBoxLines::deleteProgress(int row)
 {
     if (!inRange(row) || m_progress.at(row) < 0)
         return;
@@ -224,7 +224,7 @@ void ListBoxLines::SortByColumn(int column, bool ascending, bool asDateTime, con
     QList<Key> keys;
     keys.reserve(m_lines.size());
     for (int row = 0; row < count(); ++row) {
-        Key key{GetColValue(row, column), std::nullopt};
+        Key key{getColValue(row, column), std::nullopt};
         double days = 0;
         if (asDateTime && textToDateTime(key.text, days, locale))
             key.moment = days;
@@ -249,7 +249,7 @@ void ListBoxLines::SortByColumn(int column, bool ascending, bool asDateTime, con
     changed();
 }
 
-void ListBoxLines::QuickSort(int first, int last)
+void ListBoxLines::quickSort(int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
@@ -264,25 +264,25 @@ void ListBoxLines::QuickSort(int first, int last)
     changed();
 }
 
-bool ListBoxLines::ExportCsvText(QString &text) const
+bool ListBoxLines::exportCsvText(QString &text) const
 {
     text.clear();
-    const int columns = CountColumns(0);
+    const int columns = countColumns(0);
     for (int row = 0; row < count(); ++row) {
         for (int column = 0; column < columns; ++column)
-            text += GetColValue(row, column) + u';';
+            text += getColValue(row, column) + u';';
         text += QStringLiteral("\r\n");
     }
     return true;
 }
 
-bool ListBoxLines::ExportHtmlText(QString &text) const
+bool ListBoxLines::exportHtmlText(QString &text) const
 {
-    return ExportHtmlText(text, {}, QStringLiteral("<font size=2 color=#ffffff>"), QStringLiteral("#333333"),
+    return exportHtmlText(text, {}, QStringLiteral("<font size=2 color=#ffffff>"), QStringLiteral("#333333"),
                           QStringLiteral("<font size=2 color=#000000>"), QStringLiteral("#ffffff"));
 }
 
-bool ListBoxLines::ExportHtmlText(QString &text, const QStringList &labels, const QString &headerFont,
+bool ListBoxLines::exportHtmlText(QString &text, const QStringList &labels, const QString &headerFont,
                                   const QString &headerBackground, const QString &tableFont,
                                   const QString &tableBackground) const
 {
@@ -296,14 +296,14 @@ bool ListBoxLines::ExportHtmlText(QString &text, const QStringList &labels, cons
                     QStringLiteral("</td>");
         text += QStringLiteral("</tr>") + crlf;
     }
-    const int columns = CountColumns(0);
+    const int columns = countColumns(0);
     for (int row = 0; row < count(); ++row) {
         text += QStringLiteral("<tr><a name=\"row%1\"></a>").arg(row);
         for (int column = 0; column < columns; ++column) {
             text += QStringLiteral("<td bgcolor=") + tableBackground + u'>';
             if (row == 0)
                 text += QStringLiteral("<a name=\"col%1\"></a>").arg(column);
-            text += tableFont + GetColValue(row, column).toHtmlEscaped() + QStringLiteral("</td>");
+            text += tableFont + getColValue(row, column).toHtmlEscaped() + QStringLiteral("</td>");
         }
         text += QStringLiteral("</tr>") + crlf;
     }
@@ -321,7 +321,7 @@ int ListBoxLines::FindNext(const QString &text, bool select)
     return find(text, m_findPos + 1, 1, select);
 }
 
-int ListBoxLines::FindPrev(const QString &text, bool select)
+int ListBoxLines::findPrev(const QString &text, bool select)
 {
     // Without an earlier hit the backward search starts at the last row.
     return find(text, m_findPos < 0 ? count() - 1 : m_findPos - 1, -1, select);

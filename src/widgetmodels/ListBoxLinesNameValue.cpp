@@ -35,22 +35,22 @@ QString ListBoxLines::GetItem(int row) const
     return line(row);
 }
 
-int ListBoxLines::GetItemAsInt(int row) const
+int ListBoxLines::getItemAsInt(int row) const
 {
     return toIntOrZero(line(row));
 }
 
-std::int64_t ListBoxLines::GetItemAsInt64(int row) const
+std::int64_t ListBoxLines::getItemAsInt64(int row) const
 {
     return toInt64OrZero(line(row));
 }
 
-double ListBoxLines::GetItemAsFloat(int row) const
+double ListBoxLines::getItemAsFloat(int row) const
 {
     return toFloatOrZero(line(row));
 }
 
-int ListBoxLines::GetNameIndex(const QString &name) const
+int ListBoxLines::getNameIndex(const QString &name) const
 {
     for (int row = 0; row < count(); ++row) {
         if (m_lines.at(row).contains(u'=') && GetName(row).compare(name, Qt::CaseInsensitive) == 0)
@@ -71,88 +71,88 @@ QString ListBoxLines::GetName(int row) const
     return text;
 }
 
-int ListBoxLines::GetNameAsInt(int row) const
+int ListBoxLines::getNameAsInt(int row) const
 {
     return toIntOrZero(GetName(row));
 }
 
-std::int64_t ListBoxLines::GetNameAsInt64(int row) const
+std::int64_t ListBoxLines::getNameAsInt64(int row) const
 {
     return toInt64OrZero(GetName(row));
 }
 
-double ListBoxLines::GetNameAsFloat(int row) const
+double ListBoxLines::getNameAsFloat(int row) const
 {
     return toFloatOrZero(GetName(row));
 }
 
-int ListBoxLines::GetValueIndex(const QString &value) const
+int ListBoxLines::getValueIndex(const QString &value) const
 {
     for (int row = 0; row < count(); ++row) {
-        if (m_lines.at(row).contains(u'=') && GetValue(row) == value)
+        if (m_lines.at(row).contains(u'=') && getValue(row) == value)
             return row;
     }
     return -1;
 }
 
-int ListBoxLines::GetValueIndex(std::int64_t value) const
+int ListBoxLines::getValueIndex(std::int64_t value) const
 {
     for (int row = 0; row < count(); ++row) {
         std::int64_t v = 0;
-        if (textToInt64(GetValue(row).trimmed(), v) && v == value)
+        if (textToInt64(getValue(row).trimmed(), v) && v == value)
             return row;
     }
     return -1;
 }
 
-int ListBoxLines::GetValueIndex(double value) const
+int ListBoxLines::getValueIndex(double value) const
 {
     for (int row = 0; row < count(); ++row) {
         double v = 0;
-        if (textToFloat(GetValue(row), v) && v == value)
+        if (textToFloat(getValue(row), v) && v == value)
             return row;
     }
     return -1;
 }
 
-QString ListBoxLines::GetValue(int row) const
+QString ListBoxLines::getValue(int row) const
 {
     const QString text = line(row);
     const qsizetype equals = text.indexOf(u'=');
     return equals < 0 ? QString() : text.mid(equals + 1);
 }
 
-QString ListBoxLines::GetValue(const QString &name) const
+QString ListBoxLines::getValue(const QString &name) const
 {
-    return GetValue(GetNameIndex(name));
+    return getValue(getNameIndex(name));
 }
 
-int ListBoxLines::GetValueAsInt(int row) const
+int ListBoxLines::getValueAsInt(int row) const
 {
-    return toIntOrZero(GetValue(row));
+    return toIntOrZero(getValue(row));
 }
 
-int ListBoxLines::GetValueAsInt(const QString &name) const
+int ListBoxLines::getValueAsInt(const QString &name) const
 {
-    return GetValueAsInt(GetNameIndex(name));
+    return getValueAsInt(getNameIndex(name));
 }
 
-std::int64_t ListBoxLines::GetValueAsInt64(int row) const
+std::int64_t ListBoxLines::getValueAsInt64(int row) const
 {
-    return toInt64OrZero(GetValue(row));
+    return toInt64OrZero(getValue(row));
 }
 
-std::int64_t ListBoxLines::GetValueAsInt64(const QString &name) const
+std::int64_t ListBoxLines::getValueAsInt64(const QString &name) const
 {
-    return GetValueAsInt64(GetNameIndex(name));
+    return getValueAsInt64(getNameIndex(name));
 }
 
-double ListBoxLines::GetValueAsFloat(int row) const
+double ListBoxLines::getValueAsFloat(int row) const
 {
-    return toFloatOrZero(GetValue(row));
+    return toFloatOrZero(getValue(row));
 }
 
-double ListBoxLines::GetValueAsFloat(const QString &name) const
+double ListBoxLines::getValueAsFloat(const QString &name) const
 {
-    return GetValueAsFloat(GetNameIndex(name));
+    return getValueAsFloat(getNameIndex(name));
 }

@@ -24,7 +24,7 @@ QString trimBlanks(const QString &text)
 
 } // namespace
 
-bool KelScrollListModel::setItemIndex(int v)
+bool ScrollListModel::setItemIndex(int v)
 {
     if (v == m_itemIndex)
         return false;
@@ -38,19 +38,19 @@ bool KelScrollListModel::setItemIndex(int v)
     return true;
 }
 
-int KelScrollListModel::SelectionStart() const
+int ScrollListModel::SelectionStart() const
 {
     return m_selectionStart >= 0 ? m_selectionStart : m_itemIndex;
 }
 
-int KelScrollListModel::SelectionEnd() const
+int ScrollListModel::SelectionEnd() const
 {
     if (m_selectionEnd >= 0)
         return m_selectionEnd;
     return m_selectionStart >= 0 ? m_selectionStart : m_itemIndex;
 }
 
-bool KelScrollListModel::setSelectionStart(int v)
+bool ScrollListModel::setSelectionStart(int v)
 {
     if (v < -1 || v >= Count())
         return false;
@@ -59,7 +59,7 @@ bool KelScrollListModel::setSelectionStart(int v)
     return true;
 }
 
-bool KelScrollListModel::setSelectionEnd(int v)
+bool ScrollListModel::setSelectionEnd(int v)
 {
     if (v < -1 || v >= Count())
         return false;
@@ -67,20 +67,20 @@ bool KelScrollListModel::setSelectionEnd(int v)
     return true;
 }
 
-void KelScrollListModel::ClearSelection()
+void ScrollListModel::ClearSelection()
 {
     m_selectionStart = 0;
     m_selectionEnd = -1;
 }
 
-bool KelScrollListModel::isSelected(int line) const
+bool ScrollListModel::isSelected(int line) const
 {
     const int lo = std::min(m_selectionStart, m_selectionEnd);
     const int hi = std::max(m_selectionStart, m_selectionEnd);
     return lo >= 0 && line >= lo && line <= hi;
 }
 
-bool KelScrollListModel::rangeSelectionStep(bool shiftHeld)
+bool ScrollListModel::rangeSelectionStep(bool shiftHeld)
 {
     if (shiftHeld) {
         if (!m_shiftDown) {
@@ -97,7 +97,7 @@ bool KelScrollListModel::rangeSelectionStep(bool shiftHeld)
     return false;
 }
 
-void KelScrollListModel::Add(const QString &text, int bitmapWidth, const MeasureText &measure)
+void ScrollListModel::Add(const QString &text, int bitmapWidth, const MeasureText &measure)
 {
     for (const QString &line : splitLines(text)) {
         if (!WrapText || bitmapWidth <= NoWrapBitmapWidth)
@@ -110,7 +110,7 @@ void KelScrollListModel::Add(const QString &text, int bitmapWidth, const Measure
     m_itemIndex = Count() - 1;
 }
 
-QStringList KelScrollListModel::splitLines(const QString &text)
+QStringList ScrollListModel::splitLines(const QString &text)
 {
     QString breaks = text;
     breaks.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
@@ -122,7 +122,7 @@ QStringList KelScrollListModel::splitLines(const QString &text)
     return lines;
 }
 
-QStringList KelScrollListModel::wrapLine(const QString &line, int bitmapWidth, const MeasureText &measure)
+QStringList ScrollListModel::wrapLine(const QString &line, int bitmapWidth, const MeasureText &measure)
 {
     QStringList pieces;
     QString s = line;
@@ -142,15 +142,15 @@ QStringList KelScrollListModel::wrapLine(const QString &line, int bitmapWidth, c
     return pieces;
 }
 
-void KelScrollListModel::applyCap()
+void ScrollListModel::applyCap()
 {
-    if (MaxLineCount > 0 && Count() > MaxLineCount)
-        Lines.remove(0, Count() - MaxLineCount);
+    if (maxLineCount > 0 && Count() > maxLineCount)
+        Lines.remove(0, Count() - maxLineCount);
     if (m_itemIndex > Count() - 1)
         m_itemIndex = Count() - 1;
 }
 
-void KelScrollListModel::layout(int height, int rowHeight)
+void ScrollListModel::layout(int height, int rowHeight)
 {
     m_visibleLines = height / std::max(rowHeight, 1);
     applyCap();
@@ -190,10 +190,10 @@ void KelScrollListModel::layout(int height, int rowHeight)
     m_visibleLast = l;
 }
 
-QList<KelScrollListModel::Row> KelScrollListModel::rows(int height, int rowHeight) const
+QList<ScrollListModel::Row> ScrollListModel::rows(int height, int rowHeight) const
 {
     QList<Row> result;
-    const bool fromTop = FillDirection == TFillDirection::dirFromTop;
+    const bool fromTop = fillDirection == TFillDirection::dirFromTop;
     int y = fromTop ? height - rowHeight : 0;
     for (int i = m_visibleLast; i >= m_visibleFirst; --i) {
         if (i < 0 || i >= Count())
@@ -204,43 +204,43 @@ QList<KelScrollListModel::Row> KelScrollListModel::rows(int height, int rowHeigh
     return result;
 }
 
-std::optional<int> KelScrollListModel::scrollUpTarget(int n) const
+std::optional<int> ScrollListModel::scrollUpTarget(int n) const
 {
-    if (FillDirection == TFillDirection::dirFromTop)
+    if (fillDirection == TFillDirection::dirFromTop)
         return m_itemIndex > 0 ? std::optional<int>(m_itemIndex - n) : std::nullopt;
     return m_itemIndex < Count() - 1 ? std::optional<int>(m_itemIndex + n) : std::nullopt;
 }
 
-std::optional<int> KelScrollListModel::scrollDownTarget(int n) const
+std::optional<int> ScrollListModel::scrollDownTarget(int n) const
 {
-    if (FillDirection == TFillDirection::dirFromTop)
+    if (fillDirection == TFillDirection::dirFromTop)
         return m_itemIndex < Count() - 1 ? std::optional<int>(m_itemIndex + n) : std::nullopt;
     return m_itemIndex > 0 ? std::optional<int>(m_itemIndex - n) : std::nullopt;
 }
 
-int KelScrollListModel::pageDownTarget() const
+int ScrollListModel::pageDownTarget() const
 {
-    return FillDirection == TFillDirection::dirFromTop ? m_itemIndex + m_visibleLines : m_itemIndex - m_visibleLines;
+    return fillDirection == TFillDirection::dirFromTop ? m_itemIndex + m_visibleLines : m_itemIndex - m_visibleLines;
 }
 
-int KelScrollListModel::pageUpTarget() const
+int ScrollListModel::pageUpTarget() const
 {
-    return FillDirection == TFillDirection::dirFromTop ? m_itemIndex - m_visibleLines : m_itemIndex + m_visibleLines;
+    return fillDirection == TFillDirection::dirFromTop ? m_itemIndex - m_visibleLines : m_itemIndex + m_visibleLines;
 }
 
-int KelScrollListModel::homeTarget() const
+int ScrollListModel::homeTarget() const
 {
-    return FillDirection == TFillDirection::dirFromTop ? 0 : Count() - 1;
+    return fillDirection == TFillDirection::dirFromTop ? 0 : Count() - 1;
 }
 
-int KelScrollListModel::endTarget() const
+int ScrollListModel::endTarget() const
 {
-    return FillDirection == TFillDirection::dirFromTop ? Count() - 1 : 0;
+    return fillDirection == TFillDirection::dirFromTop ? Count() - 1 : 0;
 }
 
-std::optional<int> KelScrollListModel::hitTest(int y, int height, int rowHeight) const
+std::optional<int> ScrollListModel::hitTest(int y, int height, int rowHeight) const
 {
-    const bool fromTop = FillDirection == TFillDirection::dirFromTop;
+    const bool fromTop = fillDirection == TFillDirection::dirFromTop;
     int y0 = fromTop ? height - rowHeight : 0;
     for (int i = m_visibleLast; i >= m_visibleFirst; --i) {
         if (y0 < y && y < y0 + rowHeight)
@@ -250,14 +250,14 @@ std::optional<int> KelScrollListModel::hitTest(int y, int height, int rowHeight)
     return std::nullopt;
 }
 
-std::optional<KelScrollListModel::Span> KelScrollListModel::thumbSpan(int height) const
+std::optional<ScrollListModel::Span> ScrollListModel::thumbSpan(int height) const
 {
     const int n = Count();
     if (n < 2)
         return std::nullopt;
     int a = static_cast<int>(std::trunc(double(m_visibleFirst) / (n - 1) * height));
     int b = static_cast<int>(std::trunc(double(m_visibleLast) / (n - 1) * height));
-    if (FillDirection == TFillDirection::dirFromBottom) {
+    if (fillDirection == TFillDirection::dirFromBottom) {
         a = height - a;
         b = height - b;
     }
@@ -265,7 +265,7 @@ std::optional<KelScrollListModel::Span> KelScrollListModel::thumbSpan(int height
     return Span{std::min(a, b), std::max(a, b)};
 }
 
-KelScrollListModel::Span KelScrollListModel::withMinimumHeight(Span span)
+ScrollListModel::Span ScrollListModel::withMinimumHeight(Span span)
 {
     if (span.bottom - span.top < ScrollBarHeightMin) {
         span.top = span.bottom - ScrollBarHeightMin;
@@ -275,7 +275,7 @@ KelScrollListModel::Span KelScrollListModel::withMinimumHeight(Span span)
     return span;
 }
 
-int KelScrollListModel::dragRows(int distance, int height) const
+int ScrollListModel::dragRows(int distance, int height) const
 {
     if (height <= 0)
         return 0;

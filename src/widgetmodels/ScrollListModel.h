@@ -1,7 +1,7 @@
 #pragma once
 
 // The lines, the current line, the selection and the view window of the scrolling line list, with the
-// arithmetic its painting, hit test, scrolling and thumb use. The widget TKel_ScrollList measures text,
+// arithmetic its painting, hit test, scrolling and thumb use. The widget ScrollList measures text,
 // paints and fires the events; everything it decides lives here, so it is tested without painting.
 
 #include <QList>
@@ -17,7 +17,7 @@ enum class TFillDirection
     dirFromBottom
 };
 
-class KelScrollListModel
+class ScrollListModel
 {
 public:
     static constexpr int ScrollBarWidth = 8;     // fScrollBarWidth
@@ -39,23 +39,23 @@ public:
         int bottom;
     };
 
-    int MaxLineCount = DefaultMaxLineCount; // 0 or less: no limit
-    TFillDirection FillDirection = TFillDirection::dirFromTop;
+    int maxLineCount = DefaultMaxLineCount; // 0 or less: no limit
+    TFillDirection fillDirection = TFillDirection::dirFromTop;
     bool WrapText = false;
     QStringList Lines;
 
     int Count() const { return static_cast<int>(Lines.size()); }
 
-    int ItemIndex() const { return m_itemIndex; }
+    int itemIndex() const { return m_itemIndex; }
     // The write rule: clamps to the lines and pulls the view window up by one row when the new index
     // reaches its top. False when v is the current index, so nothing happened.
     bool setItemIndex(int v);
     // Stores the index as it is, as Add and the hit test do.
     void storeItemIndex(int v) { m_itemIndex = v; }
 
-    int VisibleLines() const { return m_visibleLines; }
-    int VisibleFirst() const { return m_visibleFirst; }
-    int VisibleLast() const { return m_visibleLast; }
+    int visibleLines() const { return m_visibleLines; }
+    int visibleFirst() const { return m_visibleFirst; }
+    int visibleLast() const { return m_visibleLast; }
 
     // Reading falls back to the other end and then to the current line; see the widget's properties.
     int SelectionStart() const;
@@ -69,14 +69,14 @@ public:
     // the drawn selection changed.
     bool rangeSelectionStep(bool shiftHeld);
 
-    // Appends the text's lines (wrapped to the width when WrapText is on), keeps MaxLineCount and makes
+    // Appends the text's lines (wrapped to the width when WrapText is on), keeps maxLineCount and makes
     // the last line current.
     void Add(const QString &text, int bitmapWidth, const MeasureText &measure);
     // CR LF, CR and LF break lines; a final break adds no empty line and an empty text gives none.
     static QStringList splitLines(const QString &text);
     // Pieces of at least four characters, each as long as fits the width less the scroll bar.
     static QStringList wrapLine(const QString &line, int bitmapWidth, const MeasureText &measure);
-    // Drops the oldest lines beyond MaxLineCount and keeps the current line within the lines.
+    // Drops the oldest lines beyond maxLineCount and keeps the current line within the lines.
     void applyCap();
 
     // What a paint computes before drawing: the cap, the number of whole rows and the window of lines.

@@ -4,42 +4,42 @@
 
 #include <algorithm>
 
-KelCanvas::KelCanvas(QPainter &painter) : m_painter(painter)
+Canvas::Canvas(QPainter &painter) : m_painter(painter)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void KelCanvas::setPen(TColor color, int width)
+void Canvas::setPen(TColor color, int width)
 {
     setPenColor(color);
     setPenWidth(width);
 }
 
-void KelCanvas::setBrushColor(TColor color)
+void Canvas::setBrushColor(TColor color)
 {
     m_brushColor = color;
     m_brushClear = false;
 }
 
-void KelCanvas::moveTo(int x, int y)
+void Canvas::moveTo(int x, int y)
 {
     m_penPosition = QPoint(x, y);
 }
 
-void KelCanvas::lineTo(int x, int y)
+void Canvas::lineTo(int x, int y)
 {
     line(m_penPosition.x(), m_penPosition.y(), x, y);
     m_penPosition = QPoint(x, y);
 }
 
-void KelCanvas::band(int x1, int y1, int x2, int y2, TColor color)
+void Canvas::band(int x1, int y1, int x2, int y2, TColor color)
 {
     if (x2 < x1 || y2 < y1)
         return;
     m_painter.fillRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1, toQColor(color));
 }
 
-void KelCanvas::penBand(int x1, int y1, int x2, int y2)
+void Canvas::penBand(int x1, int y1, int x2, int y2)
 {
     // A wide pen is centred on the run; an even width puts its extra pixel on the inner side.
     const int before = (m_penWidth - 1) / 2;
@@ -48,7 +48,7 @@ void KelCanvas::penBand(int x1, int y1, int x2, int y2)
          m_penColor);
 }
 
-void KelCanvas::line(int x1, int y1, int x2, int y2)
+void Canvas::line(int x1, int y1, int x2, int y2)
 {
     m_penPosition = QPoint(x2, y2);
     if (x1 == x2 && y1 == y2)
@@ -69,13 +69,13 @@ void KelCanvas::line(int x1, int y1, int x2, int y2)
     m_painter.drawLine(x1, y1, x2, y2);
 }
 
-void KelCanvas::fillRect(int x1, int y1, int x2, int y2)
+void Canvas::fillRect(int x1, int y1, int x2, int y2)
 {
     if (!m_brushClear)
         band(x1, y1, x2 - 1, y2 - 1, m_brushColor);
 }
 
-void KelCanvas::frameRect(int x1, int y1, int x2, int y2)
+void Canvas::frameRect(int x1, int y1, int x2, int y2)
 {
     if (x2 <= x1 || y2 <= y1)
         return;
@@ -85,13 +85,13 @@ void KelCanvas::frameRect(int x1, int y1, int x2, int y2)
     penBand(x2 - 1, y1, x2 - 1, y2 - 1);
 }
 
-void KelCanvas::rectangle(int x1, int y1, int x2, int y2)
+void Canvas::rectangle(int x1, int y1, int x2, int y2)
 {
     fillRect(x1, y1, x2, y2);
     frameRect(x1, y1, x2, y2);
 }
 
-void KelCanvas::ellipse(int x1, int y1, int x2, int y2)
+void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
     if (x2 <= x1 || y2 <= y1)
         return;
@@ -103,7 +103,7 @@ void KelCanvas::ellipse(int x1, int y1, int x2, int y2)
     m_painter.drawEllipse(QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
-void KelCanvas::roundRectOutline(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight)
+void Canvas::roundRectOutline(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight)
 {
     if (x2 <= x1 || y2 <= y1)
         return;

@@ -4,7 +4,7 @@
 // (x1, y1)-(x2, y2) covers the pixels x1..x2-1 and y1..y2-1 (a filled rectangle paints exactly those,
 // an outline runs along its outermost pixels), and a line from (x1, y1) to (x2, y2) leaves out its end
 // point. Like the drawing routines it serves, it keeps a current pen and brush that one routine hands
-// on to the next (GradientFill leaves the pen in the colour of its last run).
+// on to the next (gradientFill leaves the pen in the colour of its last run).
 
 #include "widgets/Colors.h"
 
@@ -12,10 +12,10 @@
 
 class QPainter;
 
-class KelCanvas
+class Canvas
 {
 public:
-    explicit KelCanvas(QPainter &painter);
+    explicit Canvas(QPainter &painter);
 
     QPainter &painter() const { return m_painter; }
 

@@ -5,60 +5,60 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TKel_checkbox::TKel_checkbox(QWidget *parent)
-    : TKel_Custom_PaintBox(parent), m_font{parent ? parent->font() : defaultKelFont().font, clWindowText},
+CheckBox::CheckBox(QWidget *parent)
+    : PaintBoxBase(parent), m_font{parent ? parent->font() : defaultComponentFont().font, clWindowText},
       m_fontMouseOver(m_font), m_fontDisabled(m_font)
 {
     resize(95, 18);
 }
 
-void TKel_checkbox::setStyle(TLedStyle value)
+void CheckBox::setStyle(TLedStyle value)
 {
     if (storeIfChanged(m_style, value))
         update();
 }
 
-void TKel_checkbox::setWordwrap(bool value)
+void CheckBox::setWordwrap(bool value)
 {
     if (storeIfChanged(m_wordwrap, value))
         update();
 }
 
-void TKel_checkbox::setAlignment(TextAlignment value)
+void CheckBox::setAlignment(TextAlignment value)
 {
     if (storeIfChanged(m_alignment, value))
         update();
 }
 
-void TKel_checkbox::setCaption(const QString &value)
+void CheckBox::setCaption(const QString &value)
 {
     if (storeIfChanged(m_caption, value))
         repaint();
 }
 
-void TKel_checkbox::setChecked(bool value)
+void CheckBox::setChecked(bool value)
 {
     if (storeIfChanged(m_checked, value))
         repaint();
 }
 
-void TKel_checkbox::setTransparent(bool value)
+void CheckBox::setTransparent(bool value)
 {
     if (storeIfChanged(m_transparent, value))
         update();
 }
 
-void TKel_checkbox::setColor(TColor value)
+void CheckBox::setColor(TColor value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void TKel_checkbox::setOneFont(KelFont &target, const KelFont &value)
+void CheckBox::setOneFont(ComponentFont &target, const ComponentFont &value)
 {
     target = value;
     if (m_fontSync) {
-        for (KelFont *other : {&m_font, &m_fontMouseOver, &m_fontDisabled}) {
+        for (ComponentFont *other : {&m_font, &m_fontMouseOver, &m_fontDisabled}) {
             if (other == &target)
                 continue;
             other->font.setFamilies(value.font.families());
@@ -71,41 +71,41 @@ void TKel_checkbox::setOneFont(KelFont &target, const KelFont &value)
     repaint();
 }
 
-void TKel_checkbox::setFont(const KelFont &value)
+void CheckBox::setFont(const ComponentFont &value)
 {
     setOneFont(m_font, value);
 }
 
-void TKel_checkbox::setFontMouseOver(const KelFont &value)
+void CheckBox::setFontMouseOver(const ComponentFont &value)
 {
     setOneFont(m_fontMouseOver, value);
 }
 
-void TKel_checkbox::setFontDisabled(const KelFont &value)
+void CheckBox::setFontDisabled(const ComponentFont &value)
 {
     setOneFont(m_fontDisabled, value);
 }
 
-void TKel_checkbox::Click()
+void CheckBox::Click()
 {
     if (!m_readOnly)
         m_checked = !m_checked;
-    emit OnClick(this, m_checked);
+    emit onClick(this, m_checked);
     repaint();
 }
 
-void TKel_checkbox::paintTo(QPainter &painter) const
+void CheckBox::paintTo(QPainter &painter) const
 {
     const int w = width();
     const int h = height();
-    const KelFont &font = !isEnabled() ? m_fontDisabled : m_mouseOver ? m_fontMouseOver : m_font;
+    const ComponentFont &font = !isEnabled() ? m_fontDisabled : m_mouseOver ? m_fontMouseOver : m_font;
 
-    KelCanvas canvas(painter);
+    Canvas canvas(painter);
     const int a = m_checkHeight / 2;
     const int m = h / 2;
     const bool left = m_alignment != TextAlignment::Right;
     const int x1 = left ? a : w - 3 * a;
-    DrawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_style), m_checked, m_checkColorOn, m_checkColorOff,
+    drawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_style), m_checked, m_checkColorOn, m_checkColorOff,
              m_checkHeight);
 
     const int s = m_checkHeight / 3;
@@ -124,47 +124,47 @@ void TKel_checkbox::paintTo(QPainter &painter) const
     painter.drawText(band, flags, m_caption);
 }
 
-void TKel_checkbox::paintEvent(QPaintEvent *)
+void CheckBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintTo(painter);
 }
 
-void TKel_checkbox::changeEvent(QEvent *event)
+void CheckBox::changeEvent(QEvent *event)
 {
-    TKel_Custom_PaintBox::changeEvent(event);
+    PaintBoxBase::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         update();
 }
 
-void TKel_checkbox::enterEvent(QEnterEvent *event)
+void CheckBox::enterEvent(QEnterEvent *event)
 {
-    TKel_Custom_PaintBox::enterEvent(event); // OnMouseEnter first
+    PaintBoxBase::enterEvent(event); // onMouseEnter first
     if (!m_mouseOver) {
         m_mouseOver = true;
         update();
     }
 }
 
-void TKel_checkbox::leaveEvent(QEvent *event)
+void CheckBox::leaveEvent(QEvent *event)
 {
-    TKel_Custom_PaintBox::leaveEvent(event); // OnMouseLeave first
+    PaintBoxBase::leaveEvent(event); // onMouseLeave first
     if (m_mouseOver) {
         m_mouseOver = false;
         update();
     }
 }
 
-void TKel_checkbox::mousePressEvent(QMouseEvent *event)
+void CheckBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    emit OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit onMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
 }
 
-void TKel_checkbox::mouseReleaseEvent(QMouseEvent *event)
+void CheckBox::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    emit OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit onMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
     if (event->button() == Qt::LeftButton && rect().contains(at))
         Click();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-// A self-painted check box with a drawn mark, three fonts (normal, mouse over, disabled) and an OnClick
+// A self-painted check box with a drawn mark, three fonts (normal, mouse over, disabled) and an onClick
 // that passes the new state.
 
 #include "widgets/WidgetBases.h"
 #include "widgets/Drawing.h"
 
-class TKel_checkbox : public TKel_Custom_PaintBox
+class CheckBox : public PaintBoxBase
 {
     Q_OBJECT
     Q_PROPERTY(bool Checked READ Checked WRITE setChecked)
@@ -24,49 +24,49 @@ public:
     };
     Q_ENUM(TLedStyle)
 
-    explicit TKel_checkbox(QWidget *parent = nullptr);
+    explicit CheckBox(QWidget *parent = nullptr);
 
     TLedStyle Style() const { return m_style; }
     void setStyle(TLedStyle value);
-    bool Wordwrap() const { return m_wordwrap; }
+    bool wordwrap() const { return m_wordwrap; }
     void setWordwrap(bool value);
     TextAlignment Alignment() const { return m_alignment; } // Left or Right
     void setAlignment(TextAlignment value);
     QString Caption() const { return m_caption; }
     void setCaption(const QString &value);
-    // Setting the state from code repaints but does not fire OnClick.
+    // Setting the state from code repaints but does not fire onClick.
     bool Checked() const { return m_checked; }
     void setChecked(bool value);
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool value) { m_readOnly = value; }
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    KelFont FontMouseOver() const { return m_fontMouseOver; }
-    void setFontMouseOver(const KelFont &value);
-    KelFont FontDisabled() const { return m_fontDisabled; }
-    void setFontDisabled(const KelFont &value);
-    bool FontSync() const { return m_fontSync; }
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    ComponentFont fontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const ComponentFont &value);
+    ComponentFont fontDisabled() const { return m_fontDisabled; }
+    void setFontDisabled(const ComponentFont &value);
+    bool fontSync() const { return m_fontSync; }
     void setFontSync(bool value) { m_fontSync = value; }
-    TColor CheckColorOn() const { return m_checkColorOn; }
+    TColor checkColorOn() const { return m_checkColorOn; }
     void setCheckColorOn(TColor value) { m_checkColorOn = value; }
-    TColor CheckColorOff() const { return m_checkColorOff; }
+    TColor checkColorOff() const { return m_checkColorOff; }
     void setCheckColorOff(TColor value) { m_checkColorOff = value; }
-    int CheckHeight() const { return m_checkHeight; }
+    int checkHeight() const { return m_checkHeight; }
     void setCheckHeight(int value) { m_checkHeight = value; }
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool value);
     TColor Color() const { return m_color; }
     void setColor(TColor value);
 
-    // The click: Checked toggles unless ReadOnly, then OnClick fires with the state.
+    // The click: Checked toggles unless ReadOnly, then onClick fires with the state.
     void Click();
 
     void paintTo(QPainter &painter) const;
 
 signals:
-    void OnClick(QObject *sender, bool Checked);
-    void OnMouseDown(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMouseUp(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onClick(QObject *sender, bool Checked);
+    void onMouseDown(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onMouseUp(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,7 +77,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void setOneFont(KelFont &target, const KelFont &value);
+    void setOneFont(ComponentFont &target, const ComponentFont &value);
 
     TLedStyle m_style = TLedStyle::LSCheck;
     bool m_wordwrap = true;
@@ -85,9 +85,9 @@ private:
     QString m_caption = QStringLiteral("TKel_checkbox");
     bool m_checked = false;
     bool m_readOnly = false;
-    KelFont m_font;
-    KelFont m_fontMouseOver;
-    KelFont m_fontDisabled;
+    ComponentFont m_font;
+    ComponentFont m_fontMouseOver;
+    ComponentFont m_fontDisabled;
     bool m_fontSync = true;
     TColor m_checkColorOn = clGreen;
     TColor m_checkColorOff = clRed;

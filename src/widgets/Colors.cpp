@@ -55,7 +55,7 @@ TColor fromQColor(const QColor &color)
 
 } // namespace
 
-TColor ColorToRGB(TColor color, const QPalette &palette)
+TColor colorToRGB(TColor color, const QPalette &palette)
 {
     if (!isSystemColor(color))
         return color;
@@ -67,16 +67,16 @@ TColor ColorToRGB(TColor color, const QPalette &palette)
     return clBlack; // an index the scheme does not know
 }
 
-TColor ColorToRGB(TColor color)
+TColor colorToRGB(TColor color)
 {
-    return ColorToRGB(color, QGuiApplication::palette());
+    return colorToRGB(color, QGuiApplication::palette());
 }
 
 QColor toQColor(TColor color, const QPalette &palette)
 {
     if (color == clNone)
         return QColor(Qt::transparent);
-    const TColor rgb = ColorToRGB(color, palette);
+    const TColor rgb = colorToRGB(color, palette);
     return QColor(redOf(rgb), greenOf(rgb), blueOf(rgb));
 }
 
@@ -85,8 +85,8 @@ QColor toQColor(TColor color)
     return toQColor(color, QGuiApplication::palette());
 }
 
-TColor InvertColor(TColor color)
+TColor invertColor(TColor color)
 {
-    const TColor rgb = ColorToRGB(color);
+    const TColor rgb = colorToRGB(color);
     return rgbColor(255 - redOf(rgb), 255 - greenOf(rgb), 255 - blueOf(rgb));
 }

@@ -78,15 +78,15 @@ inline constexpr TColor clMenuHighlight = systemColor(29);
 inline constexpr TColor clMenuBar = systemColor(30);
 
 // The colour as an RGB value (system colours looked up in the palette; clNone is kept as it is).
-TColor ColorToRGB(TColor color, const QPalette &palette);
-TColor ColorToRGB(TColor color); // the application's palette
+TColor colorToRGB(TColor color, const QPalette &palette);
+TColor colorToRGB(TColor color); // the application's palette
 
 // The colour to paint with; clNone gives a transparent colour.
 QColor toQColor(TColor color, const QPalette &palette);
 QColor toQColor(TColor color); // the application's palette
 
 // The colour turned into RGB, then each of red, green and blue replaced by 255 minus itself.
-TColor InvertColor(TColor color);
+TColor invertColor(TColor color);
 
 constexpr int redOf(TColor rgb)
 {

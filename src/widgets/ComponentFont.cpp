@@ -42,14 +42,14 @@ QFont namedFont(const QString &name, int pixelSize, bool bold)
     return font;
 }
 
-KelFont makeKelFont(const QString &name, int pixelSize, TColor color, bool bold)
+ComponentFont makeComponentFont(const QString &name, int pixelSize, TColor color, bool bold)
 {
-    return KelFont{namedFont(name, pixelSize, bold), color};
+    return ComponentFont{namedFont(name, pixelSize, bold), color};
 }
 
-KelFont defaultKelFont()
+ComponentFont defaultComponentFont()
 {
-    return KelFont{QGuiApplication::font(), clWindowText};
+    return ComponentFont{QGuiApplication::font(), clWindowText};
 }
 
 int fontSizePoints(const QFont &font)

@@ -8,20 +8,20 @@
 #include <QFont>
 #include <QString>
 
-struct KelFont
+struct ComponentFont
 {
     QFont font;
     TColor color = clWindowText;
 
-    bool operator==(const KelFont &other) const { return color == other.color && font == other.font; }
+    bool operator==(const ComponentFont &other) const { return color == other.color && font == other.font; }
 };
 
 // A font named in the program's settings (Tahoma, MS Sans Serif). A name the desktop lacks falls
 // back to its sans-serif font; the name itself is kept, so it is written back unchanged.
 QFont namedFont(const QString &name, int pixelSize, bool bold = false);
-KelFont makeKelFont(const QString &name, int pixelSize, TColor color, bool bold = false);
+ComponentFont makeComponentFont(const QString &name, int pixelSize, TColor color, bool bold = false);
 // The application's font in the window-text colour: what a component starts with.
-KelFont defaultKelFont();
+ComponentFont defaultComponentFont();
 
 void setFontName(QFont &font, const QString &name);
 

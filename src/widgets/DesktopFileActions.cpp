@@ -8,7 +8,7 @@
 #include <QFileDialog>
 #include <QUrl>
 
-QString BrowseFolder(const QString &title, const QString &initialFolder, bool allowNewFolder)
+QString browseFolder(const QString &title, const QString &initialFolder, bool allowNewFolder)
 {
     QFileDialog::Options options = QFileDialog::ShowDirsOnly;
     if (!allowNewFolder)
@@ -21,14 +21,14 @@ bool ExploreFolder(const QString &folder)
     return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool ShellOpen(const QString &fileOrUrl)
+bool shellOpen(const QString &fileOrUrl)
 {
     // A plain name is a file of the current folder, never guessed into a web address.
     const QUrl url = QUrl::fromUserInput(fileOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-bool TKel_files::ExploreFolder(const QString &Folder) const
+bool FileComponent::ExploreFolder(const QString &Folder) const
 {
     return ::ExploreFolder(Folder);
 }

@@ -19,7 +19,7 @@ int roundedDiv(int value, int divisor)
     return int(roundHalfEven(double(value) / divisor));
 }
 
-void outlineBox(KelCanvas &canvas, int x1, int y1, int x2, int y2)
+void outlineBox(Canvas &canvas, int x1, int y1, int x2, int y2)
 {
     // Four chained lines: every corner is the start of one of them, so the box covers x1..x2, y1..y2.
     canvas.moveTo(x1, y1);
@@ -29,7 +29,7 @@ void outlineBox(KelCanvas &canvas, int x1, int y1, int x2, int y2)
     canvas.lineTo(x1, y1);
 }
 
-void diagonals(KelCanvas &canvas, int x1, int y1, int x2, int y2)
+void diagonals(Canvas &canvas, int x1, int y1, int x2, int y2)
 {
     canvas.line(x1, y1, x2, y2);
     canvas.line(x1, y2, x2, y1);
@@ -43,10 +43,10 @@ TColor gradientColor(TColor startRgb, TColor endRgb, int i, int n)
                     channel(blueOf(startRgb), blueOf(endRgb), i, n));
 }
 
-void GradientFill(KelCanvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style)
+void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style)
 {
-    const TColor start = ColorToRGB(startColor);
-    const TColor end = ColorToRGB(endColor);
+    const TColor start = colorToRGB(startColor);
+    const TColor end = colorToRGB(endColor);
     const int w = rect.width();
     const int h = rect.height();
     canvas.setBrushColor(start);
@@ -105,7 +105,7 @@ void GradientFill(KelCanvas &canvas, const CanvasRect &rect, TColor startColor, 
     }
 }
 
-void DrawMark(KelCanvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
+void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
               TColor colorOff, int size)
 {
     const TColor brush = state ? colorOn : colorOff;

@@ -15,7 +15,7 @@
 
 class QWidget;
 
-namespace Kel_graphics {
+namespace Drawing {
 Q_NAMESPACE
 
 enum class TGradientStyle
@@ -28,9 +28,9 @@ enum class TGradientStyle
 };
 Q_ENUM_NS(TGradientStyle)
 
-} // namespace Kel_graphics
+} // namespace Drawing
 
-using Kel_graphics::TGradientStyle;
+using Drawing::TGradientStyle;
 
 // A rectangle in the canvas rule: it covers Left..Right-1 and Top..Bottom-1.
 struct CanvasRect
@@ -52,7 +52,7 @@ enum class TextAlignment
     Center
 };
 
-// The mark styles of DrawMark, in the order of the LED and check-box styles that map onto them.
+// The mark styles of drawMark, in the order of the LED and check-box styles that map onto them.
 enum class MarkStyle
 {
     Square,
@@ -67,13 +67,13 @@ enum class MarkStyle
 // measure their positions from the canvas origin and the rectangle's extent, so callers pass a
 // rectangle whose top-left corner is at or next to the origin. Leaves the brush in the start colour
 // and the pen in the colour of the last run.
-void GradientFill(KelCanvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style);
+void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style);
 
 // The colour of run i of n from start to end, each channel rounded half to even.
 TColor gradientColor(TColor startRgb, TColor endRgb, int i, int n);
 
 // Draws an LED or check mark in the box (x1, y1)-(x2, y2) in ColorOn when state is true, else ColorOff.
-void DrawMark(KelCanvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
+void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
               TColor colorOff, int size);
 
 // The visible area of a control: with elliptic, the rectangle (0, 0)-(width + 1, height + 1) with its

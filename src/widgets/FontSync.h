@@ -1,6 +1,6 @@
 #pragma once
 
-// What FontSynchronize keeps equal between a component's fonts: family and size, not style or colour.
+// What fontSynchronize keeps equal between a component's fonts: family and size, not style or colour.
 
 #include <QFont>
 

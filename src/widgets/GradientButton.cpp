@@ -6,195 +6,195 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TKel_grbutton::TKel_grbutton(QWidget *parent)
+GradientButton::GradientButton(QWidget *parent)
     : QPushButton(parent), m_link(
-                               *this, [this] { FollowLinked(); }, [this](bool enabled) { setEnabledFlag(enabled); }),
-      m_font(defaultKelFont()), m_fontMouseOver(m_font)
+                               *this, [this] { followLinked(); }, [this](bool enabled) { setEnabledFlag(enabled); }),
+      m_font(defaultComponentFont()), m_fontMouseOver(m_font)
 {
-    connect(this, &QAbstractButton::clicked, this, &TKel_grbutton::handleClick);
+    connect(this, &QAbstractButton::clicked, this, &GradientButton::handleClick);
     // A dialog would otherwise take its first button as the default that Enter in any field presses.
     setAutoDefault(false);
     resize(85, 25);
 }
 
-QString TKel_grbutton::Version() const
+QString GradientButton::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void TKel_grbutton::setLinkedTo(QWidget *control)
+void GradientButton::setLinkedTo(QWidget *control)
 {
     m_link.setLinkedTo(control);
 }
 
-void TKel_grbutton::FollowLinked()
+void GradientButton::followLinked()
 {
     m_link.moveToLinked();
 }
 
-void TKel_grbutton::setCaption(const QString &value)
+void GradientButton::setCaption(const QString &value)
 {
     if (value == text())
         return;
     setText(value); // QAbstractButton repaints
 }
 
-void TKel_grbutton::setEnabledFlag(bool value)
+void GradientButton::setEnabledFlag(bool value)
 {
     // Repaints, so the disabled look shows at once rather than at the next paint.
     if (storeIfChanged(m_enabled, value))
         update();
 }
 
-void TKel_grbutton::setGlyph(const QImage &value)
+void GradientButton::setGlyph(const QImage &value)
 {
     m_glyph = value.convertToFormat(QImage::Format_RGB32); // drawn opaque
     update();
 }
 
-void TKel_grbutton::setFont(const KelFont &value)
+void GradientButton::setFont(const ComponentFont &value)
 {
     m_font = value;
     QPushButton::setFont(m_font.font);
     update();
 }
 
-void TKel_grbutton::setFontMouseOver(const KelFont &value)
+void GradientButton::setFontMouseOver(const ComponentFont &value)
 {
     m_fontMouseOver = value;
     update();
 }
 
-void TKel_grbutton::setLedExists(bool value)
+void GradientButton::setLedExists(bool value)
 {
     if (storeIfChanged(m_ledExists, value))
         update();
 }
 
-void TKel_grbutton::setLedState(bool value)
+void GradientButton::setLedState(bool value)
 {
     if (storeIfChanged(m_ledState, value))
         update();
 }
 
-void TKel_grbutton::setLedStyle(TLedStyle value)
+void GradientButton::setLedStyle(TLedStyle value)
 {
     if (storeIfChanged(m_ledStyle, value))
         update();
 }
 
-void TKel_grbutton::setLedPosition(tledposition value)
+void GradientButton::setLedPosition(tledposition value)
 {
     if (storeIfChanged(m_ledPosition, value))
         update();
 }
 
-void TKel_grbutton::setLedColorOn(TColor value)
+void GradientButton::setLedColorOn(TColor value)
 {
     if (storeIfChanged(m_ledColorOn, value))
         update();
 }
 
-void TKel_grbutton::setLedColorOff(TColor value)
+void GradientButton::setLedColorOff(TColor value)
 {
     if (storeIfChanged(m_ledColorOff, value))
         update();
 }
 
-void TKel_grbutton::setColor(TColor value)
+void GradientButton::setColor(TColor value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void TKel_grbutton::setGradientEnd(TColor value)
+void GradientButton::setGradientEnd(TColor value)
 {
     if (storeIfChanged(m_gradientEnd, value))
         update();
 }
 
-void TKel_grbutton::setGradientStyle(TGradientStyle value)
+void GradientButton::setGradientStyle(TGradientStyle value)
 {
     if (storeIfChanged(m_gradientStyle, value))
         update();
 }
 
-void TKel_grbutton::setBorderWidth(int value)
+void GradientButton::setBorderWidth(int value)
 {
     if (storeIfChanged(m_borderWidth, value))
         update();
 }
 
-void TKel_grbutton::setColorBorder(TColor value)
+void GradientButton::setColorBorder(TColor value)
 {
     if (storeIfChanged(m_colorBorder, value))
         update();
 }
 
-void TKel_grbutton::setColorFocused(TColor value)
+void GradientButton::setColorFocused(TColor value)
 {
     if (storeIfChanged(m_colorFocused, value))
         update();
 }
 
-void TKel_grbutton::setElliptic(bool value)
+void GradientButton::setElliptic(bool value)
 {
     m_elliptic = value;
     rebuildShape();
     update();
 }
 
-void TKel_grbutton::setCornerRadius(int value)
+void GradientButton::setCornerRadius(int value)
 {
     m_cornerRadius = value;
     rebuildShape();
     update();
 }
 
-void TKel_grbutton::setShowCaption(bool value)
+void GradientButton::setShowCaption(bool value)
 {
     if (storeIfChanged(m_showCaption, value))
         update();
 }
 
-void TKel_grbutton::setWordWrap(bool value)
+void GradientButton::setWordWrap(bool value)
 {
     if (storeIfChanged(m_wordWrap, value))
         update();
 }
 
-void TKel_grbutton::setAlignment(TextAlignment value)
+void GradientButton::setAlignment(TextAlignment value)
 {
     if (storeIfChanged(m_alignment, value))
         update();
 }
 
-void TKel_grbutton::setVerticalAlignment(TVerticalAlignment value)
+void GradientButton::setVerticalAlignment(TVerticalAlignment value)
 {
     if (storeIfChanged(m_verticalAlignment, value))
         update();
 }
 
-void TKel_grbutton::rebuildShape()
+void GradientButton::rebuildShape()
 {
     applyShape(*this, m_elliptic, m_cornerRadius);
 }
 
-void TKel_grbutton::Click()
+void GradientButton::Click()
 {
     click();
 }
 
-void TKel_grbutton::handleClick()
+void GradientButton::handleClick()
 {
-    emit OnClick(this);
+    emit onClick(this);
     if (m_enabled && m_ledChangeOnClick)
         m_ledState = !m_ledState; // the button repaints as it comes up anyway
 }
 
-SettingsResult TKel_grbutton::Settings(const QString &s)
+SettingsResult GradientButton::Settings(const QString &s)
 {
-    KelSettingsReader reader(s);
+    LookTextReader reader(s);
     reader.applyBoolean(QStringLiteral("ledexists"), [this](bool v) { setLedExists(v); });
     reader.applyBoolean(QStringLiteral("ledchangeonclick"), [this](bool v) { setLedChangeOnClick(v); });
     reader.applyColor(QStringLiteral("ledcoloron"), [this](TColor v) { setLedColorOn(v); });
@@ -224,9 +224,9 @@ SettingsResult TKel_grbutton::Settings(const QString &s)
     return reader.result();
 }
 
-QString TKel_grbutton::Settings() const
+QString GradientButton::Settings() const
 {
-    KelSettingsWriter writer;
+    LookTextWriter writer;
     writer.addBoolean(QStringLiteral("ledexists"), m_ledExists);
     writer.addBoolean(QStringLiteral("ledchangeonclick"), m_ledChangeOnClick);
     writer.addColor(QStringLiteral("ledcoloron"), m_ledColorOn);
@@ -250,14 +250,14 @@ QString TKel_grbutton::Settings() const
     return writer.text();
 }
 
-void TKel_grbutton::paintTo(QPainter &painter) const
+void GradientButton::paintTo(QPainter &painter) const
 {
     const int w = width();
     const int h = height();
     const int bw = m_borderWidth;
     const int inset = int((bw + 0.5) / 2);
 
-    const KelFont *font = &m_font;
+    const ComponentFont *font = &m_font;
     TColor color = m_color;
     if (!m_enabled) {
         color = m_colorDisabled;
@@ -266,21 +266,21 @@ void TKel_grbutton::paintTo(QPainter &painter) const
         color = m_mouseDown ? m_colorDown : m_colorOver;
     }
 
-    KelCanvas canvas(painter);
+    Canvas canvas(painter);
     const CanvasRect face{inset, inset, w - inset - 1, h - inset - 1};
     if (!m_glyph.isNull()) {
         painter.drawImage(QRect(face.Left, face.Top, face.width(), face.height()), m_glyph);
     } else if (m_gradinetFlip) {
-        GradientFill(canvas, face, m_gradientEnd, color, m_gradientStyle);
+        gradientFill(canvas, face, m_gradientEnd, color, m_gradientStyle);
     } else {
-        GradientFill(canvas, face, color, m_gradientEnd, m_gradientStyle);
+        gradientFill(canvas, face, color, m_gradientEnd, m_gradientStyle);
     }
 
     if (m_ledExists) {
         const int a = m_ledHeight / 2;
         const int m = h / 2;
         const int x1 = m_ledPosition == tledposition::lpRight ? w - 3 * a - bw : a + bw;
-        DrawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_ledStyle), m_ledState, m_ledColorOn, m_ledColorOff,
+        drawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_ledStyle), m_ledState, m_ledColorOn, m_ledColorOff,
                  m_ledHeight);
     }
 
@@ -297,7 +297,7 @@ void TKel_grbutton::paintTo(QPainter &painter) const
     }
 }
 
-void TKel_grbutton::paintCaption(QPainter &painter, const KelFont &font) const
+void GradientButton::paintCaption(QPainter &painter, const ComponentFont &font) const
 {
     const int w = width();
     const int h = height();
@@ -357,7 +357,7 @@ void TKel_grbutton::paintCaption(QPainter &painter, const KelFont &font) const
     painter.drawText(QRect(QPoint(left, top), extent), flags, text());
 }
 
-bool TKel_grbutton::event(QEvent *event)
+bool GradientButton::event(QEvent *event)
 {
     // The name is only a default: a caption set before the button was placed stays.
     if (event->type() == QEvent::ParentChange && parentWidget() && text().isEmpty())
@@ -365,7 +365,7 @@ bool TKel_grbutton::event(QEvent *event)
     return QPushButton::event(event);
 }
 
-void TKel_grbutton::keyPressEvent(QKeyEvent *event)
+void GradientButton::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the button that has the focus, as Space does; a push button that is not a dialog's
     // default would ignore it.
@@ -379,36 +379,36 @@ void TKel_grbutton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-void TKel_grbutton::paintEvent(QPaintEvent *)
+void GradientButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintTo(painter);
 }
 
-void TKel_grbutton::resizeEvent(QResizeEvent *event)
+void GradientButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
     rebuildShape();
     m_link.recordOffset();
 }
 
-void TKel_grbutton::enterEvent(QEnterEvent *event)
+void GradientButton::enterEvent(QEnterEvent *event)
 {
     QPushButton::enterEvent(event);
     m_mouseOver = true;
     update();
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_grbutton::leaveEvent(QEvent *event)
+void GradientButton::leaveEvent(QEvent *event)
 {
     QPushButton::leaveEvent(event);
     m_mouseOver = false;
     update();
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
-void TKel_grbutton::mousePressEvent(QMouseEvent *event)
+void GradientButton::mousePressEvent(QMouseEvent *event)
 {
     QPushButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
@@ -417,7 +417,7 @@ void TKel_grbutton::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void TKel_grbutton::mouseReleaseEvent(QMouseEvent *event)
+void GradientButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_mouseDown) {
         m_mouseDown = false;

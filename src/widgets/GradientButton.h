@@ -1,6 +1,6 @@
 #pragma once
 
-// A push button that paints its own face: a colour run between the state colour and GradientEnd, an
+// A push button that paints its own face: a colour run between the state colour and gradientEnd, an
 // optional LED mark, the caption placed by horizontal and vertical alignment, and a border that changes
 // colour with the focus. The face colour follows the mouse: normal, mouse over, pressed, disabled.
 // Focus, keyboard and clicks are the push button's own.
@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPushButton>
 
-class TKel_grbutton : public QPushButton
+class GradientButton : public QPushButton
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
@@ -43,14 +43,14 @@ public:
     };
     Q_ENUM(TVerticalAlignment)
 
-    explicit TKel_grbutton(QWidget *parent = nullptr);
+    explicit GradientButton(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
     QWidget *LinkedTo() const { return m_link.linkedTo(); }
     void setLinkedTo(QWidget *control);
     // Moves the button to the linked control's position plus the recorded offset.
-    virtual void FollowLinked();
+    virtual void followLinked();
 
     QString Caption() const { return text(); }
     void setCaption(const QString &value);
@@ -59,55 +59,55 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabledFlag(bool value);
 
-    QImage Glyph() const { return m_glyph; }
+    QImage glyph() const { return m_glyph; }
     void setGlyph(const QImage &value);
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    KelFont FontMouseOver() const { return m_fontMouseOver; }
-    void setFontMouseOver(const KelFont &value);
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    ComponentFont fontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const ComponentFont &value);
 
-    bool LedExists() const { return m_ledExists; }
+    bool ledExists() const { return m_ledExists; }
     void setLedExists(bool value);
-    bool LedState() const { return m_ledState; }
+    bool ledState() const { return m_ledState; }
     void setLedState(bool value);
-    bool LedChangeOnClick() const { return m_ledChangeOnClick; }
+    bool ledChangeOnClick() const { return m_ledChangeOnClick; }
     void setLedChangeOnClick(bool value) { m_ledChangeOnClick = value; }
-    TLedStyle LedStyle() const { return m_ledStyle; }
+    TLedStyle ledStyle() const { return m_ledStyle; }
     void setLedStyle(TLedStyle value);
-    tledposition LedPosition() const { return m_ledPosition; }
+    tledposition ledPosition() const { return m_ledPosition; }
     void setLedPosition(tledposition value);
-    TColor LedColorOn() const { return m_ledColorOn; }
+    TColor ledColorOn() const { return m_ledColorOn; }
     void setLedColorOn(TColor value);
-    TColor LedColorOff() const { return m_ledColorOff; }
+    TColor ledColorOff() const { return m_ledColorOff; }
     void setLedColorOff(TColor value);
-    int LedHeight() const { return m_ledHeight; }
+    int ledHeight() const { return m_ledHeight; }
     void setLedHeight(int value) { m_ledHeight = value; }
 
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    TColor ColorOver() const { return m_colorOver; }
+    TColor colorOver() const { return m_colorOver; }
     void setColorOver(TColor value) { m_colorOver = value; }
-    TColor ColorDown() const { return m_colorDown; }
+    TColor colorDown() const { return m_colorDown; }
     void setColorDown(TColor value) { m_colorDown = value; }
-    TColor ColorDisabled() const { return m_colorDisabled; }
+    TColor colorDisabled() const { return m_colorDisabled; }
     void setColorDisabled(TColor value) { m_colorDisabled = value; }
-    TColor GradientEnd() const { return m_gradientEnd; }
+    TColor gradientEnd() const { return m_gradientEnd; }
     void setGradientEnd(TColor value);
-    TGradientStyle GradientStyle() const { return m_gradientStyle; }
+    TGradientStyle gradientStyle() const { return m_gradientStyle; }
     void setGradientStyle(TGradientStyle value);
-    bool GradinetFlip() const { return m_gradinetFlip; }
+    bool gradinetFlip() const { return m_gradinetFlip; }
     void setGradinetFlip(bool value) { m_gradinetFlip = value; }
-    int BorderWidth() const { return m_borderWidth; }
+    int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int value);
-    TColor ColorBorder() const { return m_colorBorder; }
+    TColor colorBorder() const { return m_colorBorder; }
     void setColorBorder(TColor value);
-    TColor ColorFocused() const { return m_colorFocused; }
+    TColor colorFocused() const { return m_colorFocused; }
     void setColorFocused(TColor value);
     bool Elliptic() const { return m_elliptic; }
     void setElliptic(bool value);
-    int CornerRadius() const { return m_cornerRadius; }
+    int cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(int value);
-    bool ShowCaption() const { return m_showCaption; }
+    bool showCaption() const { return m_showCaption; }
     void setShowCaption(bool value);
     bool WordWrap() const { return m_wordWrap; }
     void setWordWrap(bool value);
@@ -116,7 +116,7 @@ public:
     TVerticalAlignment VerticalAlignment() const { return m_verticalAlignment; }
     void setVerticalAlignment(TVerticalAlignment value);
 
-    // The push button's click (fires OnClick), then the LED toggle when Enabled and LedChangeOnClick.
+    // The push button's click (fires onClick), then the LED toggle when Enabled and ledChangeOnClick.
     void Click();
 
     SettingsResult Settings(const QString &s);
@@ -126,9 +126,9 @@ public:
     void paintTo(QPainter &painter) const;
 
 signals:
-    void OnClick(QObject *sender);
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
+    void onClick(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
 
 protected:
     bool event(QEvent *event) override;
@@ -143,13 +143,13 @@ protected:
 private:
     void handleClick();
     void rebuildShape();
-    void paintCaption(QPainter &painter, const KelFont &font) const;
+    void paintCaption(QPainter &painter, const ComponentFont &font) const;
 
-    KelLinkFollower m_link;
+    LinkFollower m_link;
     bool m_enabled = true;
     QImage m_glyph;
-    KelFont m_font;
-    KelFont m_fontMouseOver;
+    ComponentFont m_font;
+    ComponentFont m_fontMouseOver;
     bool m_ledExists = false;
     bool m_ledState = false;
     bool m_ledChangeOnClick = false;

@@ -12,7 +12,7 @@ constexpr int AutoHideIntervalMs = 100;
 
 } // namespace
 
-TKel_gradient::TKel_gradient(QWidget *parent) : TKel_Custom_Panel(parent)
+GradientPanel::GradientPanel(QWidget *parent) : PanelBase(parent)
 {
     setFrameShape(QFrame::NoFrame);
     resize(125, 125);
@@ -20,13 +20,13 @@ TKel_gradient::TKel_gradient(QWidget *parent) : TKel_Custom_Panel(parent)
     connect(&m_autoHideTimer, &QTimer::timeout, this, [this] { autoHideTick(QCursor::pos()); });
 }
 
-void TKel_gradient::setColor(TColor value)
+void GradientPanel::setColor(TColor value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void TKel_gradient::setColorStart(TColor value)
+void GradientPanel::setColorStart(TColor value)
 {
     if (value == m_colorStart)
         return;
@@ -35,19 +35,19 @@ void TKel_gradient::setColorStart(TColor value)
     update();
 }
 
-void TKel_gradient::setColorEnd(TColor value)
+void GradientPanel::setColorEnd(TColor value)
 {
     if (storeIfChanged(m_colorEnd, value))
         update();
 }
 
-void TKel_gradient::setGradientStyle(TGradientStyle value)
+void GradientPanel::setGradientStyle(TGradientStyle value)
 {
     if (storeIfChanged(m_gradientStyle, value))
         update();
 }
 
-void TKel_gradient::setAutoHide(bool value)
+void GradientPanel::setAutoHide(bool value)
 {
     m_autoHide = value;
     // The timer only runs while there is something for it to do.
@@ -57,19 +57,19 @@ void TKel_gradient::setAutoHide(bool value)
         m_autoHideTimer.stop();
 }
 
-void TKel_gradient::setElliptic(bool value)
+void GradientPanel::setElliptic(bool value)
 {
     m_elliptic = value;
     rebuildShape();
 }
 
-void TKel_gradient::setEllipticRadius(int value)
+void GradientPanel::setEllipticRadius(int value)
 {
     m_ellipticRadius = value;
     rebuildShape();
 }
 
-void TKel_gradient::setSizeable(bool value)
+void GradientPanel::setSizeable(bool value)
 {
     if (!storeIfChanged(m_sizeable, value))
         return;
@@ -77,43 +77,43 @@ void TKel_gradient::setSizeable(bool value)
     update();
 }
 
-void TKel_gradient::rebuildShape()
+void GradientPanel::rebuildShape()
 {
     applyShape(*this, m_elliptic, m_ellipticRadius);
 }
 
-bool TKel_gradient::isAligned() const
+bool GradientPanel::isAligned() const
 {
     const QWidget *parent = parentWidget();
-    return parent && parent->layout() && parent->layout()->indexOf(const_cast<TKel_gradient *>(this)) >= 0;
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<GradientPanel *>(this)) >= 0;
 }
 
-QRect TKel_gradient::sizeGripArea() const
+QRect GradientPanel::sizeGripArea() const
 {
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return QRect(width() - extent, height() - extent, extent, extent);
 }
 
-void TKel_gradient::paintTo(QPainter &painter) const
+void GradientPanel::paintTo(QPainter &painter) const
 {
     const int w = width();
     const int h = height();
-    KelCanvas canvas(painter);
+    Canvas canvas(painter);
     if (m_colorEnd == m_colorStart) {
         canvas.setBrushColor(m_colorStart);
         canvas.fillRect(0, 0, w, h);
     } else {
-        GradientFill(canvas, CanvasRect{0, 0, w, h}, m_colorStart, m_colorEnd, m_gradientStyle);
+        gradientFill(canvas, CanvasRect{0, 0, w, h}, m_colorStart, m_colorEnd, m_gradientStyle);
     }
     if (m_sizeable) {
         const int r = m_ellipticRadius;
-        canvas.setPen(InvertColor(m_colorStart), 1);
+        canvas.setPen(invertColor(m_colorStart), 1);
         canvas.line(w - r - 8, h, w, h - r - 8);
         canvas.line(w - r - 4, h, w, h - r - 4);
     }
 }
 
-void TKel_gradient::autoHideTick(const QPoint &cursorOnScreen)
+void GradientPanel::autoHideTick(const QPoint &cursorOnScreen)
 {
     if (!m_autoHide)
         return;
@@ -123,26 +123,26 @@ void TKel_gradient::autoHideTick(const QPoint &cursorOnScreen)
     setVisible(inside);
 }
 
-void TKel_gradient::paintEvent(QPaintEvent *)
+void GradientPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintTo(painter);
 }
 
-void TKel_gradient::resizeEvent(QResizeEvent *event)
+void GradientPanel::resizeEvent(QResizeEvent *event)
 {
-    TKel_Custom_Panel::resizeEvent(event);
+    PanelBase::resizeEvent(event);
     rebuildShape();
 }
 
-void TKel_gradient::mousePressEvent(QMouseEvent *event)
+void GradientPanel::mousePressEvent(QMouseEvent *event)
 {
     if (m_sizeable && sizeGripArea().contains(event->position().toPoint())) {
         m_sizing = true;
     } else if (!isAligned()) {
         m_moving = true;
     } else {
-        TKel_Custom_Panel::mousePressEvent(event);
+        PanelBase::mousePressEvent(event);
         return;
     }
     m_dragStart = event->globalPosition().toPoint();
@@ -150,7 +150,7 @@ void TKel_gradient::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void TKel_gradient::mouseMoveEvent(QMouseEvent *event)
+void GradientPanel::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint delta = event->globalPosition().toPoint() - m_dragStart;
     if (m_moving) {
@@ -160,14 +160,14 @@ void TKel_gradient::mouseMoveEvent(QMouseEvent *event)
     } else {
         if (m_sizeable)
             setCursor(sizeGripArea().contains(event->position().toPoint()) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
-        TKel_Custom_Panel::mouseMoveEvent(event);
+        PanelBase::mouseMoveEvent(event);
     }
 }
 
-void TKel_gradient::mouseReleaseEvent(QMouseEvent *event)
+void GradientPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_moving && !m_sizing) {
-        TKel_Custom_Panel::mouseReleaseEvent(event);
+        PanelBase::mouseReleaseEvent(event);
         return;
     }
     const bool moved = m_moving;
@@ -177,7 +177,7 @@ void TKel_gradient::mouseReleaseEvent(QMouseEvent *event)
     if (parentWidget() && parentWidget()->layout())
         parentWidget()->layout()->invalidate();
     if (moved)
-        emit OnMove(this);
+        emit onMove(this);
     else
-        emit OnSize(this);
+        emit onSize(this);
 }

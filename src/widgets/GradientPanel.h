@@ -8,30 +8,30 @@
 
 #include <QTimer>
 
-class TKel_gradient : public TKel_Custom_Panel
+class GradientPanel : public PanelBase
 {
     Q_OBJECT
 
 public:
-    explicit TKel_gradient(QWidget *parent = nullptr);
+    explicit GradientPanel(QWidget *parent = nullptr);
 
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    TColor ColorStart() const { return m_colorStart; }
+    TColor colorStart() const { return m_colorStart; }
     void setColorStart(TColor value); // sets Color too
-    TColor ColorEnd() const { return m_colorEnd; }
+    TColor colorEnd() const { return m_colorEnd; }
     void setColorEnd(TColor value);
-    TGradientStyle GradientStyle() const { return m_gradientStyle; }
+    TGradientStyle gradientStyle() const { return m_gradientStyle; }
     void setGradientStyle(TGradientStyle value);
     bool AutoHide() const { return m_autoHide; }
     void setAutoHide(bool value);
-    bool ResizeHorizontal() const { return m_resizeHorizontal; }
+    bool resizeHorizontal() const { return m_resizeHorizontal; }
     void setResizeHorizontal(bool value) { m_resizeHorizontal = value; }
-    bool ResizeVertical() const { return m_resizeVertical; }
+    bool resizeVertical() const { return m_resizeVertical; }
     void setResizeVertical(bool value) { m_resizeVertical = value; }
     bool Elliptic() const { return m_elliptic; }
     void setElliptic(bool value);
-    int EllipticRadius() const { return m_ellipticRadius; }
+    int ellipticRadius() const { return m_ellipticRadius; }
     void setEllipticRadius(int value);
     bool Moveable() const { return m_moveable; }
     void setMoveable(bool value) { m_moveable = value; }
@@ -48,8 +48,8 @@ public:
     void autoHideTick(const QPoint &cursorOnScreen);
 
 signals:
-    void OnMove(QObject *sender);
-    void OnSize(QObject *sender);
+    void onMove(QObject *sender);
+    void onSize(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

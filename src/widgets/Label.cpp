@@ -5,83 +5,83 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TKel_label::TKel_label(QWidget *parent)
-    : TKel_Custom_Label(parent), m_link(
-                                     *this, [this] { FollowLinked(); }, [this](bool enabled) { setEnabled(enabled); }),
-      m_font{defaultKelFont().font, clBlack}, m_fontShadow{m_font.font, clBtnShadow},
+Label::Label(QWidget *parent)
+    : LabelBase(parent), m_link(
+                             *this, [this] { followLinked(); }, [this](bool enabled) { setEnabled(enabled); }),
+      m_font{defaultComponentFont().font, clBlack}, m_fontShadow{m_font.font, clBtnShadow},
       m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     QLabel::setFont(m_font.font);
     applyTextColor();
 }
 
-void TKel_label::setLinkedTo(QWidget *control)
+void Label::setLinkedTo(QWidget *control)
 {
     m_link.setLinkedTo(control);
 }
 
-void TKel_label::FollowLinked()
+void Label::followLinked()
 {
     m_link.moveToLinked();
 }
 
-void TKel_label::setColorMouse(TColor value)
+void Label::setColorMouse(TColor value)
 {
     m_colorMouse = value;
     applyTextColor();
 }
 
-void TKel_label::setColorDisabled(TColor value)
+void Label::setColorDisabled(TColor value)
 {
     m_colorDisabled = value;
     applyTextColor();
 }
 
-void TKel_label::setShadow(bool value)
+void Label::setShadow(bool value)
 {
     if (storeIfChanged(m_shadow, value))
         update();
 }
 
-void TKel_label::setAngle(int value)
+void Label::setAngle(int value)
 {
     if (storeIfChanged(m_angle, value))
         update();
 }
 
-void TKel_label::setColor(TColor value)
+void Label::setColor(TColor value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void TKel_label::setFont(const KelFont &value)
+void Label::setFont(const ComponentFont &value)
 {
     m_font = value;
     QLabel::setFont(m_font.font);
     applyTextColor();
 }
 
-void TKel_label::setFontShadow(const KelFont &value)
+void Label::setFontShadow(const ComponentFont &value)
 {
     m_fontShadow = value;
     update();
 }
 
-void TKel_label::setTransparent(bool value)
+void Label::setTransparent(bool value)
 {
     if (storeIfChanged(m_transparent, value))
         update();
 }
 
-TColor TKel_label::textColor() const
+TColor Label::textColor() const
 {
     if (m_mouseOver)
         return m_colorMouse;
     return isEnabled() ? m_font.color : m_colorDisabled;
 }
 
-void TKel_label::applyTextColor()
+void Label::applyTextColor()
 {
     // The label's own drawing takes the text colour from the palette, in every colour group.
     QPalette palette = this->palette();
@@ -90,7 +90,7 @@ void TKel_label::applyTextColor()
         setPalette(palette);
 }
 
-void TKel_label::Click()
+void Label::Click()
 {
     if (m_gotoUrl.isEmpty())
         return;
@@ -102,27 +102,27 @@ void TKel_label::Click()
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
         m_openUrl(url); // a failure to open is ignored
-    emit OnClick(this);
+    emit onClick(this);
 }
 
-SettingsResult TKel_label::Settings(const QString &s)
+SettingsResult Label::Settings(const QString &s)
 {
-    KelSettingsReader reader(s);
+    LookTextReader reader(s);
     reader.applyColor(QStringLiteral("colormouse"), [this](TColor v) { setColorMouse(v); });
     reader.applyBoolean(QStringLiteral("shadow"), [this](bool v) { setShadow(v); });
     reader.applyInteger(QStringLiteral("shadowoffset"), [this](int v) { setShadowOffset(v); });
-    KelFont font = m_font;
+    ComponentFont font = m_font;
     reader.applyFont(QStringLiteral("font"), font);
     setFont(font);
-    KelFont fontShadow = m_fontShadow;
+    ComponentFont fontShadow = m_fontShadow;
     reader.applyFont(QStringLiteral("fontshadow"), fontShadow);
     setFontShadow(fontShadow);
     return reader.result();
 }
 
-QString TKel_label::Settings() const
+QString Label::Settings() const
 {
-    KelSettingsWriter writer;
+    LookTextWriter writer;
     writer.addColor(QStringLiteral("colormouse"), m_colorMouse);
     writer.addBoolean(QStringLiteral("shadow"), m_shadow);
     writer.addInteger(QStringLiteral("shadowoffset"), m_shadowOffset);
@@ -131,7 +131,7 @@ QString TKel_label::Settings() const
     return writer.text();
 }
 
-void TKel_label::paintEvent(QPaintEvent *event)
+void Label::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
@@ -155,36 +155,36 @@ void TKel_label::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
-void TKel_label::changeEvent(QEvent *event)
+void Label::changeEvent(QEvent *event)
 {
-    TKel_Custom_Label::changeEvent(event);
+    LabelBase::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         applyTextColor();
 }
 
-void TKel_label::resizeEvent(QResizeEvent *event)
+void Label::resizeEvent(QResizeEvent *event)
 {
-    TKel_Custom_Label::resizeEvent(event);
+    LabelBase::resizeEvent(event);
     m_link.recordOffset();
 }
 
-void TKel_label::enterEvent(QEnterEvent *event)
+void Label::enterEvent(QEnterEvent *event)
 {
     m_mouseOver = true;
     applyTextColor();
-    TKel_Custom_Label::enterEvent(event); // fires OnMouseEnter
+    LabelBase::enterEvent(event); // fires onMouseEnter
 }
 
-void TKel_label::leaveEvent(QEvent *event)
+void Label::leaveEvent(QEvent *event)
 {
     m_mouseOver = false;
     applyTextColor();
-    TKel_Custom_Label::leaveEvent(event); // fires OnMouseLeave
+    LabelBase::leaveEvent(event); // fires onMouseLeave
 }
 
-void TKel_label::mouseReleaseEvent(QMouseEvent *event)
+void Label::mouseReleaseEvent(QMouseEvent *event)
 {
-    TKel_Custom_Label::mouseReleaseEvent(event);
+    LabelBase::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Click();
 }

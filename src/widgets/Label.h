@@ -10,26 +10,26 @@
 
 #include <functional>
 
-class TKel_label : public TKel_Custom_Label
+class Label : public LabelBase
 {
     Q_OBJECT
 
 public:
-    explicit TKel_label(QWidget *parent = nullptr);
+    explicit Label(QWidget *parent = nullptr);
 
     QWidget *LinkedTo() const { return m_link.linkedTo(); }
     void setLinkedTo(QWidget *control);
-    virtual void FollowLinked();
+    virtual void followLinked();
 
     QString Caption() const { return text(); }
     void setCaption(const QString &value) { setText(value); }
-    TColor ColorMouse() const { return m_colorMouse; }
+    TColor colorMouse() const { return m_colorMouse; }
     void setColorMouse(TColor value);
-    TColor ColorDisabled() const { return m_colorDisabled; }
+    TColor colorDisabled() const { return m_colorDisabled; }
     void setColorDisabled(TColor value);
     bool Shadow() const { return m_shadow; }
     void setShadow(bool value);
-    int ShadowOffset() const { return m_shadowOffset; }
+    int shadowOffset() const { return m_shadowOffset; }
     void setShadowOffset(int value) { m_shadowOffset = value; }
     QString GotoUrl() const { return m_gotoUrl; }
     void setGotoUrl(const QString &value) { m_gotoUrl = value; }
@@ -37,18 +37,18 @@ public:
     void setAngle(int value);
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    KelFont FontShadow() const { return m_fontShadow; }
-    void setFontShadow(const KelFont &value);
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    ComponentFont FontShadow() const { return m_fontShadow; }
+    void setFontShadow(const ComponentFont &value);
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool value);
 
-    // The colour the caption is drawn in now: ColorMouse under the mouse, else the font's own colour,
-    // or ColorDisabled when disabled.
+    // The colour the caption is drawn in now: colorMouse under the mouse, else the font's own colour,
+    // or colorDisabled when disabled.
     TColor textColor() const;
 
-    // With an empty GotoUrl nothing happens at all; otherwise the address is opened and OnClick fires.
+    // With an empty GotoUrl nothing happens at all; otherwise the address is opened and onClick fires.
     void Click();
     // How an address is opened; the desktop's handler unless a test replaces it.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
@@ -57,7 +57,7 @@ public:
     QString Settings() const;
 
 signals:
-    void OnClick(QObject *sender);
+    void onClick(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -70,7 +70,7 @@ protected:
 private:
     void applyTextColor();
 
-    KelLinkFollower m_link;
+    LinkFollower m_link;
     TColor m_colorMouse = clHighlight;
     TColor m_colorDisabled = clInactiveCaption;
     bool m_shadow = true;
@@ -78,8 +78,8 @@ private:
     QString m_gotoUrl;
     int m_angle = 0;
     TColor m_color = clNone;
-    KelFont m_font;
-    KelFont m_fontShadow;
+    ComponentFont m_font;
+    ComponentFont m_fontShadow;
     bool m_transparent = true;
     bool m_mouseOver = false;
     std::function<bool(const QUrl &)> m_openUrl;

@@ -2,18 +2,17 @@
 
 #include <QEvent>
 
-KelLinkFollower::KelLinkFollower(QWidget &control, std::function<void()> follow,
-                                 std::function<void(bool)> enabledChanged)
+LinkFollower::LinkFollower(QWidget &control, std::function<void()> follow, std::function<void(bool)> enabledChanged)
     : m_control(control), m_follow(std::move(follow)), m_enabledChanged(std::move(enabledChanged))
 {
 }
 
-KelLinkFollower::~KelLinkFollower()
+LinkFollower::~LinkFollower()
 {
     setLinkedTo(nullptr);
 }
 
-void KelLinkFollower::setLinkedTo(QWidget *other)
+void LinkFollower::setLinkedTo(QWidget *other)
 {
     if (other == &m_control)
         other = nullptr;
@@ -28,7 +27,7 @@ void KelLinkFollower::setLinkedTo(QWidget *other)
     }
 }
 
-QPoint KelLinkFollower::otherPosition() const
+QPoint LinkFollower::otherPosition() const
 {
     QWidget *parent = m_control.parentWidget();
     if (!m_other || m_other->parentWidget() == parent || !parent)
@@ -36,19 +35,19 @@ QPoint KelLinkFollower::otherPosition() const
     return parent->mapFromGlobal(m_other->mapToGlobal(QPoint(0, 0)));
 }
 
-void KelLinkFollower::recordOffset()
+void LinkFollower::recordOffset()
 {
     if (m_other)
         m_offset = m_control.pos() - otherPosition();
 }
 
-void KelLinkFollower::moveToLinked()
+void LinkFollower::moveToLinked()
 {
     if (m_other)
         m_control.move(otherPosition() + m_offset);
 }
 
-bool KelLinkFollower::eventFilter(QObject *watched, QEvent *event)
+bool LinkFollower::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_other) {
         switch (event->type()) {

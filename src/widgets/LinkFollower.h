@@ -12,13 +12,13 @@
 
 #include <functional>
 
-class KelLinkFollower : public QObject
+class LinkFollower : public QObject
 {
 public:
-    // follow moves the control (the component's FollowLinked); enabledChanged passes the other
+    // follow moves the control (the component's followLinked); enabledChanged passes the other
     // control's new enabled state.
-    KelLinkFollower(QWidget &control, std::function<void()> follow, std::function<void(bool)> enabledChanged);
-    ~KelLinkFollower() override;
+    LinkFollower(QWidget &control, std::function<void()> follow, std::function<void(bool)> enabledChanged);
+    ~LinkFollower() override;
 
     QWidget *linkedTo() const { return m_other; }
     void setLinkedTo(QWidget *other); // nullptr ends the watch

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-TKel_listbox::TKel_listbox(QWidget *parent)
-    : QListView(parent), m_font(defaultKelFont()), m_fontMouseOver(m_font), m_fontSelected(m_font),
+ListBox::ListBox(QWidget *parent)
+    : QListView(parent), m_font(defaultComponentFont()), m_fontMouseOver(m_font), m_fontSelected(m_font),
       m_fontDisabled(m_font)
 {
     m_fontSelected.color = clBlack;
@@ -33,12 +33,12 @@ TKel_listbox::TKel_listbox(QWidget *parent)
     setUniformItemSizes(false); // the widest row sets the horizontal scroll range
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TKel_listbox::selectionFromView);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::selectionFromView);
     setItems(nullptr);
     setColor(m_color);
 }
 
-TKel_listbox::~TKel_listbox()
+ListBox::~ListBox()
 {
     // The view's own teardown must not reach lines that are already gone.
     disconnect(selectionModel(), nullptr, this, nullptr);
@@ -47,12 +47,12 @@ TKel_listbox::~TKel_listbox()
         m_lines->onChanged = m_previousOnChanged;
 }
 
-QString TKel_listbox::Version() const
+QString ListBox::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void TKel_listbox::setItems(ListBoxLines *lines)
+void ListBox::setItems(ListBoxLines *lines)
 {
     if (m_lines != &m_ownLines)
         m_lines->onChanged = m_previousOnChanged;
@@ -66,7 +66,7 @@ void TKel_listbox::setItems(ListBoxLines *lines)
     linesChanged();
 }
 
-void TKel_listbox::linesChanged()
+void ListBox::linesChanged()
 {
     m_model->refresh();
     scheduleDelayedItemsLayout(); // widths of rows may have changed
@@ -74,7 +74,7 @@ void TKel_listbox::linesChanged()
     viewport()->update();
 }
 
-void TKel_listbox::selectionFromView()
+void ListBox::selectionFromView()
 {
     if (m_syncing)
         return;
@@ -84,7 +84,7 @@ void TKel_listbox::selectionFromView()
     m_syncing = false;
 }
 
-void TKel_listbox::selectionFromLines()
+void ListBox::selectionFromLines()
 {
     if (m_syncing)
         return;
@@ -99,22 +99,22 @@ void TKel_listbox::selectionFromLines()
     m_syncing = false;
 }
 
-int TKel_listbox::VisibleLinesCount() const
+int ListBox::visibleLinesCount() const
 {
     return viewport()->height() / m_rowHeight + 1;
 }
 
-int TKel_listbox::TopIndex() const
+int ListBox::topIndex() const
 {
     return verticalScrollBar()->value();
 }
 
-void TKel_listbox::setTopIndex(int row)
+void ListBox::setTopIndex(int row)
 {
     verticalScrollBar()->setValue(row);
 }
 
-void TKel_listbox::setColor(TColor value)
+void ListBox::setColor(TColor value)
 {
     m_color = value;
     QPalette palette = this->palette();
@@ -123,7 +123,7 @@ void TKel_listbox::setColor(TColor value)
     viewport()->update();
 }
 
-void TKel_listbox::setFont(const KelFont &value)
+void ListBox::setFont(const ComponentFont &value)
 {
     m_font = value;
     QListView::setFont(value.font);
@@ -134,38 +134,38 @@ void TKel_listbox::setFont(const KelFont &value)
     viewport()->update();
 }
 
-void TKel_listbox::setExtraFont(KelFont &font, const KelFont &value)
+void ListBox::setExtraFont(ComponentFont &font, const ComponentFont &value)
 {
     if (font == value)
         return;
     font = value;
     if (m_fontSynchronize) {
-        for (KelFont *other : {&m_fontMouseOver, &m_fontSelected, &m_fontDisabled})
+        for (ComponentFont *other : {&m_fontMouseOver, &m_fontSelected, &m_fontDisabled})
             copyFontNameAndSize(other->font, value.font);
-        KelFont control = m_font;
+        ComponentFont control = m_font;
         copyFontNameAndSize(control.font, value.font);
         setFont(control);
     }
     viewport()->update();
 }
 
-void TKel_listbox::setPicture(const QPixmap &value)
+void ListBox::setPicture(const QPixmap &value)
 {
     m_picture = value;
     viewport()->update();
 }
 
-int TKel_listbox::Columns() const
+int ListBox::Columns() const
 {
     if (m_lines->count() == 0)
         return static_cast<int>(m_columnWidths.size());
     int most = 0;
     for (int row = 0; row < m_lines->count(); ++row)
-        most = std::max(most, m_lines->CountColumns(row));
+        most = std::max(most, m_lines->countColumns(row));
     return most;
 }
 
-void TKel_listbox::setColumns(int n)
+void ListBox::setColumns(int n)
 {
     if (n <= 0)
         m_columnWidths.clear();
@@ -177,7 +177,7 @@ void TKel_listbox::setColumns(int n)
     viewport()->update();
 }
 
-void TKel_listbox::FormatColumns(const QHeaderView *header)
+void ListBox::formatColumns(const QHeaderView *header)
 {
     m_columnWidths.clear();
     for (int section = 0; header && section < header->count(); ++section)
@@ -185,7 +185,7 @@ void TKel_listbox::FormatColumns(const QHeaderView *header)
     viewport()->update();
 }
 
-bool TKel_listbox::SetColWidth(int column, int width)
+bool ListBox::setColWidth(int column, int width)
 {
     if (column < 0 || column >= m_columnWidths.size())
         return false;
@@ -193,12 +193,12 @@ bool TKel_listbox::SetColWidth(int column, int width)
     return true;
 }
 
-int TKel_listbox::GetColWidth(int column) const
+int ListBox::getColWidth(int column) const
 {
     return column >= 0 && column < m_columnWidths.size() ? m_columnWidths.at(column) : -1;
 }
 
-void TKel_listbox::connectHeader(QHeaderView *header)
+void ListBox::connectHeader(QHeaderView *header)
 {
     if (m_header) {
         m_header->removeEventFilter(this);
@@ -209,64 +209,64 @@ void TKel_listbox::connectHeader(QHeaderView *header)
         return;
     header->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this,
-            [this](int section, int, int newSize) { SetColWidth(section, newSize); });
-    connect(header, &QHeaderView::sectionCountChanged, this, [this] { FormatColumns(m_header); });
-    FormatColumns(header);
+            [this](int section, int, int newSize) { setColWidth(section, newSize); });
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] { formatColumns(m_header); });
+    formatColumns(header);
 }
 
-bool TKel_listbox::eventFilter(QObject *watched, QEvent *event)
+bool ListBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_header && event->type() == QEvent::Resize)
-        FormatColumns(m_header);
+        formatColumns(m_header);
     return QListView::eventFilter(watched, event);
 }
 
-void TKel_listbox::RefreshWidths(int extra)
+void ListBox::refreshWidths(int extra)
 {
     const QFontMetrics metrics(m_font.font);
     for (int column = 0; column < m_columnWidths.size(); ++column) {
         int widest = 0;
         for (int row = 0; row < m_lines->count(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(m_lines->GetColValue(row, column)));
+            widest = std::max(widest, metrics.horizontalAdvance(m_lines->getColValue(row, column)));
         m_columnWidths[column] = widest + extra;
     }
     viewport()->update();
 }
 
-int TKel_listbox::rowExtent(int row) const
+int ListBox::rowExtent(int row) const
 {
     return QFontMetrics(m_font.font).horizontalAdvance(shownLine(row) + u'w');
 }
 
-void TKel_listbox::setExtraColumns(ExtraColumns extra)
+void ListBox::setExtraColumns(ExtraColumns extra)
 {
     m_extraColumns = std::move(extra);
     viewport()->update();
 }
 
-QString TKel_listbox::shownLine(int row) const
+QString ListBox::shownLine(int row) const
 {
     const QString line = m_lines->line(row);
     return m_extraColumns ? line + m_extraColumns(*m_lines, row) : line;
 }
 
-void TKel_listbox::enterEvent(QEnterEvent *event)
+void ListBox::enterEvent(QEnterEvent *event)
 {
     QListView::enterEvent(event);
     m_mouseIsOver = true;
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
     viewport()->update();
 }
 
-void TKel_listbox::leaveEvent(QEvent *event)
+void ListBox::leaveEvent(QEvent *event)
 {
     QListView::leaveEvent(event);
     m_mouseIsOver = false;
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
     viewport()->update();
 }
 
-void TKel_listbox::mousePressEvent(QMouseEvent *event)
+void ListBox::mousePressEvent(QMouseEvent *event)
 {
     QListView::mousePressEvent(event);
     if (m_checkOnClick && event->button() == Qt::LeftButton) {
@@ -277,13 +277,13 @@ void TKel_listbox::mousePressEvent(QMouseEvent *event)
     viewport()->update();
 }
 
-void TKel_listbox::keyPressEvent(QKeyEvent *event)
+void ListBox::keyPressEvent(QKeyEvent *event)
 {
     QListView::keyPressEvent(event);
     viewport()->update();
 }
 
-void TKel_listbox::wheelEvent(QWheelEvent *event)
+void ListBox::wheelEvent(QWheelEvent *event)
 {
     if (!m_moveIndexOnWheel || m_lines->count() == 0) {
         QListView::wheelEvent(event);
@@ -296,7 +296,7 @@ void TKel_listbox::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-bool TKel_listbox::viewportEvent(QEvent *event)
+bool ListBox::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);

@@ -1,6 +1,6 @@
 #pragma once
 
-// A list box whose lines are plain texts drawn as columns: each line is cut at ColumnSeparator and the
+// A list box whose lines are plain texts drawn as columns: each line is cut at columnSeparator and the
 // pieces are drawn side by side at widths that usually come from a header above the list
 // (connectHeader). Rows get alternate colours, the selected row its own colour and font, rows that
 // start with DisableString the disabled font; a row may show a progress bar.
@@ -18,7 +18,7 @@
 class QHeaderView;
 class ListBoxLinesModel;
 
-class TKel_listbox : public QListView
+class ListBox : public QListView
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
@@ -26,8 +26,8 @@ class TKel_listbox : public QListView
 public:
     static constexpr int DefaultColumnWidth = 92;
 
-    explicit TKel_listbox(QWidget *parent = nullptr);
-    ~TKel_listbox() override;
+    explicit ListBox(QWidget *parent = nullptr);
+    ~ListBox() override;
 
     virtual QString Version() const;
 
@@ -45,59 +45,59 @@ public:
     QString shownLine(int row) const;
 
     // Rows that fit in the control.
-    int VisibleLinesCount() const;
-    int TopIndex() const;
+    int visibleLinesCount() const;
+    int topIndex() const;
     void setTopIndex(int row);
     int rowHeight() const { return m_rowHeight; }
 
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    TColor LineColorSelected() const { return m_lineColorSelected; }
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    TColor lineColorSelected() const { return m_lineColorSelected; }
     void setLineColorSelected(TColor value) { setAndRedraw(m_lineColorSelected, value); }
-    bool LineColoring() const { return m_lineColoring; }
+    bool lineColoring() const { return m_lineColoring; }
     void setLineColoring(bool value) { setAndRedraw(m_lineColoring, value); }
-    TColor LineColorOdd() const { return m_lineColorOdd; }
+    TColor lineColorOdd() const { return m_lineColorOdd; }
     void setLineColorOdd(TColor value) { setAndRedraw(m_lineColorOdd, value); }
-    TColor LineColorEven() const { return m_lineColorEven; }
+    TColor lineColorEven() const { return m_lineColorEven; }
     void setLineColorEven(TColor value) { setAndRedraw(m_lineColorEven, value); }
-    bool MouseIsOver() const { return m_mouseIsOver; }
-    TColor MouseOverColor() const { return m_mouseOverColor; }
+    bool mouseIsOver() const { return m_mouseIsOver; }
+    TColor mouseOverColor() const { return m_mouseOverColor; }
     void setMouseOverColor(TColor value) { setAndRedraw(m_mouseOverColor, value); }
-    KelFont FontMouseOver() const { return m_fontMouseOver; }
-    void setFontMouseOver(const KelFont &value) { setExtraFont(m_fontMouseOver, value); }
-    KelFont FontSelected() const { return m_fontSelected; }
-    void setFontSelected(const KelFont &value) { setExtraFont(m_fontSelected, value); }
-    KelFont FontDisabled() const { return m_fontDisabled; }
-    void setFontDisabled(const KelFont &value) { setExtraFont(m_fontDisabled, value); }
-    bool FontSynchronize() const { return m_fontSynchronize; }
+    ComponentFont fontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const ComponentFont &value) { setExtraFont(m_fontMouseOver, value); }
+    ComponentFont FontSelected() const { return m_fontSelected; }
+    void setFontSelected(const ComponentFont &value) { setExtraFont(m_fontSelected, value); }
+    ComponentFont fontDisabled() const { return m_fontDisabled; }
+    void setFontDisabled(const ComponentFont &value) { setExtraFont(m_fontDisabled, value); }
+    bool fontSynchronize() const { return m_fontSynchronize; }
     void setFontSynchronize(bool value) { m_fontSynchronize = value; }
     QString DisableString() const { return m_lines->DisableString; }
     void setDisableString(const QString &value) { setAndRedraw(m_lines->DisableString, value); }
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap &value);
-    bool ProgressExists() const { return m_showProgress; }
+    bool progressExists() const { return m_showProgress; }
     void setProgressExists(bool value) { setAndRedraw(m_showProgress, value); }
-    TColor ProgressColor() const { return m_progressColor; }
+    TColor progressColor() const { return m_progressColor; }
     void setProgressColor(TColor value) { setAndRedraw(m_progressColor, value); }
-    QString ColumnSeparator() const { return m_lines->ColumnSeparator; }
-    void setColumnSeparator(const QString &value) { setAndRedraw(m_lines->ColumnSeparator, value); }
-    TColor ColumnSepColor() const { return m_columnSepColor; }
+    QString columnSeparator() const { return m_lines->columnSeparator; }
+    void setColumnSeparator(const QString &value) { setAndRedraw(m_lines->columnSeparator, value); }
+    TColor columnSepColor() const { return m_columnSepColor; }
     void setColumnSepColor(TColor value) { setAndRedraw(m_columnSepColor, value); }
-    int ColumnDefaultWidth() const { return m_defaultColumnWidth; }
+    int columnDefaultWidth() const { return m_defaultColumnWidth; }
     void setColumnDefaultWidth(int value) { setAndRedraw(m_defaultColumnWidth, value); }
-    bool Checklist() const { return m_checklist; }
+    bool checklist() const { return m_checklist; }
     void setChecklist(bool value) { m_checklist = value; }
-    bool CheckOnClick() const { return m_checkOnClick; }
+    bool checkOnClick() const { return m_checkOnClick; }
     void setCheckOnClick(bool value) { m_checkOnClick = value; }
-    bool MouseMoveIndex() const { return m_moveIndexOnWheel; }
+    bool mouseMoveIndex() const { return m_moveIndexOnWheel; }
     void setMouseMoveIndex(bool value) { m_moveIndexOnWheel = value; }
-    bool ShowLinesAsHint() const { return m_showLinesAsHint; }
+    bool showLinesAsHint() const { return m_showLinesAsHint; }
     void setShowLinesAsHint(bool value) { m_showLinesAsHint = value; }
-    QString HideEndAfterString() const { return m_hideEndAfter; }
+    QString hideEndAfterString() const { return m_hideEndAfter; }
     void setHideEndAfterString(const QString &value) { setAndRedraw(m_hideEndAfter, value); }
-    QString HideBeginToString() const { return m_hideBeginTo; }
+    QString hideBeginToString() const { return m_hideBeginTo; }
     void setHideBeginToString(const QString &value) { setAndRedraw(m_hideBeginTo, value); }
 
     // Columns with a set width. Reading: the most columns of any row, or the set count without rows.
@@ -105,14 +105,14 @@ public:
     int Columns() const;
     void setColumns(int n);
     // As many columns as the header has sections, each as wide as its section.
-    void FormatColumns(const QHeaderView *header);
+    void formatColumns(const QHeaderView *header);
     // False for a column outside the set ones.
-    bool SetColWidth(int column, int width);
-    int GetColWidth(int column) const; // -1 outside the set columns
+    bool setColWidth(int column, int width);
+    int getColWidth(int column) const; // -1 outside the set columns
     // Follows the header from now on: its resize formats all columns, a section's resize sets one.
     void connectHeader(QHeaderView *header);
     // Each set column as wide as its widest text plus extra.
-    void RefreshWidths(int extra);
+    void refreshWidths(int extra);
 
     // Draws one row into rect; what the view's delegate calls for every visible row.
     void paintRow(QPainter &painter, int row, const QRect &rect) const;
@@ -123,38 +123,38 @@ public:
     QString clippedCellText(const QPoint &pos) const;
 
     // The lines' operations, forwarded.
-    QString GetColValue(int row, int column) const { return m_lines->GetColValue(row, column); }
-    bool SetColValue(int row, int column, const QString &value) { return m_lines->SetColValue(row, column, value); }
-    bool SetColValue(int row, int column, std::int64_t value) { return m_lines->SetColValue(row, column, value); }
-    bool SetColValue(int row, int column, double value) { return m_lines->SetColValue(row, column, value); }
-    bool MoveItemUp(int row) { return m_lines->MoveItemUp(row); }
-    bool MoveItemDown(int row) { return m_lines->MoveItemDown(row); }
-    int DeleteSelected() { return m_lines->DeleteSelected(); }
-    int CountColumns(int row) const { return m_lines->CountColumns(row); }
-    void GetSelected(QStringList &list) const { m_lines->GetSelected(list); }
+    QString getColValue(int row, int column) const { return m_lines->getColValue(row, column); }
+    bool setColValue(int row, int column, const QString &value) { return m_lines->setColValue(row, column, value); }
+    bool setColValue(int row, int column, std::int64_t value) { return m_lines->setColValue(row, column, value); }
+    bool setColValue(int row, int column, double value) { return m_lines->setColValue(row, column, value); }
+    bool moveItemUp(int row) { return m_lines->moveItemUp(row); }
+    bool moveItemDown(int row) { return m_lines->moveItemDown(row); }
+    int deleteSelected() { return m_lines->deleteSelected(); }
+    int countColumns(int row) const { return m_lines->countColumns(row); }
+    void getSelected(QStringList &list) const { m_lines->getSelected(list); }
     QString GetItem(int row) const { return m_lines->GetItem(row); }
-    int GetItemAsInt(int row) const { return m_lines->GetItemAsInt(row); }
-    std::int64_t GetItemAsInt64(int row) const { return m_lines->GetItemAsInt64(row); }
-    double GetItemAsFloat(int row) const { return m_lines->GetItemAsFloat(row); }
-    int GetNameIndex(const QString &name) const { return m_lines->GetNameIndex(name); }
+    int getItemAsInt(int row) const { return m_lines->getItemAsInt(row); }
+    std::int64_t getItemAsInt64(int row) const { return m_lines->getItemAsInt64(row); }
+    double getItemAsFloat(int row) const { return m_lines->getItemAsFloat(row); }
+    int getNameIndex(const QString &name) const { return m_lines->getNameIndex(name); }
     QString GetName(int row) const { return m_lines->GetName(row); }
-    int GetNameAsInt(int row) const { return m_lines->GetNameAsInt(row); }
-    std::int64_t GetNameAsInt64(int row) const { return m_lines->GetNameAsInt64(row); }
-    double GetNameAsFloat(int row) const { return m_lines->GetNameAsFloat(row); }
-    int GetValueIndex(const QString &value) const { return m_lines->GetValueIndex(value); }
-    int GetValueIndex(std::int64_t value) const { return m_lines->GetValueIndex(value); }
-    int GetValueIndex(double value) const { return m_lines->GetValueIndex(value); }
-    QString GetValue(int row) const { return m_lines->GetValue(row); }
-    QString GetValue(const QString &name) const { return m_lines->GetValue(name); }
-    int GetValueAsInt(int row) const { return m_lines->GetValueAsInt(row); }
-    int GetValueAsInt(const QString &name) const { return m_lines->GetValueAsInt(name); }
-    std::int64_t GetValueAsInt64(int row) const { return m_lines->GetValueAsInt64(row); }
-    std::int64_t GetValueAsInt64(const QString &name) const { return m_lines->GetValueAsInt64(name); }
-    double GetValueAsFloat(int row) const { return m_lines->GetValueAsFloat(row); }
-    double GetValueAsFloat(const QString &name) const { return m_lines->GetValueAsFloat(name); }
-    void SetProgress(int row, int percent) { m_lines->SetProgress(row, percent); }
-    int GetProgress(int row) const { return m_lines->GetProgress(row); }
-    void DeleteProgress(int row) { m_lines->DeleteProgress(row); }
+    int getNameAsInt(int row) const { return m_lines->getNameAsInt(row); }
+    std::int64_t getNameAsInt64(int row) const { return m_lines->getNameAsInt64(row); }
+    double getNameAsFloat(int row) const { return m_lines->getNameAsFloat(row); }
+    int getValueIndex(const QString &value) const { return m_lines->getValueIndex(value); }
+    int getValueIndex(std::int64_t value) const { return m_lines->getValueIndex(value); }
+    int getValueIndex(double value) const { return m_lines->getValueIndex(value); }
+    QString getValue(int row) const { return m_lines->getValue(row); }
+    QString getValue(const QString &name) const { return m_lines->getValue(name); }
+    int getValueAsInt(int row) const { return m_lines->getValueAsInt(row); }
+    int getValueAsInt(const QString &name) const { return m_lines->getValueAsInt(name); }
+    std::int64_t getValueAsInt64(int row) const { return m_lines->getValueAsInt64(row); }
+    std::int64_t getValueAsInt64(const QString &name) const { return m_lines->getValueAsInt64(name); }
+    double getValueAsFloat(int row) const { return m_lines->getValueAsFloat(row); }
+    double getValueAsFloat(const QString &name) const { return m_lines->getValueAsFloat(name); }
+    void setProgress(int row, int percent) { m_lines->setProgress(row, percent); }
+    int getProgress(int row) const { return m_lines->getProgress(row); }
+    void deleteProgress(int row) { m_lines->deleteProgress(row); }
     bool Checked(int row) const { return m_lines->Checked(row); }
     void Checked(int row, bool state) { m_lines->Checked(row, state); }
     bool IsDisabled(int row) const { return m_lines->IsDisabled(row); }
@@ -162,21 +162,21 @@ public:
     {
         m_lines->SortByColumn(column, ascending, asDateTime, locale);
     }
-    void QuickSort(int first, int last) { m_lines->QuickSort(first, last); }
-    bool ExportCsvText(QString &text) const { return m_lines->ExportCsvText(text); }
-    bool ExportHtmlText(QString &text) const { return m_lines->ExportHtmlText(text); }
-    bool ExportHtmlText(QString &text, const QStringList &labels, const QString &headerFont,
+    void quickSort(int first, int last) { m_lines->quickSort(first, last); }
+    bool exportCsvText(QString &text) const { return m_lines->exportCsvText(text); }
+    bool exportHtmlText(QString &text) const { return m_lines->exportHtmlText(text); }
+    bool exportHtmlText(QString &text, const QStringList &labels, const QString &headerFont,
                         const QString &headerBackground, const QString &tableFont, const QString &tableBackground) const
     {
-        return m_lines->ExportHtmlText(text, labels, headerFont, headerBackground, tableFont, tableBackground);
+        return m_lines->exportHtmlText(text, labels, headerFont, headerBackground, tableFont, tableBackground);
     }
     int FindText(const QString &text, int startRow, bool select) { return m_lines->FindText(text, startRow, select); }
     int FindNext(const QString &text, bool select) { return m_lines->FindNext(text, select); }
-    int FindPrev(const QString &text, bool select) { return m_lines->FindPrev(text, select); }
+    int findPrev(const QString &text, bool select) { return m_lines->findPrev(text, select); }
 
 signals:
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -195,7 +195,7 @@ private:
         field = value;
         viewport()->update();
     }
-    void setExtraFont(KelFont &font, const KelFont &value);
+    void setExtraFont(ComponentFont &font, const ComponentFont &value);
     void linesChanged();
     void selectionFromView();
     void selectionFromLines();
@@ -210,8 +210,8 @@ private:
     QString shownText(int row, bool &disabled) const;
     // The row's columns from left to right, starting at left.
     QList<Cell> cellsOf(QString text, int left) const;
-    KelFont rowFont(int row, bool disabled) const;
-    void drawColumnLine(KelCanvas &canvas, int x, const QRect &rect) const;
+    ComponentFont rowFont(int row, bool disabled) const;
+    void drawColumnLine(Canvas &canvas, int x, const QRect &rect) const;
 
     ListBoxLines m_ownLines;
     ListBoxLines *m_lines = &m_ownLines;
@@ -222,7 +222,7 @@ private:
     bool m_syncing = false;
 
     TColor m_color = clWhite;
-    KelFont m_font;
+    ComponentFont m_font;
     int m_rowHeight = 1;
     int m_ascent = 0;
     TColor m_lineColorSelected = clYellow;
@@ -231,9 +231,9 @@ private:
     TColor m_lineColorEven = clWhite;
     bool m_mouseIsOver = false;
     TColor m_mouseOverColor = clWhite;
-    KelFont m_fontMouseOver;
-    KelFont m_fontSelected;
-    KelFont m_fontDisabled;
+    ComponentFont m_fontMouseOver;
+    ComponentFont m_fontSelected;
+    ComponentFont m_fontDisabled;
     bool m_fontSynchronize = true;
     QPixmap m_picture;
     bool m_showProgress = false;

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-QString TKel_listbox::shownText(int row, bool &disabled) const
+QString ListBox::shownText(int row, bool &disabled) const
 {
     QString text = shownLine(row);
     const QString &disableString = m_lines->DisableString;
@@ -19,10 +19,10 @@ QString TKel_listbox::shownText(int row, bool &disabled) const
     return text;
 }
 
-QList<TKel_listbox::Cell> TKel_listbox::cellsOf(QString text, int left) const
+QList<ListBox::Cell> ListBox::cellsOf(QString text, int left) const
 {
     QList<Cell> cells;
-    const QString &separator = m_lines->ColumnSeparator;
+    const QString &separator = m_lines->columnSeparator;
     int x = left;
     for (int column = 0;; ++column) {
         const qsizetype end = separator.isEmpty() ? -1 : text.indexOf(separator);
@@ -44,23 +44,23 @@ QList<TKel_listbox::Cell> TKel_listbox::cellsOf(QString text, int left) const
     return cells;
 }
 
-KelFont TKel_listbox::rowFont(int row, bool disabled) const
+ComponentFont ListBox::rowFont(int row, bool disabled) const
 {
     if (disabled)
         return m_fontDisabled;
     if (m_lines->selectedRow() == row)
         return m_fontSelected;
-    KelFont font = m_mouseIsOver ? m_fontMouseOver : m_font;
+    ComponentFont font = m_mouseIsOver ? m_fontMouseOver : m_font;
     font.color = m_font.color;
     return font;
 }
 
-void TKel_listbox::paintRow(QPainter &painter, int row, const QRect &rect) const
+void ListBox::paintRow(QPainter &painter, int row, const QRect &rect) const
 {
     bool disabled = false;
     const QString text = shownText(row, disabled);
 
-    KelCanvas canvas(painter);
+    Canvas canvas(painter);
     canvas.setBrushColor(m_mouseIsOver ? m_mouseOverColor : m_color);
     canvas.fillRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
     if (m_lines->selectedRow() == row) {
@@ -73,14 +73,14 @@ void TKel_listbox::paintRow(QPainter &painter, int row, const QRect &rect) const
     if (!m_picture.isNull())
         painter.drawPixmap(rect.topLeft(), m_picture, rect);
 
-    const int progress = m_lines->GetProgress(row);
+    const int progress = m_lines->getProgress(row);
     if (m_showProgress && progress >= 0) {
         const int barWidth = static_cast<int>(roundHalfEven(rect.width() / 100.0 * progress)) - 1;
         canvas.setBrushColor(m_progressColor);
         canvas.fillRect(rect.left(), rect.top(), rect.left() + barWidth, rect.bottom());
     }
 
-    const KelFont font = rowFont(row, disabled);
+    const ComponentFont font = rowFont(row, disabled);
     painter.setFont(font.font);
     painter.setPen(toQColor(font.color));
     const int baseline = rect.top() + m_ascent;
@@ -101,7 +101,7 @@ void TKel_listbox::paintRow(QPainter &painter, int row, const QRect &rect) const
     }
 }
 
-QString TKel_listbox::clippedCellText(const QPoint &pos) const
+QString ListBox::clippedCellText(const QPoint &pos) const
 {
     const QModelIndex index = indexAt(pos);
     if (!index.isValid())
@@ -123,9 +123,9 @@ QString TKel_listbox::clippedCellText(const QPoint &pos) const
     return {};
 }
 
-void TKel_listbox::drawColumnLine(KelCanvas &canvas, int x, const QRect &rect) const
+void ListBox::drawColumnLine(Canvas &canvas, int x, const QRect &rect) const
 {
-    if (ColorToRGB(m_columnSepColor) == ColorToRGB(m_color))
+    if (colorToRGB(m_columnSepColor) == colorToRGB(m_color))
         return;
     canvas.setPen(m_columnSepColor, 1);
     canvas.line(x - 1, rect.top(), x - 1, rect.bottom() + 1);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-ListBoxLinesModel::ListBoxLinesModel(TKel_listbox &listbox)
+ListBoxLinesModel::ListBoxLinesModel(ListBox &listbox)
     : QAbstractListModel(&listbox), m_listbox(listbox), m_rows(listbox.Items().count())
 {
 }
@@ -33,7 +33,7 @@ void ListBoxLinesModel::refresh()
     }
 }
 
-ListBoxRowDelegate::ListBoxRowDelegate(TKel_listbox &listbox) : QAbstractItemDelegate(&listbox), m_listbox(listbox) {}
+ListBoxRowDelegate::ListBoxRowDelegate(ListBox &listbox) : QAbstractItemDelegate(&listbox), m_listbox(listbox) {}
 
 void ListBoxRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

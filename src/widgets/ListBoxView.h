@@ -1,19 +1,19 @@
 #pragma once
 
-// The Qt model and delegate through which TKel_listbox's list view shows its lines: the model offers
+// The Qt model and delegate through which ListBox's list view shows its lines: the model offers
 // one item per line, the delegate hands every row to the list box's own drawing.
 
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
 
-class TKel_listbox;
+class ListBox;
 
 class ListBoxLinesModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
-    explicit ListBoxLinesModel(TKel_listbox &listbox);
+    explicit ListBoxLinesModel(ListBox &listbox);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -21,7 +21,7 @@ public:
     void refresh();
 
 private:
-    TKel_listbox &m_listbox;
+    ListBox &m_listbox;
     int m_rows = 0;
 };
 
@@ -30,11 +30,11 @@ class ListBoxRowDelegate : public QAbstractItemDelegate
     Q_OBJECT
 
 public:
-    explicit ListBoxRowDelegate(TKel_listbox &listbox);
+    explicit ListBoxRowDelegate(ListBox &listbox);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    TKel_listbox &m_listbox;
+    ListBox &m_listbox;
 };

@@ -14,22 +14,22 @@ QString invalidValue(const QString &text, const QString &kind)
 
 } // namespace
 
-void KelSettingsWriter::addInteger(const QString &key, int value)
+void LookTextWriter::addInteger(const QString &key, int value)
 {
     addString(key, QString::number(value));
 }
 
-void KelSettingsWriter::addBoolean(const QString &key, bool value)
+void LookTextWriter::addBoolean(const QString &key, bool value)
 {
     addInteger(key, value ? -1 : 0);
 }
 
-void KelSettingsWriter::addString(const QString &key, const QString &value)
+void LookTextWriter::addString(const QString &key, const QString &value)
 {
     m_text += key + u'=' + value + LineEnd;
 }
 
-void KelSettingsWriter::addFont(const QString &prefix, const KelFont &font)
+void LookTextWriter::addFont(const QString &prefix, const ComponentFont &font)
 {
     addString(prefix + QStringLiteral("_name"), font.font.family());
     addInteger(prefix + QStringLiteral("_size"), fontSizePoints(font.font));
@@ -37,14 +37,14 @@ void KelSettingsWriter::addFont(const QString &prefix, const KelFont &font)
     addInteger(prefix + QStringLiteral("_style"), fontStyleBits(font.font));
 }
 
-KelSettingsReader::KelSettingsReader(const QString &text)
+LookTextReader::LookTextReader(const QString &text)
 {
     QString normalized = text;
     normalized.replace(LineEnd, QStringLiteral("\n"));
     m_lines = normalized.split(u'\n');
 }
 
-bool KelSettingsReader::value(const QString &key, QString &value) const
+bool LookTextReader::value(const QString &key, QString &value) const
 {
     for (const QString &line : m_lines) {
         const qsizetype equals = line.indexOf(u'=');
@@ -58,7 +58,7 @@ bool KelSettingsReader::value(const QString &key, QString &value) const
     return false;
 }
 
-bool KelSettingsReader::textToInteger(const QString &text, int &value)
+bool LookTextReader::textToInteger(const QString &text, int &value)
 {
     QStringView digits(text);
     bool negative = false;
@@ -99,7 +99,7 @@ bool KelSettingsReader::textToInteger(const QString &text, int &value)
     return true;
 }
 
-bool KelSettingsReader::textToBoolean(const QString &text, bool &value)
+bool LookTextReader::textToBoolean(const QString &text, bool &value)
 {
     if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
         value = true;
@@ -116,13 +116,13 @@ bool KelSettingsReader::textToBoolean(const QString &text, bool &value)
     return true;
 }
 
-void KelSettingsReader::fail(const QString &message)
+void LookTextReader::fail(const QString &message)
 {
     m_result.ok = false;
     m_result.error = message;
 }
 
-void KelSettingsReader::applyInteger(const QString &key, const std::function<void(int)> &apply)
+void LookTextReader::applyInteger(const QString &key, const std::function<void(int)> &apply)
 {
     if (!ok())
         return;
@@ -136,7 +136,7 @@ void KelSettingsReader::applyInteger(const QString &key, const std::function<voi
     apply(number);
 }
 
-void KelSettingsReader::applyBoolean(const QString &key, const std::function<void(bool)> &apply)
+void LookTextReader::applyBoolean(const QString &key, const std::function<void(bool)> &apply)
 {
     if (!ok())
         return;
@@ -150,8 +150,8 @@ void KelSettingsReader::applyBoolean(const QString &key, const std::function<voi
     apply(flag);
 }
 
-void KelSettingsReader::applyOrdinal(const QString &key, int count, const QString &invalidMessage,
-                                     const std::function<void(int)> &apply)
+void LookTextReader::applyOrdinal(const QString &key, int count, const QString &invalidMessage,
+                                  const std::function<void(int)> &apply)
 {
     applyInteger(key, [&](int ordinal) {
         if (ordinal < 0 || ordinal >= count)
@@ -161,7 +161,7 @@ void KelSettingsReader::applyOrdinal(const QString &key, int count, const QStrin
     });
 }
 
-void KelSettingsReader::applyFont(const QString &prefix, KelFont &font)
+void LookTextReader::applyFont(const QString &prefix, ComponentFont &font)
 {
     if (!ok())
         return;

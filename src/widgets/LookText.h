@@ -17,7 +17,7 @@ struct SettingsResult
     QString error; // the conversion error that stopped the reading
 };
 
-class KelSettingsWriter
+class LookTextWriter
 {
 public:
     void addInteger(const QString &key, int value);
@@ -25,7 +25,7 @@ public:
     void addBoolean(const QString &key, bool value);
     void addString(const QString &key, const QString &value);
     // prefix_name, prefix_size, prefix_color, prefix_style.
-    void addFont(const QString &prefix, const KelFont &font);
+    void addFont(const QString &prefix, const ComponentFont &font);
 
     QString text() const { return m_text; }
 
@@ -35,10 +35,10 @@ private:
 
 // Reads the keys in the order the component applies them. The first missing or unconvertible integer
 // or boolean stops the reading: what was applied before it stays applied, nothing after it is.
-class KelSettingsReader
+class LookTextReader
 {
 public:
-    explicit KelSettingsReader(const QString &text);
+    explicit LookTextReader(const QString &text);
 
     void applyInteger(const QString &key, const std::function<void(int)> &apply);
     void applyColor(const QString &key, const std::function<void(TColor)> &apply) { applyInteger(key, apply); }
@@ -47,7 +47,7 @@ public:
     void applyOrdinal(const QString &key, int count, const QString &invalidMessage,
                       const std::function<void(int)> &apply);
     // Sets the four font entries directly; a missing name sets an empty name.
-    void applyFont(const QString &prefix, KelFont &font);
+    void applyFont(const QString &prefix, ComponentFont &font);
 
     bool ok() const { return m_result.ok; }
     SettingsResult result() const { return m_result; }

@@ -17,25 +17,25 @@ constexpr int KeptHeadLines = 3; // a caret on these lines trims from the end in
 
 } // namespace
 
-TKel_memo::TKel_memo(QWidget *parent)
-    : QPlainTextEdit(parent), m_font(defaultKelFont()), m_fontMouseOver(m_font), m_savedFont(m_font)
+Memo::Memo(QWidget *parent)
+    : QPlainTextEdit(parent), m_font(defaultComponentFont()), m_fontMouseOver(m_font), m_savedFont(m_font)
 {
     m_mouseOverColor = m_color;
     m_savedColor = m_color;
     applyLook(m_color, m_font);
-    SetTabWidth(InitialTabWidth);
-    connect(this, &QPlainTextEdit::textChanged, this, &TKel_memo::textChangedHandler);
+    setTabWidth(InitialTabWidth);
+    connect(this, &QPlainTextEdit::textChanged, this, &Memo::textChangedHandler);
     // actionTriggered comes before the scroll bar moves.
-    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { emit OnHScroll(this); });
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { emit OnVScroll(this); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { emit onHScroll(this); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { emit onVScroll(this); });
 }
 
-QString TKel_memo::Version() const
+QString Memo::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void TKel_memo::applyLook(TColor color, const KelFont &font)
+void Memo::applyLook(TColor color, const ComponentFont &font)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, toQColor(color));
@@ -45,25 +45,25 @@ void TKel_memo::applyLook(TColor color, const KelFont &font)
     viewport()->update();
 }
 
-void TKel_memo::setColor(TColor value)
+void Memo::setColor(TColor value)
 {
     m_color = value;
     applyLook(m_color, m_font);
 }
 
-void TKel_memo::setFont(const KelFont &value)
+void Memo::setFont(const ComponentFont &value)
 {
     m_font = value;
     applyLook(m_color, m_font);
 }
 
-void TKel_memo::setFontMouseOver(const KelFont &value)
+void Memo::setFontMouseOver(const ComponentFont &value)
 {
     m_fontMouseOver = value;
     viewport()->update();
 }
 
-void TKel_memo::setMaxLines(int value)
+void Memo::setMaxLines(int value)
 {
     if (value == m_maxLines || value == 1 || value == 2 || value < 0)
         return;
@@ -71,25 +71,25 @@ void TKel_memo::setMaxLines(int value)
     textChangedHandler();
 }
 
-int TKel_memo::lineCount() const
+int Memo::lineCount() const
 {
     return document()->blockCount();
 }
 
-QString TKel_memo::lineText(int index) const
+QString Memo::lineText(int index) const
 {
     return document()->findBlockByNumber(index).text();
 }
 
-void TKel_memo::textChangedHandler()
+void Memo::textChangedHandler()
 {
     if (m_trimming)
         return;
     applyLineLimit();
-    emit OnChange(this);
+    emit onChange(this);
 }
 
-void TKel_memo::applyLineLimit()
+void Memo::applyLineLimit()
 {
     const int count = lineCount();
     if (m_maxLines <= 0 || count <= m_maxLines)
@@ -112,7 +112,7 @@ void TKel_memo::applyLineLimit()
     m_trimming = false;
 }
 
-void TKel_memo::SetPos(int Col, int Line)
+void Memo::SetPos(int Col, int Line)
 {
     const QTextBlock block = document()->findBlockByNumber(std::clamp(Line, 0, lineCount() - 1));
     QTextCursor cursor(block);
@@ -120,38 +120,38 @@ void TKel_memo::SetPos(int Col, int Line)
     setTextCursor(cursor);
 }
 
-int TKel_memo::Line() const
+int Memo::Line() const
 {
     return textCursor().blockNumber();
 }
 
-void TKel_memo::setLine(int value)
+void Memo::setLine(int value)
 {
     SetPos(Col(), value);
 }
 
-int TKel_memo::Col() const
+int Memo::Col() const
 {
     return textCursor().positionInBlock() + 1;
 }
 
-void TKel_memo::setCol(int value)
+void Memo::setCol(int value)
 {
     SetPos(value, Line());
 }
 
-int TKel_memo::TopIndex() const
+int Memo::topIndex() const
 {
     return firstVisibleBlock().blockNumber();
 }
 
-int TKel_memo::VisibleLines() const
+int Memo::visibleLines() const
 {
     const QRect area = viewport()->rect();
     return cursorForPosition(QPoint(area.left() + 1, area.bottom() + 1 - 2)).blockNumber();
 }
 
-void TKel_memo::Insert(int Index, const QString &LineText)
+void Memo::Insert(int Index, const QString &LineText)
 {
     QTextCursor cursor(document());
     if (Index >= lineCount()) {
@@ -163,17 +163,17 @@ void TKel_memo::Insert(int Index, const QString &LineText)
     cursor.insertText(LineText + QStringLiteral("\n"));
 }
 
-void TKel_memo::ScrollToBottom()
+void Memo::ScrollToBottom()
 {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-void TKel_memo::ScrollToTop()
+void Memo::ScrollToTop()
 {
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
-void TKel_memo::SetTabWidth(int i)
+void Memo::setTabWidth(int i)
 {
     setTabChangesFocus(false);
     if (i == m_tabWidth)
@@ -183,7 +183,7 @@ void TKel_memo::SetTabWidth(int i)
     setTabStopDistance(i * metrics.averageCharWidth() / 4);
 }
 
-int TKel_memo::FindText(const QString &ALookForThis, int AStartFrom, bool ASetSelStart)
+int Memo::FindText(const QString &ALookForThis, int AStartFrom, bool ASetSelStart)
 {
     const QString text = toPlainText();
     const bool fromStart = AStartFrom > 0 && AStartFrom < text.size();
@@ -202,12 +202,12 @@ int TKel_memo::FindText(const QString &ALookForThis, int AStartFrom, bool ASetSe
     return result;
 }
 
-bool TKel_memo::FindText(const QString &ALookForThis)
+bool Memo::FindText(const QString &ALookForThis)
 {
     return FindText(ALookForThis, 1, true) > 0;
 }
 
-int TKel_memo::FindLineFromMultiple(const QStringList &ALookForThese, bool ACaseSensitive, bool) const
+int Memo::findLineFromMultiple(const QStringList &ALookForThese, bool ACaseSensitive, bool) const
 {
     if (ALookForThese.isEmpty())
         return -1;
@@ -222,7 +222,7 @@ int TKel_memo::FindLineFromMultiple(const QStringList &ALookForThese, bool ACase
     return -1;
 }
 
-void TKel_memo::enterEvent(QEnterEvent *event)
+void Memo::enterEvent(QEnterEvent *event)
 {
     QPlainTextEdit::enterEvent(event);
     if (m_mouseOverColor != m_color) {
@@ -233,10 +233,10 @@ void TKel_memo::enterEvent(QEnterEvent *event)
         m_hoverChanged = true;
         applyLook(m_color, m_font);
     }
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_memo::leaveEvent(QEvent *event)
+void Memo::leaveEvent(QEvent *event)
 {
     QPlainTextEdit::leaveEvent(event);
     if (m_hoverChanged && m_mouseOverColor != m_savedColor) {
@@ -245,10 +245,10 @@ void TKel_memo::leaveEvent(QEvent *event)
         m_hoverChanged = false;
         applyLook(m_color, m_font);
     }
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
-QString TKel_memo::clippedLineText(const QPoint &pos) const
+QString Memo::clippedLineText(const QPoint &pos) const
 {
     const QTextBlock block = cursorForPosition(pos).block();
     if (!block.isValid() || !blockBoundingGeometry(block).translated(contentOffset()).contains(QPointF(0, pos.y())))
@@ -257,7 +257,7 @@ QString TKel_memo::clippedLineText(const QPoint &pos) const
     return width > viewport()->width() ? block.text() : QString();
 }
 
-bool TKel_memo::viewportEvent(QEvent *event)
+bool Memo::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
@@ -270,7 +270,7 @@ bool TKel_memo::viewportEvent(QEvent *event)
     return QPlainTextEdit::viewportEvent(event);
 }
 
-void TKel_memo::keyPressEvent(QKeyEvent *event)
+void Memo::keyPressEvent(QKeyEvent *event)
 {
     QPlainTextEdit::keyPressEvent(event);
     viewport()->update();

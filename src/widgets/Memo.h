@@ -8,28 +8,28 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-class TKel_memo : public QPlainTextEdit
+class Memo : public QPlainTextEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
-    Q_PROPERTY(int MaxLines READ MaxLines WRITE setMaxLines)
+    Q_PROPERTY(int MaxLines READ maxLines WRITE setMaxLines)
 
 public:
-    explicit TKel_memo(QWidget *parent = nullptr);
+    explicit Memo(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    TColor MouseOverColor() const { return m_mouseOverColor; }
+    TColor mouseOverColor() const { return m_mouseOverColor; }
     void setMouseOverColor(TColor value) { m_mouseOverColor = value; }
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    KelFont FontMouseOver() const { return m_fontMouseOver; }
-    void setFontMouseOver(const KelFont &value);
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    ComponentFont fontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const ComponentFont &value);
 
     // 0 keeps every line; 1, 2 and negative values are refused.
-    int MaxLines() const { return m_maxLines; }
+    int maxLines() const { return m_maxLines; }
     void setMaxLines(int value);
 
     int lineCount() const;
@@ -43,14 +43,14 @@ public:
     void setLine(int value);
     int Col() const;
     void setCol(int value);
-    int TopIndex() const;
+    int topIndex() const;
     // The line shown at the bottom of the text area.
-    int VisibleLines() const;
+    int visibleLines() const;
     void Insert(int Index, const QString &LineText);
     void ScrollToBottom();
     void ScrollToTop();
     // Lets the memo take the Tab key; tab stops every i quarter-character widths.
-    void SetTabWidth(int i);
+    void setTabWidth(int i);
     int tabWidth() const { return m_tabWidth; }
 
     // Case-sensitive search. With 0 < AStartFrom < the text's length it searches from that 1-based
@@ -60,14 +60,14 @@ public:
     bool FindText(const QString &ALookForThis);
     // The first line containing every one of the texts; -1 when none does or no text is given.
     // Every text matches as a part of the line, whatever APartialMatch says.
-    int FindLineFromMultiple(const QStringList &ALookForThese, bool ACaseSensitive, bool APartialMatch) const;
+    int findLineFromMultiple(const QStringList &ALookForThese, bool ACaseSensitive, bool APartialMatch) const;
 
 signals:
-    void OnChange(QObject *sender);
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnHScroll(QObject *sender);
-    void OnVScroll(QObject *sender);
+    void onChange(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onHScroll(QObject *sender);
+    void onVScroll(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -78,16 +78,16 @@ protected:
 private:
     void textChangedHandler();
     void applyLineLimit();
-    void applyLook(TColor color, const KelFont &font);
+    void applyLook(TColor color, const ComponentFont &font);
 
     TColor m_color = clWindow;
     TColor m_mouseOverColor = clWindow;
-    KelFont m_font;
-    KelFont m_fontMouseOver;
+    ComponentFont m_font;
+    ComponentFont m_fontMouseOver;
     int m_maxLines = 0;
     int m_tabWidth = 0;
     TColor m_savedColor = clWindow;
-    KelFont m_savedFont;
+    ComponentFont m_savedFont;
     bool m_hoverChanged = false;
     bool m_trimming = false;
 };

@@ -9,9 +9,9 @@ namespace {
 constexpr int InitialWidth = 80;
 constexpr int InitialHeight = 18;
 
-KelFont variant(const KelFont &base, TColor color, bool bold, bool italic)
+ComponentFont variant(const ComponentFont &base, TColor color, bool bold, bool italic)
 {
-    KelFont font = base;
+    ComponentFont font = base;
     font.color = color;
     font.font.setBold(bold);
     font.font.setItalic(italic);
@@ -40,7 +40,7 @@ bool leavesTheField(Qt::FocusReason reason)
 
 } // namespace
 
-TKel_edit::TKel_edit(QWidget *parent) : TKel_Custom_Edit(parent), m_font(defaultKelFont())
+NumericEdit::NumericEdit(QWidget *parent) : EditBase(parent), m_font(defaultComponentFont())
 {
     m_fontNormal = m_font;
     m_fontMouseOver = variant(m_font, clRed, m_font.font.bold(), true);
@@ -49,12 +49,12 @@ TKel_edit::TKel_edit(QWidget *parent) : TKel_Custom_Edit(parent), m_font(default
     applyLook(m_color, m_font);
 }
 
-QString TKel_edit::Version() const
+QString NumericEdit::Version() const
 {
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void TKel_edit::applyLook(TColor background, const KelFont &font)
+void NumericEdit::applyLook(TColor background, const ComponentFont &font)
 {
     m_color = background;
     m_font = font;
@@ -66,7 +66,7 @@ void TKel_edit::applyLook(TColor background, const KelFont &font)
     update();
 }
 
-void TKel_edit::setEditMode(tkeleditmode value)
+void NumericEdit::setEditMode(NumericEditMode value)
 {
     if (!storeIfChanged(m_editMode, value))
         return;
@@ -74,7 +74,7 @@ void TKel_edit::setEditMode(tkeleditmode value)
     update();
 }
 
-void TKel_edit::setDecimals(int value)
+void NumericEdit::setDecimals(int value)
 {
     if (!storeIfChanged(m_decimals, value))
         return;
@@ -82,37 +82,37 @@ void TKel_edit::setDecimals(int value)
     update();
 }
 
-void TKel_edit::setAlignment(TextAlignment value)
+void NumericEdit::setAlignment(TextAlignment value)
 {
     if (storeIfChanged(m_alignment, value))
         QLineEdit::setAlignment(toQtAlignment(value));
 }
 
-void TKel_edit::setColorIn(TColor value)
+void NumericEdit::setColorIn(TColor value)
 {
     if (storeIfChanged(m_colorIn, value) && m_focused)
         applyLook(value, m_font);
 }
 
-void TKel_edit::setColorOut(TColor value)
+void NumericEdit::setColorOut(TColor value)
 {
     const TColor old = m_colorOut;
     if (storeIfChanged(m_colorOut, value) && !m_focused && !m_mouseOver && m_color == old)
         applyLook(value, m_font);
 }
 
-void TKel_edit::setColorMouse(TColor value)
+void NumericEdit::setColorMouse(TColor value)
 {
     if (storeIfChanged(m_colorMouse, value) && m_mouseOver && !m_focused)
         applyLook(value, m_font);
 }
 
-void TKel_edit::setColor(TColor value)
+void NumericEdit::setColor(TColor value)
 {
     applyLook(value, m_font);
 }
 
-void TKel_edit::setValueMin(double value)
+void NumericEdit::setValueMin(double value)
 {
     if (!m_range.setValueMin(value))
         return;
@@ -120,7 +120,7 @@ void TKel_edit::setValueMin(double value)
     update();
 }
 
-void TKel_edit::setValueMax(double value)
+void NumericEdit::setValueMax(double value)
 {
     if (!m_range.setValueMax(value))
         return;
@@ -128,12 +128,12 @@ void TKel_edit::setValueMax(double value)
     update();
 }
 
-void TKel_edit::setFont(const KelFont &value)
+void NumericEdit::setFont(const ComponentFont &value)
 {
     applyLook(m_color, value);
 }
 
-void TKel_edit::synchronizeFonts(const KelFont &source, KelFont &first, KelFont &second)
+void NumericEdit::synchronizeFonts(const ComponentFont &source, ComponentFont &first, ComponentFont &second)
 {
     if (!m_fontSynchronize)
         return;
@@ -141,7 +141,7 @@ void TKel_edit::synchronizeFonts(const KelFont &source, KelFont &first, KelFont 
     copyFontNameAndSize(second.font, source.font);
 }
 
-void TKel_edit::setFontMouseOver(const KelFont &value)
+void NumericEdit::setFontMouseOver(const ComponentFont &value)
 {
     if (value == m_fontMouseOver)
         return;
@@ -152,7 +152,7 @@ void TKel_edit::setFontMouseOver(const KelFont &value)
         applyLook(m_color, value);
 }
 
-void TKel_edit::setFontEditing(const KelFont &value)
+void NumericEdit::setFontEditing(const ComponentFont &value)
 {
     if (value == m_fontEditing)
         return;
@@ -163,107 +163,107 @@ void TKel_edit::setFontEditing(const KelFont &value)
         applyLook(m_color, value);
 }
 
-void TKel_edit::setElliptic(bool value)
+void NumericEdit::setElliptic(bool value)
 {
     if (storeIfChanged(m_elliptic, value))
         applyShape(*this, m_elliptic, m_ellipticRadius);
 }
 
-void TKel_edit::setEllipticRadius(int value)
+void NumericEdit::setEllipticRadius(int value)
 {
     if (storeIfChanged(m_ellipticRadius, value))
         applyShape(*this, m_elliptic, m_ellipticRadius);
 }
 
-void TKel_edit::CheckKey(QChar &Key, int CharPosition) const
+void NumericEdit::checkKey(QChar &Key, int CharPosition) const
 {
     if (!editKeyAccepted(Key, CharPosition, m_editMode))
         Key = QChar(0);
 }
 
-void TKel_edit::Filter()
+void NumericEdit::Filter()
 {
-    if (m_editMode != tkeleditmode::mTextEdit)
+    if (m_editMode != NumericEditMode::mTextEdit)
         setText(editFilterText(text(), m_editMode, m_decimals, m_range));
 }
 
-qint64 TKel_edit::asInteger() const
+qint64 NumericEdit::asInteger() const
 {
     return editAsInteger(text(), m_editMode);
 }
 
-void TKel_edit::setAsInteger(qint64 I)
+void NumericEdit::setAsInteger(qint64 I)
 {
     setText(editIntegerText(I));
 }
 
-double TKel_edit::asFloat() const
+double NumericEdit::asFloat() const
 {
     return editAsFloat(text(), m_editMode);
 }
 
-void TKel_edit::setAsFloat(double F)
+void NumericEdit::setAsFloat(double F)
 {
     setText(editFloatText(F));
 }
 
-double TKel_edit::asDateTime() const
+double NumericEdit::asDateTime() const
 {
     return asFloat();
 }
 
-void TKel_edit::setAsDateTime(double DT)
+void NumericEdit::setAsDateTime(double DT)
 {
     setAsFloat(DT);
 }
 
-QString TKel_edit::asBinary() const
+QString NumericEdit::asBinary() const
 {
     return editAsBinary(text(), m_editMode);
 }
 
-void TKel_edit::setAsBinary(const QString &AValue)
+void NumericEdit::setAsBinary(const QString &AValue)
 {
     setText(editCleanText(AValue, m_editMode));
 }
 
-double TKel_edit::Multiply(double d)
+double NumericEdit::Multiply(double d)
 {
     const double x = asFloat() * d;
     setAsFloat(x);
     return x;
 }
 
-double TKel_edit::Divide(double d)
+double NumericEdit::divide(double d)
 {
     const double x = editDivide(asFloat(), d);
     setAsFloat(x);
     return x;
 }
 
-void TKel_edit::keyPressEvent(QKeyEvent *event)
+void NumericEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
     // Navigation keys type nothing, and Ctrl shortcuts (copy, paste, select all) are no characters.
     if (typed.size() != 1 || event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::MetaModifier)) {
-        TKel_Custom_Edit::keyPressEvent(event);
+        EditBase::keyPressEvent(event);
         return;
     }
     QChar key = typed.front();
     const int column = (hasSelectedText() ? selectionStart() : cursorPosition()) + 1;
-    CheckKey(key, column);
+    checkKey(key, column);
     if (key == u'\r')
         Filter();
     if (key.isNull() || isReadOnly()) {
         event->accept();
         return;
     }
-    TKel_Custom_Edit::keyPressEvent(event);
+    EditBase::keyPressEvent(event);
 }
 
-void TKel_edit::focusInEvent(QFocusEvent *event)
+void NumericEdit::focusInEvent(QFocusEvent *event)
 {
-    TKel_Custom_Edit::focusInEvent(event);
+    EditBase::focusInEvent(event);
     if (m_focused)
         return;
     m_focused = true;
@@ -272,9 +272,9 @@ void TKel_edit::focusInEvent(QFocusEvent *event)
     applyLook(m_colorIn, m_fontEditing);
 }
 
-void TKel_edit::focusOutEvent(QFocusEvent *event)
+void NumericEdit::focusOutEvent(QFocusEvent *event)
 {
-    TKel_Custom_Edit::focusOutEvent(event);
+    EditBase::focusOutEvent(event);
     if (!m_focused || !leavesTheField(event->reason()))
         return;
     m_focused = false;
@@ -282,9 +282,9 @@ void TKel_edit::focusOutEvent(QFocusEvent *event)
     applyLook(m_colorOut, m_fontNormal);
 }
 
-void TKel_edit::enterEvent(QEnterEvent *event)
+void NumericEdit::enterEvent(QEnterEvent *event)
 {
-    TKel_Custom_Edit::enterEvent(event);
+    EditBase::enterEvent(event);
     m_mouseOver = true;
     if (m_focused) {
         applyLook(m_colorIn, m_fontNormal);
@@ -294,9 +294,9 @@ void TKel_edit::enterEvent(QEnterEvent *event)
     applyLook(m_colorMouse, m_fontMouseOver);
 }
 
-void TKel_edit::leaveEvent(QEvent *event)
+void NumericEdit::leaveEvent(QEvent *event)
 {
-    TKel_Custom_Edit::leaveEvent(event);
+    EditBase::leaveEvent(event);
     m_mouseOver = false;
     if (m_focused)
         applyLook(m_colorIn, m_fontEditing);
@@ -304,8 +304,8 @@ void TKel_edit::leaveEvent(QEvent *event)
         applyLook(m_colorOut, m_fontNormal);
 }
 
-void TKel_edit::resizeEvent(QResizeEvent *event)
+void NumericEdit::resizeEvent(QResizeEvent *event)
 {
-    TKel_Custom_Edit::resizeEvent(event);
+    EditBase::resizeEvent(event);
     applyShape(*this, m_elliptic, m_ellipticRadius);
 }

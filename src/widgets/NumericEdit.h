@@ -5,7 +5,7 @@
 // range, and hands its value out as an integer, a double, a date-time or a binary text. Its
 // background and font change while it has the focus and while the mouse is over it.
 //
-// The reading rules are those of Kel_edit_rules.h: the text as it stands, cleaned or not. ReadOnly,
+// The reading rules are those of EditRules.h: the text as it stands, cleaned or not. ReadOnly,
 // Enabled and the password character are QLineEdit's own (readOnly, enabled, echoMode). A QLineEdit
 // always holds one line: Multiline and Wordwrap are kept as settings only.
 
@@ -13,64 +13,64 @@
 #include "widgets/WidgetBases.h"
 #include "widgets/Drawing.h"
 
-class TKel_edit : public TKel_Custom_Edit
+class NumericEdit : public EditBase
 {
     Q_OBJECT
     Q_PROPERTY(qint64 asInteger READ asInteger WRITE setAsInteger)
     Q_PROPERTY(double asFloat READ asFloat WRITE setAsFloat)
 
 public:
-    explicit TKel_edit(QWidget *parent = nullptr);
+    explicit NumericEdit(QWidget *parent = nullptr);
 
     QString Version() const override;
 
-    tkeleditmode EditMode() const { return m_editMode; }
-    void setEditMode(tkeleditmode value);
+    NumericEditMode editMode() const { return m_editMode; }
+    void setEditMode(NumericEditMode value);
     int Decimals() const { return m_decimals; }
     void setDecimals(int value);
-    bool Wordwrap() const { return m_wordwrap; }
+    bool wordwrap() const { return m_wordwrap; }
     void setWordwrap(bool value) { m_wordwrap = value; }
-    bool Multiline() const { return m_multiline; }
+    bool multiline() const { return m_multiline; }
     void setMultiline(bool value) { m_multiline = value; }
     TextAlignment Alignment() const { return m_alignment; }
     void setAlignment(TextAlignment value);
     using QLineEdit::setAlignment;
 
-    TColor ColorIn() const { return m_colorIn; }
+    TColor colorIn() const { return m_colorIn; }
     void setColorIn(TColor value);
-    TColor ColorOut() const { return m_colorOut; }
+    TColor colorOut() const { return m_colorOut; }
     void setColorOut(TColor value);
-    TColor ColorMouse() const { return m_colorMouse; }
+    TColor colorMouse() const { return m_colorMouse; }
     void setColorMouse(TColor value);
     // The background shown now.
     TColor Color() const { return m_color; }
     void setColor(TColor value);
 
-    bool ValueRange() const { return m_range.ValueRange; }
-    void setValueRange(bool value) { m_range.ValueRange = value; }
-    double ValueMin() const { return m_range.ValueMin; }
+    bool valueRange() const { return m_range.valueRange; }
+    void setValueRange(bool value) { m_range.valueRange = value; }
+    double valueMin() const { return m_range.valueMin; }
     void setValueMin(double value);
-    double ValueMax() const { return m_range.ValueMax; }
+    double valueMax() const { return m_range.valueMax; }
     void setValueMax(double value);
 
     // The font shown now, and the three the states switch between.
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
-    KelFont FontMouseOver() const { return m_fontMouseOver; }
-    void setFontMouseOver(const KelFont &value);
-    KelFont FontEditing() const { return m_fontEditing; }
-    void setFontEditing(const KelFont &value);
-    KelFont NormalFont() const { return m_fontNormal; }
-    bool FontSynchronize() const { return m_fontSynchronize; }
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
+    ComponentFont fontMouseOver() const { return m_fontMouseOver; }
+    void setFontMouseOver(const ComponentFont &value);
+    ComponentFont fontEditing() const { return m_fontEditing; }
+    void setFontEditing(const ComponentFont &value);
+    ComponentFont normalFont() const { return m_fontNormal; }
+    bool fontSynchronize() const { return m_fontSynchronize; }
     void setFontSynchronize(bool value) { m_fontSynchronize = value; }
 
     bool Elliptic() const { return m_elliptic; }
     void setElliptic(bool value);
-    int EllipticRadius() const { return m_ellipticRadius; }
+    int ellipticRadius() const { return m_ellipticRadius; }
     void setEllipticRadius(int value);
 
     // Replaces Key by the null character when the mode does not take it at that 1-based column.
-    void CheckKey(QChar &Key, int CharPosition) const;
+    void checkKey(QChar &Key, int CharPosition) const;
     void Filter();
 
     qint64 asInteger() const;
@@ -82,7 +82,7 @@ public:
     QString asBinary() const;
     void setAsBinary(const QString &AValue);
     double Multiply(double d);
-    double Divide(double d);
+    double divide(double d);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -93,10 +93,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyLook(TColor background, const KelFont &font);
-    void synchronizeFonts(const KelFont &source, KelFont &first, KelFont &second);
+    void applyLook(TColor background, const ComponentFont &font);
+    void synchronizeFonts(const ComponentFont &source, ComponentFont &first, ComponentFont &second);
 
-    tkeleditmode m_editMode = tkeleditmode::mTextEdit;
+    NumericEditMode m_editMode = NumericEditMode::mTextEdit;
     int m_decimals = 2;
     bool m_wordwrap = false;
     bool m_multiline = false;
@@ -106,10 +106,10 @@ private:
     TColor m_colorMouse = rgbColor(0xFF, 0xFF, 0xB7);
     TColor m_color = clWindow;
     EditRange m_range;
-    KelFont m_font;
-    KelFont m_fontMouseOver;
-    KelFont m_fontEditing;
-    KelFont m_fontNormal; // forigfont
+    ComponentFont m_font;
+    ComponentFont m_fontMouseOver;
+    ComponentFont m_fontEditing;
+    ComponentFont m_fontNormal; // forigfont
     bool m_fontSynchronize = true;
     bool m_elliptic = false;
     int m_ellipticRadius = 5;

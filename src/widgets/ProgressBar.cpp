@@ -8,22 +8,21 @@
 
 #include <cmath>
 
-TKel_progressbar::TKel_progressbar(QWidget *parent)
-    : TKel_Custom_PaintBox(parent), m_font{defaultKelFont().font, clBackground}
+ProgressBar::ProgressBar(QWidget *parent) : PaintBoxBase(parent), m_font{defaultComponentFont().font, clBackground}
 {
     QWidget::setFont(m_font.font);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(150, 18);
 }
 
-void TKel_progressbar::repaintNow()
+void ProgressBar::repaintNow()
 {
     // Paints before returning when the bar is on screen, so a long loop on the GUI thread shows every
     // value even before it lets pending events run.
     repaint();
 }
 
-void TKel_progressbar::setMin(double value)
+void ProgressBar::setMin(double value)
 {
     if (value == m_min)
         return;
@@ -35,7 +34,7 @@ void TKel_progressbar::setMin(double value)
     update();
 }
 
-void TKel_progressbar::setMax(double value)
+void ProgressBar::setMax(double value)
 {
     if (value == m_max)
         return;
@@ -47,7 +46,7 @@ void TKel_progressbar::setMax(double value)
     update();
 }
 
-void TKel_progressbar::setPosition(double value)
+void ProgressBar::setPosition(double value)
 {
     m_position = value;
     if (m_position > m_max)
@@ -57,67 +56,67 @@ void TKel_progressbar::setPosition(double value)
     repaintNow();
 }
 
-void TKel_progressbar::setColorBack(TColor value)
+void ProgressBar::setColorBack(TColor value)
 {
     if (storeIfChanged(m_colorBack, value))
         update();
 }
 
-void TKel_progressbar::setColorStart(TColor value)
+void ProgressBar::setColorStart(TColor value)
 {
     if (storeIfChanged(m_colorStart, value))
         update();
 }
 
-void TKel_progressbar::setColorEnd(TColor value)
+void ProgressBar::setColorEnd(TColor value)
 {
     if (storeIfChanged(m_colorEnd, value))
         repaintNow();
 }
 
-void TKel_progressbar::setValueAsText(bool value)
+void ProgressBar::setValueAsText(bool value)
 {
     if (storeIfChanged(m_valueAsText, value))
         update();
 }
 
-void TKel_progressbar::setAddToText(const QString &value)
+void ProgressBar::setAddToText(const QString &value)
 {
     if (storeIfChanged(m_addToText, value))
         update();
 }
 
-void TKel_progressbar::setVertical(bool value)
+void ProgressBar::setVertical(bool value)
 {
     if (storeIfChanged(m_vertical, value))
         repaintNow();
 }
 
-void TKel_progressbar::setBorderWidth(int value)
+void ProgressBar::setBorderWidth(int value)
 {
     if (storeIfChanged(m_borderWidth, value))
         update();
 }
 
-void TKel_progressbar::setColorBorder(TColor value)
+void ProgressBar::setColorBorder(TColor value)
 {
     if (storeIfChanged(m_colorBorder, value))
         update();
 }
 
-void TKel_progressbar::setAlignment(TextAlignment value)
+void ProgressBar::setAlignment(TextAlignment value)
 {
     m_alignment = value;
     update();
 }
 
-void TKel_progressbar::setCaption(const QString &value)
+void ProgressBar::setCaption(const QString &value)
 {
     m_caption = value;
     update();
 }
 
-void TKel_progressbar::setSteps(int value)
+void ProgressBar::setSteps(int value)
 {
     if (value < 0)
         value = 0;
@@ -125,14 +124,14 @@ void TKel_progressbar::setSteps(int value)
         update();
 }
 
-void TKel_progressbar::setFont(const KelFont &value)
+void ProgressBar::setFont(const ComponentFont &value)
 {
     m_font = value;
     QWidget::setFont(m_font.font);
     update();
 }
 
-double TKel_progressbar::filledFraction() const
+double ProgressBar::filledFraction() const
 {
     if (m_max == m_min || m_position <= m_min)
         return 0;
@@ -142,14 +141,14 @@ double TKel_progressbar::filledFraction() const
     return std::isfinite(f) ? f : 0;
 }
 
-QString TKel_progressbar::shownText() const
+QString ProgressBar::shownText() const
 {
     if (m_valueAsText && height() > 0)
         return QString::number(m_position, 'f', 2).replace(u'.', DecimalSeparator) + m_addToText;
     return m_caption;
 }
 
-void TKel_progressbar::paintTo(QPainter &painter)
+void ProgressBar::paintTo(QPainter &painter)
 {
     if (m_borderWidth < 0)
         m_borderWidth = 0;
@@ -158,12 +157,12 @@ void TKel_progressbar::paintTo(QPainter &painter)
     const int bw = m_borderWidth;
     const double f = filledFraction();
 
-    KelCanvas canvas(painter);
+    Canvas canvas(painter);
     const CanvasRect whole{0, 0, w, h};
     if (m_vertical)
-        GradientFill(canvas, whole, m_colorEnd, m_colorStart, TGradientStyle::gsVertical);
+        gradientFill(canvas, whole, m_colorEnd, m_colorStart, TGradientStyle::gsVertical);
     else
-        GradientFill(canvas, whole, m_colorStart, m_colorEnd, TGradientStyle::gsHorizontal);
+        gradientFill(canvas, whole, m_colorStart, m_colorEnd, TGradientStyle::gsHorizontal);
 
     canvas.setBrushColor(m_colorBack);
     if (m_vertical)
@@ -207,7 +206,7 @@ void TKel_progressbar::paintTo(QPainter &painter)
     painter.drawText(x, y + metrics.ascent(), text);
 }
 
-void TKel_progressbar::paintEvent(QPaintEvent *)
+void ProgressBar::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
@@ -223,9 +222,9 @@ void TKel_progressbar::paintEvent(QPaintEvent *)
     painter.drawImage(0, 0, m_bitmap);
 }
 
-void TKel_progressbar::mouseReleaseEvent(QMouseEvent *event)
+void ProgressBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    TKel_Custom_PaintBox::mouseReleaseEvent(event);
+    PaintBoxBase::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit OnClick(this);
+        emit onClick(this);
 }

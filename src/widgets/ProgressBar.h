@@ -1,7 +1,7 @@
 #pragma once
 
-// A self-painted progress bar: a colour run from ColorStart to ColorEnd laid over the whole bar, the
-// unfilled part in ColorBack, optional step separators, a border, and a text (Caption, or the position
+// A self-painted progress bar: a colour run from colorStart to colorEnd laid over the whole bar, the
+// unfilled part in colorBack, optional step separators, a border, and a text (Caption, or the position
 // as a number). Painted into an owned off-screen image that is copied to the screen in one go.
 
 #include "widgets/WidgetBases.h"
@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-class TKel_progressbar : public TKel_Custom_PaintBox
+class ProgressBar : public PaintBoxBase
 {
     Q_OBJECT
     Q_PROPERTY(double Min READ Min WRITE setMin)
@@ -18,7 +18,7 @@ class TKel_progressbar : public TKel_Custom_PaintBox
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
 public:
-    explicit TKel_progressbar(QWidget *parent = nullptr);
+    explicit ProgressBar(QWidget *parent = nullptr);
 
     // Min <= Position <= Max holds after every write.
     double Min() const { return m_min; }
@@ -28,21 +28,21 @@ public:
     double Position() const { return m_position; }
     void setPosition(double value); // paints at once
 
-    TColor ColorBack() const { return m_colorBack; }
+    TColor colorBack() const { return m_colorBack; }
     void setColorBack(TColor value);
-    TColor ColorStart() const { return m_colorStart; }
+    TColor colorStart() const { return m_colorStart; }
     void setColorStart(TColor value);
-    TColor ColorEnd() const { return m_colorEnd; }
+    TColor colorEnd() const { return m_colorEnd; }
     void setColorEnd(TColor value);
-    bool ValueAsText() const { return m_valueAsText; }
+    bool valueAsText() const { return m_valueAsText; }
     void setValueAsText(bool value);
-    QString AddToText() const { return m_addToText; }
+    QString addToText() const { return m_addToText; }
     void setAddToText(const QString &value);
     bool Vertical() const { return m_vertical; }
     void setVertical(bool value);
-    int BorderWidth() const { return m_borderWidth; }
+    int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int value);
-    TColor ColorBorder() const { return m_colorBorder; }
+    TColor colorBorder() const { return m_colorBorder; }
     void setColorBorder(TColor value);
     TextAlignment Alignment() const { return m_alignment; }
     void setAlignment(TextAlignment value);
@@ -50,8 +50,8 @@ public:
     void setCaption(const QString &value);
     int Steps() const { return m_steps; }
     void setSteps(int value);
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
 
     // The filled fraction, 0..1, in whole steps when Steps > 0.
     double filledFraction() const;
@@ -62,7 +62,7 @@ public:
     void paintTo(QPainter &painter);
 
 signals:
-    void OnClick(QObject *sender);
+    void onClick(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +85,6 @@ private:
     TextAlignment m_alignment = TextAlignment::Center;
     QString m_caption;
     int m_steps = 20;
-    KelFont m_font;
+    ComponentFont m_font;
     QImage m_bitmap;
 };

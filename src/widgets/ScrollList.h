@@ -1,7 +1,7 @@
 #pragma once
 
 // A self-painted, focusable list of text lines with its own slim scroll bar: the main window's log.
-// It keeps at most MaxLineCount lines, dropping the oldest, and follows the newest line unless the
+// It keeps at most maxLineCount lines, dropping the oldest, and follows the newest line unless the
 // user moves the current line with the mouse, the wheel or the keys. Everything is drawn into the
 // widget's off-screen backing store and reaches the screen in one operation, so adding lines quickly
 // does not flicker.
@@ -17,23 +17,23 @@
 
 class QPainter;
 
-class TKel_ScrollList : public QWidget
+class ScrollList : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
 
 public:
-    explicit TKel_ScrollList(QWidget *parent = nullptr);
+    explicit ScrollList(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
-    int MaxLineCount() const { return m_model.MaxLineCount; }
-    void setMaxLineCount(int value) { m_model.MaxLineCount = value; }
-    TFillDirection FillDirection() const { return m_model.FillDirection; }
-    void setFillDirection(TFillDirection value) { m_model.FillDirection = value; }
+    int maxLineCount() const { return m_model.maxLineCount; }
+    void setMaxLineCount(int value) { m_model.maxLineCount = value; }
+    TFillDirection fillDirection() const { return m_model.fillDirection; }
+    void setFillDirection(TFillDirection value) { m_model.fillDirection = value; }
     bool WrapText() const { return m_model.WrapText; }
     void setWrapText(bool value) { m_model.WrapText = value; }
-    bool BorderVisible() const { return m_borderVisible; }
+    bool borderVisible() const { return m_borderVisible; }
     void setBorderVisible(bool value) { m_borderVisible = value; }
     TColor SelectedColor() const { return m_selectedColor; }
     void setSelectedColor(TColor value) { m_selectedColor = value; }
@@ -41,26 +41,26 @@ public:
     void setSelectedBackground(TColor value) { m_selectedBackground = value; }
     TColor Color() const { return m_color; }
     void setColor(TColor value);
-    KelFont Font() const { return m_font; }
-    void setFont(const KelFont &value);
+    ComponentFont Font() const { return m_font; }
+    void setFont(const ComponentFont &value);
     // Gives a line its own text colour (a log's failures, say); the font's colour where it gives none.
     using LineColorRule = std::function<std::optional<TColor>(const QString &line)>;
     void setLineColorRule(LineColorRule rule);
     // The colour the line's text is drawn in.
-    TColor LineColor(const QString &line) const;
+    TColor lineColor(const QString &line) const;
 
     QStringList &Lines() { return m_model.Lines; }
     const QStringList &Lines() const { return m_model.Lines; }
     int Count() const { return m_model.Count(); }
 
-    int ItemIndex() const { return m_model.ItemIndex(); }
-    // Clamped to the lines; fires OnSelectionChange and repaints when the index changes.
+    int itemIndex() const { return m_model.itemIndex(); }
+    // Clamped to the lines; fires onSelectionChange and repaints when the index changes.
     void setItemIndex(int value);
 
     // Set by each paint.
-    int VisibleLines() const { return m_model.VisibleLines(); }
-    int VisibleFirst() const { return m_model.VisibleFirst(); }
-    int VisibleLast() const { return m_model.VisibleLast(); }
+    int visibleLines() const { return m_model.visibleLines(); }
+    int visibleFirst() const { return m_model.visibleFirst(); }
+    int visibleLast() const { return m_model.visibleLast(); }
 
     int SelectionStart() const { return m_model.SelectionStart(); }
     int SelectionEnd() const { return m_model.SelectionEnd(); }
@@ -72,24 +72,24 @@ public:
     void Add(const QString &aString);
     void Clear();
     void ClearSelection();
-    void ScrollUp(int aRowAmount);
-    void ScrollDown(int aRowAmount);
-    void SetItemIndexFromPos(const QPoint &p);
+    void scrollUp(int aRowAmount);
+    void scrollDown(int aRowAmount);
+    void setItemIndexFromPos(const QPoint &p);
     // The whole text of the line at p when the list is too narrow for it; empty otherwise. The list shows
     // it as the line's tooltip.
     QString clippedLineText(const QPoint &p) const;
     // One line per entry, UTF-8; false on any error.
-    bool SaveToFile(const QString &aFilename) const;
+    bool saveToFile(const QString &aFilename) const;
     // Replaces the lines with the file's; on failure the lines stay as they were. No repaint.
     bool LoadFromFile(const QString &aFilename);
 
 signals:
     // When connected, draws each row itself in the box (X1, Y1)-(X2, Y2).
-    void OnDrawLine(QObject *sender, QPainter *aCanvas, int X1, int Y1, int X2, int Y2, const QString &aString);
-    void OnDebug(QObject *sender, const QString &aMessage);
-    void OnSelectionChange(QObject *sender);
-    void OnScrollAboveTop(QObject *sender);
-    void OnScrollBelowBottom(QObject *sender);
+    void onDrawLine(QObject *sender, QPainter *aCanvas, int X1, int Y1, int X2, int Y2, const QString &aString);
+    void onDebug(QObject *sender, const QString &aMessage);
+    void onSelectionChange(QObject *sender);
+    void onScrollAboveTop(QObject *sender);
+    void onScrollBelowBottom(QObject *sender);
 
 protected:
     bool event(QEvent *event) override;
@@ -104,14 +104,14 @@ protected:
 
 private:
     void paintList(QPainter &painter);
-    void drawScrollBar(KelCanvas &canvas, int width, int height) const;
+    void drawScrollBar(Canvas &canvas, int width, int height) const;
     int measureText(const QString &text) const;
     void rangeSelectionStep(Qt::KeyboardModifiers modifiers);
 
-    KelScrollListModel m_model;
-    KelScrollListRows m_rows;
+    ScrollListModel m_model;
+    ScrollListRows m_rows;
     TColor m_color = clWindow;
-    KelFont m_font;
+    ComponentFont m_font;
     LineColorRule m_lineColorRule;
     int m_rowHeight = 1;
     TColor m_selectedColor;

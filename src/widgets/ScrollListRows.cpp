@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-void KelScrollListRows::setStyle(const QFont &font, const QColor &textColor, int rowHeight, int width)
+void ScrollListRows::setStyle(const QFont &font, const QColor &textColor, int rowHeight, int width)
 {
     if (font == m_font && textColor == m_textColor && rowHeight == m_rowHeight && width == m_width)
         return;
@@ -17,13 +17,12 @@ void KelScrollListRows::setStyle(const QFont &font, const QColor &textColor, int
     m_ascent = QFontMetrics(font).ascent();
 }
 
-void KelScrollListRows::setCapacity(int rows)
+void ScrollListRows::setCapacity(int rows)
 {
     m_rows.setMaxCost(std::max(rows, 1));
 }
 
-const QImage &KelScrollListRows::row(const QString &text, const QColor &background,
-                                     const std::optional<QColor> &textColor)
+const QImage &ScrollListRows::row(const QString &text, const QColor &background, const std::optional<QColor> &textColor)
 {
     const QColor ink = textColor.value_or(m_textColor);
     const Key key{text, background.rgb(), ink.rgb()};

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class KelScrollListRows
+class ScrollListRows
 {
 public:
     // Where a row's text starts.

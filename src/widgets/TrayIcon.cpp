@@ -40,19 +40,19 @@ private:
 
 } // namespace
 
-TKel_trayicon::TKel_trayicon(QWidget *owner) : TKel_Custom_Component(owner), m_owner(owner)
+TrayIcon::TrayIcon(QWidget *owner) : ComponentBase(owner), m_owner(owner)
 {
     m_tray = new QSystemTrayIcon(this);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { activated(int(reason)); });
-    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { emit OnMessageClick(this); });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { emit onMessageClick(this); });
     // The session ends: the icon goes with it.
-    connect(this, &TKel_Custom_Component::OnShutDown, this, [this] { RemoveIcon(); });
+    connect(this, &ComponentBase::onShutDown, this, [this] { removeIcon(); });
     if (m_owner)
         m_owner->installEventFilter(this);
 }
 
-TKel_trayicon::~TKel_trayicon()
+TrayIcon::~TrayIcon()
 {
     if (m_owner)
         m_owner->removeEventFilter(this);
@@ -60,12 +60,12 @@ TKel_trayicon::~TKel_trayicon()
     Changed();
 }
 
-QString TKel_trayicon::Version() const
+QString TrayIcon::Version() const
 {
-    return TKel_Custom_Component::Version();
+    return ComponentBase::Version();
 }
 
-void TKel_trayicon::setHint(const QString &value)
+void TrayIcon::setHint(const QString &value)
 {
     // The notification area is told only of a tip that changes: sent anew, a tip that is showing flickers.
     if (value == m_hint)
@@ -78,13 +78,13 @@ void TKel_trayicon::setHint(const QString &value)
     Changed();
 }
 
-void TKel_trayicon::setIcon(const QIcon &value)
+void TrayIcon::setIcon(const QIcon &value)
 {
     m_icon = value;
     Changed();
 }
 
-void TKel_trayicon::setVisible(bool value)
+void TrayIcon::setVisible(bool value)
 {
     if (m_visible == value)
         return;
@@ -92,34 +92,34 @@ void TKel_trayicon::setVisible(bool value)
     Changed();
 }
 
-void TKel_trayicon::setPopupMenu(QMenu *menu)
+void TrayIcon::setPopupMenu(QMenu *menu)
 {
     m_popupMenu = menu;
     // The desktop opens the menu on a right click itself (over D-Bus on most desktops).
     m_tray->setContextMenu(menu);
 }
 
-bool TKel_trayicon::trayAvailable() const
+bool TrayIcon::trayAvailable() const
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-QString TKel_trayicon::shownTip() const
+QString TrayIcon::shownTip() const
 {
     return m_hint.left(MaxTipLength);
 }
 
-QIcon TKel_trayicon::shownIcon() const
+QIcon TrayIcon::shownIcon() const
 {
     return m_icon.isNull() ? QGuiApplication::windowIcon() : m_icon;
 }
 
-bool TKel_trayicon::iconShown() const
+bool TrayIcon::iconShown() const
 {
     return m_iconAdded;
 }
 
-void TKel_trayicon::Changed()
+void TrayIcon::Changed()
 {
     if (m_visible) {
         ++m_updates;
@@ -132,19 +132,19 @@ void TKel_trayicon::Changed()
         }
     } else if (m_iconAdded) {
         ++m_updates;
-        RemoveIcon();
+        removeIcon();
     }
 }
 
-void TKel_trayicon::RemoveIcon()
+void TrayIcon::removeIcon()
 {
     m_tray->hide();
     m_iconAdded = false;
 }
 
-void TKel_trayicon::Minimize()
+void TrayIcon::Minimize()
 {
-    emit OnMinimize(this);
+    emit onMinimize(this);
     if (m_owner && !m_owner->isMinimized()) {
         const FlagScope changing(m_changingState);
         m_owner->showMinimized();
@@ -153,9 +153,9 @@ void TKel_trayicon::Minimize()
         Hide();
 }
 
-void TKel_trayicon::Restore()
+void TrayIcon::Restore()
 {
-    emit OnRestore(this);
+    emit onRestore(this);
     if (m_owner && (m_owner->isMinimized() || m_owner->isHidden())) {
         const FlagScope changing(m_changingState);
         m_owner->showNormal();
@@ -164,12 +164,12 @@ void TKel_trayicon::Restore()
         Show();
 }
 
-void TKel_trayicon::Hide()
+void TrayIcon::Hide()
 {
     // Without a notification area a hidden window could not be brought back.
     if (!trayAvailable())
         return;
-    emit OnHide(this);
+    emit onHide(this);
     if (m_owner) {
         const FlagScope changing(m_changingState);
         m_owner->hide();
@@ -186,13 +186,13 @@ void TKel_trayicon::Hide()
     m_appHidden = true;
 }
 
-void TKel_trayicon::Show()
+void TrayIcon::Show()
 {
     if (m_titleSaved && ownerTitle().isEmpty()) {
         setOwnerTitle(m_appTitle);
         m_titleSaved = false;
     }
-    emit OnShow(this);
+    emit onShow(this);
     if (m_owner && m_owner->isHidden()) {
         const FlagScope changing(m_changingState);
         m_owner->showNormal();
@@ -204,12 +204,12 @@ void TKel_trayicon::Show()
     m_appHidden = false;
 }
 
-QPoint TKel_trayicon::GetMousePos()
+QPoint TrayIcon::getMousePos()
 {
     return QCursor::pos();
 }
 
-void TKel_trayicon::loaded()
+void TrayIcon::loaded()
 {
     if (m_minimizeOnStartup && m_owner) {
         const FlagScope changing(m_changingState);
@@ -223,7 +223,7 @@ void TKel_trayicon::loaded()
     Changed();
 }
 
-void TKel_trayicon::showNotice(const QString &title, const QString &text)
+void TrayIcon::showNotice(const QString &title, const QString &text)
 {
     if (!m_iconAdded) {
         m_visible = true;
@@ -232,43 +232,43 @@ void TKel_trayicon::showNotice(const QString &title, const QString &text)
     m_tray->showMessage(title, text, QSystemTrayIcon::Warning);
 }
 
-void TKel_trayicon::PopupAtCursor()
+void TrayIcon::popupAtCursor()
 {
     if (m_popupMenu)
-        m_popupMenu->popup(GetMousePos());
+        m_popupMenu->popup(getMousePos());
 }
 
-void TKel_trayicon::DoClick()
+void TrayIcon::doClick()
 {
-    emit OnClick(this);
+    emit onClick(this);
 }
 
-void TKel_trayicon::DoDblClick()
+void TrayIcon::doDblClick()
 {
-    emit OnDblClick(this);
+    emit onDblClick(this);
 }
 
-void TKel_trayicon::DoMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+void TrayIcon::doMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
-    emit OnMouseDown(this, Button, Shift, X, Y);
+    emit onMouseDown(this, Button, Shift, X, Y);
 }
 
-void TKel_trayicon::DoMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+void TrayIcon::doMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
-    emit OnMouseUp(this, Button, Shift, X, Y);
+    emit onMouseUp(this, Button, Shift, X, Y);
 }
 
-void TKel_trayicon::pressAndRelease(Qt::MouseButton button)
+void TrayIcon::pressAndRelease(Qt::MouseButton button)
 {
-    const QPoint at = GetMousePos();
+    const QPoint at = getMousePos();
     const Qt::KeyboardModifiers shift = QGuiApplication::queryKeyboardModifiers();
-    DoMouseDown(button, shift, at.x(), at.y());
+    doMouseDown(button, shift, at.x(), at.y());
     if (button == Qt::LeftButton)
-        DoClick();
-    DoMouseUp(button, shift, at.x(), at.y());
+        doClick();
+    doMouseUp(button, shift, at.x(), at.y());
 }
 
-void TKel_trayicon::activated(int reason)
+void TrayIcon::activated(int reason)
 {
     // The desktop reports whole clicks, not presses and releases: each becomes press, click, release.
     switch (QSystemTrayIcon::ActivationReason(reason)) {
@@ -276,7 +276,7 @@ void TKel_trayicon::activated(int reason)
         pressAndRelease(Qt::LeftButton);
         break;
     case QSystemTrayIcon::DoubleClick:
-        DoDblClick();
+        doDblClick();
         break;
     case QSystemTrayIcon::MiddleClick:
         pressAndRelease(Qt::MiddleButton);
@@ -289,7 +289,7 @@ void TKel_trayicon::activated(int reason)
     }
 }
 
-bool TKel_trayicon::eventFilter(QObject *watched, QEvent *event)
+bool TrayIcon::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_owner && event->type() == QEvent::WindowStateChange && !m_changingState) {
         const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
@@ -300,15 +300,15 @@ bool TKel_trayicon::eventFilter(QObject *watched, QEvent *event)
         else if (wasMinimized && !isMinimized)
             QTimer::singleShot(0, this, [this] { Restore(); });
     }
-    return TKel_Custom_Component::eventFilter(watched, event);
+    return ComponentBase::eventFilter(watched, event);
 }
 
-QString TKel_trayicon::ownerTitle() const
+QString TrayIcon::ownerTitle() const
 {
     return m_owner ? m_owner->windowTitle() : QString();
 }
 
-void TKel_trayicon::setOwnerTitle(const QString &title)
+void TrayIcon::setOwnerTitle(const QString &title)
 {
     if (m_owner)
         m_owner->setWindowTitle(title);

@@ -2,7 +2,7 @@
 
 // One icon with a tip in the desktop's notification area (QSystemTrayIcon), its popup menu and clicks,
 // and the owner window's minimise and restore: minimising hides the window's taskbar presence and shows
-// the icon, restoring brings the window back and, with AutoHideIcon, takes the icon away. Where the
+// the icon, restoring brings the window back and, with autoHideIcon, takes the icon away. Where the
 // desktop has no notification area, minimising is a plain minimise and nothing is hidden.
 
 #include "platform/ComponentBase.h"
@@ -16,40 +16,40 @@
 class QSystemTrayIcon;
 class QWidget;
 
-class TKel_trayicon : public TKel_Custom_Component
+class TrayIcon : public ComponentBase
 {
     Q_OBJECT
-    Q_PROPERTY(bool DoNotHide READ DoNotHide WRITE setDoNotHide)
-    Q_PROPERTY(bool HideTitle READ HideTitle WRITE setHideTitle)
-    Q_PROPERTY(bool AutoShowIcon READ AutoShowIcon WRITE setAutoShowIcon)
-    Q_PROPERTY(bool AutoHideIcon READ AutoHideIcon WRITE setAutoHideIcon)
+    Q_PROPERTY(bool DoNotHide READ doNotHide WRITE setDoNotHide)
+    Q_PROPERTY(bool HideTitle READ hideTitle WRITE setHideTitle)
+    Q_PROPERTY(bool AutoShowIcon READ autoShowIcon WRITE setAutoShowIcon)
+    Q_PROPERTY(bool AutoHideIcon READ autoHideIcon WRITE setAutoHideIcon)
     Q_PROPERTY(QString Hint READ Hint WRITE setHint)
-    Q_PROPERTY(quint32 HintDelay READ HintDelay WRITE setHintDelay)
+    Q_PROPERTY(quint32 HintDelay READ hintDelay WRITE setHintDelay)
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
-    Q_PROPERTY(bool MinimizeOnStartup READ MinimizeOnStartup WRITE setMinimizeOnStartup)
+    Q_PROPERTY(bool MinimizeOnStartup READ minimizeOnStartup WRITE setMinimizeOnStartup)
 
 public:
     // The tip the shell shows holds at most this many characters.
     static constexpr int MaxTipLength = 127;
 
     // owner: the window whose minimise and restore the component takes over.
-    explicit TKel_trayicon(QWidget *owner);
-    ~TKel_trayicon() override;
+    explicit TrayIcon(QWidget *owner);
+    ~TrayIcon() override;
 
     QString Version() const override;
 
-    bool DoNotHide() const { return m_doNotHide; }
+    bool doNotHide() const { return m_doNotHide; }
     void setDoNotHide(bool value) { m_doNotHide = value; }
-    bool HideTitle() const { return m_hideTitle; }
+    bool hideTitle() const { return m_hideTitle; }
     void setHideTitle(bool value) { m_hideTitle = value; }
-    bool AutoShowIcon() const { return m_autoShowIcon; }
+    bool autoShowIcon() const { return m_autoShowIcon; }
     void setAutoShowIcon(bool value) { m_autoShowIcon = value; }
-    bool AutoHideIcon() const { return m_autoHideIcon; }
+    bool autoHideIcon() const { return m_autoHideIcon; }
     void setAutoHideIcon(bool value) { m_autoHideIcon = value; }
     QString Hint() const { return m_hint; }
     // A tip that changes is first taken away, then set anew; the same tip again changes nothing.
     void setHint(const QString &value);
-    quint32 HintDelay() const { return m_hintDelay; }
+    quint32 hintDelay() const { return m_hintDelay; }
     void setHintDelay(quint32 value) { m_hintDelay = value; }
     QIcon Icon() const { return m_icon; }
     void setIcon(const QIcon &value);
@@ -57,7 +57,7 @@ public:
     void setVisible(bool value);
     QMenu *PopupMenu() const { return m_popupMenu; }
     void setPopupMenu(QMenu *menu);
-    bool MinimizeOnStartup() const { return m_minimizeOnStartup; }
+    bool minimizeOnStartup() const { return m_minimizeOnStartup; }
     void setMinimizeOnStartup(bool value) { m_minimizeOnStartup = value; }
 
     // Sends the current state to the notification area.
@@ -67,7 +67,7 @@ public:
     void Hide();
     void Show();
     bool IsHidden() const { return m_appHidden; }
-    static QPoint GetMousePos();
+    static QPoint getMousePos();
 
     // The owner calls this once its properties are set, as a form does after loading.
     void loaded();
@@ -82,32 +82,32 @@ public:
     // Whether the desktop has a notification area; false under Xvfb and the offscreen platform.
     virtual bool trayAvailable() const;
 
-    // A one-line notice from the icon (a balloon); OnMessageClick fires when the user clicks it.
+    // A one-line notice from the icon (a balloon); onMessageClick fires when the user clicks it.
     void showNotice(const QString &title, const QString &text);
 
 signals:
-    void OnClick(QObject *sender);
-    void OnDblClick(QObject *sender);
-    void OnMinimize(QObject *sender);
-    void OnShow(QObject *sender);
-    void OnHide(QObject *sender);
-    void OnRestore(QObject *sender);
+    void onClick(QObject *sender);
+    void onDblClick(QObject *sender);
+    void onMinimize(QObject *sender);
+    void onShow(QObject *sender);
+    void onHide(QObject *sender);
+    void onRestore(QObject *sender);
     // No notification area reports the pointer moving over its icons through Qt, so these two and
-    // OnMouseMove do not fire here.
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnMouseMove(QObject *sender, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMouseDown(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMouseUp(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMessageClick(QObject *sender);
+    // onMouseMove do not fire here.
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onMouseMove(QObject *sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onMouseDown(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onMouseUp(QObject *sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onMessageClick(QObject *sender);
 
 protected:
-    virtual void PopupAtCursor();
-    virtual void DoClick();
-    virtual void DoDblClick();
-    virtual void RemoveIcon();
-    virtual void DoMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    virtual void DoMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void popupAtCursor();
+    virtual void doClick();
+    virtual void doDblClick();
+    virtual void removeIcon();
+    virtual void doMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void doMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -132,7 +132,7 @@ private:
 
     bool m_iconAdded = false;
     bool m_appHidden = false;
-    QString m_appTitle; // the title saved by Hide with HideTitle
+    QString m_appTitle; // the title saved by Hide with hideTitle
     bool m_titleSaved = false;
     bool m_changingState = false; // the component itself minimises or restores the owner
     int m_updates = 0;

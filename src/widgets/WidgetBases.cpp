@@ -23,7 +23,7 @@ ShutDownNotice &shutDownNotice()
 template <class Component> void watchShutDown(Component *component)
 {
     QObject::connect(&shutDownNotice(), &ShutDownNotice::sessionEnding, component,
-                     [component] { emit component->OnShutDown(component); });
+                     [component] { emit component->onShutDown(component); });
 }
 
 QString versionText()
@@ -41,96 +41,96 @@ void installShutDownNotice(QGuiApplication &app)
 
 void notifyShutDownAll()
 {
-    TKel_Custom_Component::notifyShutDown();
+    ComponentBase::notifyShutDown();
     emit shutDownNotice().sessionEnding();
 }
 
-TKel_Custom_PaintBox::TKel_Custom_PaintBox(QWidget *parent) : QWidget(parent)
+PaintBoxBase::PaintBoxBase(QWidget *parent) : QWidget(parent)
 {
     watchShutDown(this);
 }
 
-QString TKel_Custom_PaintBox::Version() const
+QString PaintBoxBase::Version() const
 {
     return versionText();
 }
 
-void TKel_Custom_PaintBox::enterEvent(QEnterEvent *event)
+void PaintBoxBase::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_Custom_PaintBox::leaveEvent(QEvent *event)
+void PaintBoxBase::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
-TKel_Custom_Panel::TKel_Custom_Panel(QWidget *parent) : QFrame(parent)
+PanelBase::PanelBase(QWidget *parent) : QFrame(parent)
 {
     watchShutDown(this);
 }
 
-QString TKel_Custom_Panel::Version() const
+QString PanelBase::Version() const
 {
     return versionText();
 }
 
-void TKel_Custom_Panel::enterEvent(QEnterEvent *event)
+void PanelBase::enterEvent(QEnterEvent *event)
 {
     QFrame::enterEvent(event);
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_Custom_Panel::leaveEvent(QEvent *event)
+void PanelBase::leaveEvent(QEvent *event)
 {
     QFrame::leaveEvent(event);
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
-TKel_Custom_Edit::TKel_Custom_Edit(QWidget *parent) : QLineEdit(parent)
+EditBase::EditBase(QWidget *parent) : QLineEdit(parent)
 {
     watchShutDown(this);
 }
 
-QString TKel_Custom_Edit::Version() const
+QString EditBase::Version() const
 {
     return versionText();
 }
 
-void TKel_Custom_Edit::enterEvent(QEnterEvent *event)
+void EditBase::enterEvent(QEnterEvent *event)
 {
     QLineEdit::enterEvent(event);
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_Custom_Edit::leaveEvent(QEvent *event)
+void EditBase::leaveEvent(QEvent *event)
 {
     QLineEdit::leaveEvent(event);
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
-TKel_Custom_Label::TKel_Custom_Label(QWidget *parent) : QLabel(parent)
+LabelBase::LabelBase(QWidget *parent) : QLabel(parent)
 {
     watchShutDown(this);
 }
 
-QString TKel_Custom_Label::Version() const
+QString LabelBase::Version() const
 {
     return versionText();
 }
 
-void TKel_Custom_Label::enterEvent(QEnterEvent *event)
+void LabelBase::enterEvent(QEnterEvent *event)
 {
     QLabel::enterEvent(event);
-    emit OnMouseEnter(this);
+    emit onMouseEnter(this);
 }
 
-void TKel_Custom_Label::leaveEvent(QEvent *event)
+void LabelBase::leaveEvent(QEvent *event)
 {
     QLabel::leaveEvent(event);
-    emit OnMouseLeave(this);
+    emit onMouseLeave(this);
 }
 
 #include "WidgetBases.moc"

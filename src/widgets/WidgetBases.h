@@ -1,7 +1,7 @@
 #pragma once
 
-// The component library's base classes over Qt. Each adds Version, OnMouseEnter and OnMouseLeave
-// (fired when the pointer enters or leaves the control) and OnShutDown (fired when the desktop says
+// The component library's base classes over Qt. Each adds Version, onMouseEnter and onMouseLeave
+// (fired when the pointer enters or leaves the control) and onShutDown (fired when the desktop says
 // the session ends, whether or not it then does). The non-visual base lives in the core library.
 
 #include "platform/ComponentBase.h"
@@ -25,84 +25,84 @@ template <class T> bool storeIfChanged(T &field, const T &value)
 // Connects the session manager's commit-data request to notifyShutDownAll. The desktop program
 // calls this once at start.
 void installShutDownNotice(QGuiApplication &app);
-// Fires OnShutDown on every live component, non-visual ones included.
+// Fires onShutDown on every live component, non-visual ones included.
 void notifyShutDownAll();
 
 // A windowed, self-painted control.
-class TKel_Custom_PaintBox : public QWidget
+class PaintBoxBase : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
 
 public:
-    explicit TKel_Custom_PaintBox(QWidget *parent = nullptr);
+    explicit PaintBoxBase(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
 signals:
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnShutDown(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onShutDown(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 };
 
-class TKel_Custom_Panel : public QFrame
+class PanelBase : public QFrame
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
 
 public:
-    explicit TKel_Custom_Panel(QWidget *parent = nullptr);
+    explicit PanelBase(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
 signals:
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnShutDown(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onShutDown(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 };
 
-class TKel_Custom_Edit : public QLineEdit
+class EditBase : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
 
 public:
-    explicit TKel_Custom_Edit(QWidget *parent = nullptr);
+    explicit EditBase(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
 signals:
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnShutDown(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onShutDown(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 };
 
-class TKel_Custom_Label : public QLabel
+class LabelBase : public QLabel
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
 
 public:
-    explicit TKel_Custom_Label(QWidget *parent = nullptr);
+    explicit LabelBase(QWidget *parent = nullptr);
 
     virtual QString Version() const;
 
 signals:
-    void OnMouseEnter(QObject *sender);
-    void OnMouseLeave(QObject *sender);
-    void OnShutDown(QObject *sender);
+    void onMouseEnter(QObject *sender);
+    void onMouseLeave(QObject *sender);
+    void onShutDown(QObject *sender);
 
 protected:
     void enterEvent(QEnterEvent *event) override;

@@ -59,9 +59,9 @@ QList<QWidget *> namedWindows()
 
 } // namespace
 
-TKel_Language::TKel_Language(QObject *parent) : TKel_Custom_Component(parent) {}
+WindowTranslator::WindowTranslator(QObject *parent) : ComponentBase(parent) {}
 
-void TKel_Language::walk(const Visit &visit)
+void WindowTranslator::walk(const Visit &visit)
 {
     for (QWidget *window : namedWindows()) {
         for (QObject *child : window->children())
@@ -69,7 +69,7 @@ void TKel_Language::walk(const Visit &visit)
     }
 }
 
-void TKel_Language::walkSubtree(QObject *object, const QString &owner, const Visit &visit)
+void WindowTranslator::walkSubtree(QObject *object, const QString &owner, const Visit &visit)
 {
     const QString name = object->objectName();
     // Parts of Qt's own widgets are named qt_...; they are no components of the program, but user
@@ -86,7 +86,7 @@ void TKel_Language::walkSubtree(QObject *object, const QString &owner, const Vis
         walkSubtree(child, childOwner, visit);
 }
 
-bool TKel_Language::RetrieveTexts()
+bool WindowTranslator::retrieveTexts()
 {
     All.clear();
     walk([this](QObject *component, const QString &key, const QString &property) {
@@ -100,7 +100,7 @@ bool TKel_Language::RetrieveTexts()
     return true;
 }
 
-bool TKel_Language::ApplyTexts()
+bool WindowTranslator::applyTexts()
 {
     UnTranslated.clear();
     const LanguageKeyIndex translated(Translations);
@@ -121,29 +121,29 @@ bool TKel_Language::ApplyTexts()
     return true;
 }
 
-bool TKel_Language::OpenLanguage(const QString &AFilename, bool AApplyTexts)
+bool WindowTranslator::openLanguage(const QString &AFilename, bool AApplyTexts)
 {
-    RetrieveTexts();
+    retrieveTexts();
     Translations.clear();
     if (!QFileInfo(AFilename).isFile())
         return false;
     QStringList loaded;
-    if (!ReadTextLines(AFilename, loaded))
+    if (!readTextLines(AFilename, loaded))
         return false;
     matchTranslations(loaded, All);
     Translations = loaded;
-    return AApplyTexts ? ApplyTexts() : true;
+    return AApplyTexts ? applyTexts() : true;
 }
 
-bool TKel_Language::SaveLanguage(const QString &AFilename)
+bool WindowTranslator::saveLanguage(const QString &AFilename)
 {
-    return !All.isEmpty() && WriteTextLines(AFilename, All);
+    return !All.isEmpty() && writeTextLines(AFilename, All);
 }
 
-bool TKel_Language::AppendUnTranslated(const QString &AFilename)
+bool WindowTranslator::appendUnTranslated(const QString &AFilename)
 {
     QStringList lines = Translations;
-    if (!appendUnTranslatedLines(lines, UnTranslated) || !WriteTextLines(AFilename, lines))
+    if (!appendUnTranslatedLines(lines, UnTranslated) || !writeTextLines(AFilename, lines))
         return false;
     Translations = lines;
     return true;

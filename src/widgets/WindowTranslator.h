@@ -16,26 +16,26 @@
 
 #include <functional>
 
-class TKel_Language : public TKel_Custom_Component
+class WindowTranslator : public ComponentBase
 {
     Q_OBJECT
 
 public:
-    explicit TKel_Language(QObject *parent = nullptr);
+    explicit WindowTranslator(QObject *parent = nullptr);
 
     QStringList All;          // every collected text, in collection order
     QStringList Translations; // the loaded lines whose key was collected
     QStringList UnTranslated; // collected lines the last apply found no translation for
 
-    bool RetrieveTexts();
-    bool ApplyTexts();
+    bool retrieveTexts();
+    bool applyTexts();
     // Collects, then loads the file (false when it is missing or unreadable) and applies it on request.
-    bool OpenLanguage(const QString &AFilename, bool AApplyTexts);
+    bool openLanguage(const QString &AFilename, bool AApplyTexts);
     // Writes All as it stands; false when it is empty or the file cannot be written.
-    bool SaveLanguage(const QString &AFilename);
+    bool saveLanguage(const QString &AFilename);
     // Writes Translations with the untranslated lines appended; false, writing nothing, when there are
     // none or the first one's key is already translated.
-    bool AppendUnTranslated(const QString &AFilename);
+    bool appendUnTranslated(const QString &AFilename);
 
 private:
     using Visit = std::function<void(QObject *component, const QString &key, const QString &property)>;

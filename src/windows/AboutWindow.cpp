@@ -36,7 +36,7 @@ AboutAddresses AboutAddresses::configured()
     return {configuredWebSite(), QStringLiteral(QUILLSTOW_DONATE_PAGE)};
 }
 
-Tfabout::Tfabout(WindowServices services, QWidget *parent, const AboutAddresses &addresses)
+AboutWindow::AboutWindow(WindowServices services, QWidget *parent, const AboutAddresses &addresses)
     : QDialog(parent), m_services(services), m_addresses(addresses)
 {
     using namespace WindowLooks;
@@ -52,52 +52,52 @@ Tfabout::Tfabout(WindowServices services, QWidget *parent, const AboutAddresses 
     LogoPicture->move(LogoBox.topLeft());
     LogoPicture->adjustSize();
 
-    Kel_label2 = label(this, QStringLiteral("Revision info"), RevisionAt, FontPixels);
-    Kel_label3 = label(this, m_addresses.webSite, LinkAt, LinkPixels);
-    Kel_label3->setGotoUrl(m_addresses.webSite);
-    Kel_label3->setCursor(Qt::PointingHandCursor);
+    RevisionLabel = label(this, QStringLiteral("Revision info"), RevisionAt, FontPixels);
+    WebAddressLabel = label(this, m_addresses.webSite, LinkAt, LinkPixels);
+    WebAddressLabel->setGotoUrl(m_addresses.webSite);
+    WebAddressLabel->setCursor(Qt::PointingHandCursor);
     // The label opens its address itself; its click handler only reports how that went.
-    Kel_label3->setUrlOpener([this](const QUrl &url) {
+    WebAddressLabel->setUrlOpener([this](const QUrl &url) {
         m_linkOpened = m_services.opener.openUrl(url);
         return m_linkOpened;
     });
-    Kel_label3->setVisible(!m_addresses.webSite.isEmpty());
-    connect(Kel_label3, &TKel_label::OnClick, this, [this] { Kel_label3Click(); });
+    WebAddressLabel->setVisible(!m_addresses.webSite.isEmpty());
+    connect(WebAddressLabel, &Label::onClick, this, [this] { webAddressClicked(); });
 
-    AbortButton = button(this, QStringLiteral("Close"), {8, 105, 67, 22});
-    Kel_grbutton1 = button(this, QStringLiteral("Donate"), {112, 105, 92, 22});
-    Kel_grbutton2 = button(this, QStringLiteral("Check for Updates"), {212, 105, 160, 22});
-    for (TKel_grbutton *elliptic : {AbortButton, Kel_grbutton1, Kel_grbutton2})
+    CloseButton = button(this, QStringLiteral("Close"), {8, 105, 67, 22});
+    DonateButton = button(this, QStringLiteral("Donate"), {112, 105, 92, 22});
+    CheckForUpdatesButton = button(this, QStringLiteral("Check for Updates"), {212, 105, 160, 22});
+    for (GradientButton *elliptic : {CloseButton, DonateButton, CheckForUpdatesButton})
         elliptic->setElliptic(true);
-    Kel_grbutton1->setVisible(!m_addresses.donatePage.isEmpty());
-    connect(AbortButton, &TKel_grbutton::OnClick, this, [this] { AbortButtonClick(); });
-    connect(Kel_grbutton1, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton1Click(); });
-    connect(Kel_grbutton2, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton2Click(); });
+    DonateButton->setVisible(!m_addresses.donatePage.isEmpty());
+    connect(CloseButton, &GradientButton::onClick, this, [this] { closeButtonClicked(); });
+    connect(DonateButton, &GradientButton::onClick, this, [this] { donateClicked(); });
+    connect(CheckForUpdatesButton, &GradientButton::onClick, this, [this] { checkForUpdatesClicked(); });
 }
 
-QString Tfabout::revisionText(const std::array<int, 4> &version)
+QString AboutWindow::revisionText(const std::array<int, 4> &version)
 {
     return QStringLiteral("Rev. %1.%2.%3 (build %4)").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
-void Tfabout::ShowModal()
+void AboutWindow::showModal()
 {
     exec();
 }
 
-void Tfabout::showEvent(QShowEvent *event)
+void AboutWindow::showEvent(QShowEvent *event)
 {
-    FormShow();
+    formShow();
     QDialog::showEvent(event);
 }
 
-void Tfabout::FormShow()
+void AboutWindow::formShow()
 {
-    Kel_label2->setCaption(revisionText(UpdateFlow::programVersion()));
-    Kel_label2->adjustSize();
+    RevisionLabel->setCaption(revisionText(UpdateFlow::programVersion()));
+    RevisionLabel->adjustSize();
 }
 
-void Tfabout::Kel_label3Click()
+void AboutWindow::webAddressClicked()
 {
     const bool opened = m_linkOpened;
     m_linkOpened = false;
@@ -105,19 +105,19 @@ void Tfabout::Kel_label3Click()
         m_services.messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to open browser."));
 }
 
-void Tfabout::Kel_grbutton1Click()
+void AboutWindow::donateClicked()
 {
     if (!m_services.opener.openUrl(QUrl::fromUserInput(m_addresses.donatePage)))
         m_services.messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to open web page."));
 }
 
-void Tfabout::Kel_grbutton2Click()
+void AboutWindow::checkForUpdatesClicked()
 {
     if (m_update)
-        m_update->ShowModal();
+        m_update->showModal();
 }
 
-void Tfabout::AbortButtonClick()
+void AboutWindow::closeButtonClicked()
 {
     close();
 }

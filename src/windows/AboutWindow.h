@@ -10,9 +10,9 @@
 #include <array>
 
 class QLabel;
-class TF_Update;
-class TKel_grbutton;
-class TKel_label;
+class UpdateWindow;
+class GradientButton;
+class Label;
 
 // The addresses the window links to; an empty one hides its control.
 struct AboutAddresses
@@ -24,37 +24,37 @@ struct AboutAddresses
     static AboutAddresses configured();
 };
 
-class Tfabout : public QDialog
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    Tfabout(WindowServices services, QWidget *parent = nullptr,
-            const AboutAddresses &addresses = AboutAddresses::configured());
+    AboutWindow(WindowServices services, QWidget *parent = nullptr,
+                const AboutAddresses &addresses = AboutAddresses::configured());
 
     // The window "Check for Updates" shows.
-    void setUpdateWindow(TF_Update *update) { m_update = update; }
+    void setUpdateWindow(UpdateWindow *update) { m_update = update; }
     // Shows the window modally.
-    void ShowModal();
+    void showModal();
     // The about window keeps no settings keys.
-    void FormDestroy() {}
+    void writeKeysAtExit() {}
 
     // "Rev. a.b.c (build d)".
     static QString revisionText(const std::array<int, 4> &version);
 
     // Handlers.
-    void FormShow();
-    void Kel_label3Click();
-    void Kel_grbutton1Click();
-    void Kel_grbutton2Click();
-    void AbortButtonClick();
+    void formShow();
+    void webAddressClicked();
+    void donateClicked();
+    void checkForUpdatesClicked();
+    void closeButtonClicked();
 
     QLabel *LogoPicture = nullptr;
-    TKel_label *Kel_label2 = nullptr;       // the revision
-    TKel_label *Kel_label3 = nullptr;       // the web page's link
-    TKel_grbutton *AbortButton = nullptr;   // "Close"
-    TKel_grbutton *Kel_grbutton1 = nullptr; // "Donate"
-    TKel_grbutton *Kel_grbutton2 = nullptr; // "Check for Updates"
+    Label *RevisionLabel = nullptr;                  // the revision
+    Label *WebAddressLabel = nullptr;                // the web page's link
+    GradientButton *CloseButton = nullptr;           // "Close"
+    GradientButton *DonateButton = nullptr;          // "Donate"
+    GradientButton *CheckForUpdatesButton = nullptr; // "Check for Updates"
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -62,7 +62,7 @@ protected:
 private:
     WindowServices m_services;
     AboutAddresses m_addresses;
-    TF_Update *m_update = nullptr;
+    UpdateWindow *m_update = nullptr;
     // What the link label's own open of its address gave, for its click handler to report.
     bool m_linkOpened = false;
 };

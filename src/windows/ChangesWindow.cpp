@@ -18,72 +18,72 @@ constexpr int SummaryHeight = 24;
 
 } // namespace
 
-Tf_changes::Tf_changes(const SettingsModel &settings, QWidget *parent) : QDialog(parent), m_settings(settings)
+ChangesWindow::ChangesWindow(const SettingsModel &settings, QWidget *parent) : QDialog(parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("Change(s)"));
     setModal(true);
     WindowLooks::whiteBackground(this);
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 
-    Label1 = WindowLooks::label(this, QString(), QPoint(Margin, 4), WindowLooks::TahomaPixels, true);
-    Memo1 = new TKel_memo(this);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFont(makeKelFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));
-    Kel_grbutton3 = WindowLooks::button(this, QStringLiteral("Continue"), {}, WindowLooks::LightGreen);
-    Kel_grbutton1 = WindowLooks::button(this, QStringLiteral("Cancel Backup"), {}, WindowLooks::LightRed);
-    connect(Kel_grbutton3, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton3Click(); });
-    connect(Kel_grbutton1, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton1Click(); });
+    SummaryLabel = WindowLooks::label(this, QString(), QPoint(Margin, 4), WindowLooks::TahomaPixels, true);
+    ChangesMemo = new Memo(this);
+    ChangesMemo->setReadOnly(true);
+    ChangesMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ChangesMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ChangesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ChangesMemo->setFont(makeComponentFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));
+    ContinueButton = WindowLooks::button(this, QStringLiteral("Continue"), {}, WindowLooks::LightGreen);
+    CancelBackupButton = WindowLooks::button(this, QStringLiteral("Cancel Backup"), {}, WindowLooks::LightRed);
+    connect(ContinueButton, &GradientButton::onClick, this, [this] { continueClicked(); });
+    connect(CancelBackupButton, &GradientButton::onClick, this, [this] { cancelBackupClicked(); });
 
     readWindowGeometry(*this, m_settings, WindowGeometry::ChangesWindow, WindowLooks::centredOnScreen(DesignedClient));
     layOut();
 }
 
-bool Tf_changes::ShowModal(const ChangesPreview &preview)
+bool ChangesWindow::showModal(const ChangesPreview &preview)
 {
-    Label1->setText(preview.summary());
-    Label1->adjustSize();
+    SummaryLabel->setText(preview.summary());
+    SummaryLabel->adjustSize();
     // One call: a first mirror can report hundreds of thousands of lines.
-    Memo1->setPlainText(preview.arrangedLines().join(u'\n'));
+    ChangesMemo->setPlainText(preview.arrangedLines().join(u'\n'));
     exec();
     return m_continue;
 }
 
-void Tf_changes::FormDestroy()
+void ChangesWindow::writeKeysAtExit()
 {
     writeWindowGeometry(*this, m_settings, WindowGeometry::ChangesWindow);
 }
 
-void Tf_changes::showEvent(QShowEvent *event)
+void ChangesWindow::showEvent(QShowEvent *event)
 {
     m_continue = false;
     QDialog::showEvent(event);
 }
 
-void Tf_changes::resizeEvent(QResizeEvent *event)
+void ChangesWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     layOut();
 }
 
-void Tf_changes::Kel_grbutton3Click()
+void ChangesWindow::continueClicked()
 {
     m_continue = true;
     close();
 }
 
-void Tf_changes::Kel_grbutton1Click()
+void ChangesWindow::cancelBackupClicked()
 {
     m_continue = false;
     close();
 }
 
-void Tf_changes::layOut()
+void ChangesWindow::layOut()
 {
     const int buttonTop = height() - Margin - ButtonHeight;
-    Memo1->setGeometry(0, SummaryHeight, width(), buttonTop - Margin - SummaryHeight);
-    Kel_grbutton3->setGeometry(Margin, buttonTop, 100, ButtonHeight);
-    Kel_grbutton1->setGeometry(width() - Margin - 131, buttonTop, 131, ButtonHeight);
+    ChangesMemo->setGeometry(0, SummaryHeight, width(), buttonTop - Margin - SummaryHeight);
+    ContinueButton->setGeometry(Margin, buttonTop, 100, ButtonHeight);
+    CancelBackupButton->setGeometry(width() - Margin - 131, buttonTop, 131, ButtonHeight);
 }

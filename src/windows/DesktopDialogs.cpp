@@ -6,7 +6,7 @@
 
 QString QtFolderChooser::chooseFolder(const QString &title, const QString &initialFolder, bool allowNewFolder)
 {
-    return BrowseFolder(title, initialFolder, allowNewFolder);
+    return browseFolder(title, initialFolder, allowNewFolder);
 }
 
 bool QtDesktopOpener::openUrl(const QUrl &url)

@@ -18,9 +18,9 @@ const QString DefaultAction = QStringLiteral("default");
 
 } // namespace
 
-TrayOrBusNotices::TrayOrBusNotices(TKel_trayicon &tray) : m_tray(tray)
+TrayOrBusNotices::TrayOrBusNotices(TrayIcon &tray) : m_tray(tray)
 {
-    connect(&m_tray, &TKel_trayicon::OnMessageClick, this, [this] {
+    connect(&m_tray, &TrayIcon::onMessageClick, this, [this] {
         if (clicked)
             clicked();
     });

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class TKel_trayicon;
+class TrayIcon;
 
 class DesktopNotices
 {
@@ -26,7 +26,7 @@ class TrayOrBusNotices final : public QObject, public DesktopNotices
     Q_OBJECT
 
 public:
-    explicit TrayOrBusNotices(TKel_trayicon &tray);
+    explicit TrayOrBusNotices(TrayIcon &tray);
 
     void showNotice(const QString &text) override;
 
@@ -36,7 +36,7 @@ private slots:
 private:
     void notifyOverBus(const QString &text);
 
-    TKel_trayicon &m_tray;
+    TrayIcon &m_tray;
     QSet<uint> m_sent; // notices of this program that the notification server holds
     bool m_listening = false;
 };

@@ -12,13 +12,13 @@
 
 class ActivationListener;
 class Clock;
-class TF_Update;
-class Tf_changes;
-class Tf_restore;
-class Tf_select_backup;
-class Tf_settings;
-class TfQuillstow;
-class Tfabout;
+class UpdateWindow;
+class ChangesWindow;
+class RestoreWindow;
+class SelectBackupWindow;
+class SettingsWindow;
+class MainWindow;
+class AboutWindow;
 
 class DesktopProgram
 {
@@ -41,24 +41,24 @@ public:
     void bringToFront();
 
     SettingsModel &settings() { return m_settings; }
-    TfQuillstow &mainWindow() { return *m_main; }
-    Tf_settings &settingsWindow() { return *m_settingsWindow; }
-    Tfabout &aboutWindow() { return *m_about; }
-    TF_Update &updateWindow() { return *m_update; }
-    Tf_changes &changesWindow() { return *m_changes; }
-    Tf_select_backup &selectBackupWindow() { return *m_selectBackup; }
-    Tf_restore &restoreWindow() { return *m_restore; }
+    MainWindow &mainWindow() { return *m_main; }
+    SettingsWindow &settingsWindow() { return *m_settingsWindow; }
+    AboutWindow &aboutWindow() { return *m_about; }
+    UpdateWindow &updateWindow() { return *m_update; }
+    ChangesWindow &changesWindow() { return *m_changes; }
+    SelectBackupWindow &selectBackupWindow() { return *m_selectBackup; }
+    RestoreWindow &restoreWindow() { return *m_restore; }
 
 private:
     DataLocation m_location;
     SettingsModel m_settings;
     MessageHost &m_messages;
-    std::unique_ptr<TfQuillstow> m_main;
-    std::unique_ptr<Tfabout> m_about;
-    std::unique_ptr<Tf_settings> m_settingsWindow;
-    std::unique_ptr<TF_Update> m_update;
-    std::unique_ptr<Tf_changes> m_changes;
-    std::unique_ptr<Tf_select_backup> m_selectBackup;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<AboutWindow> m_about;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<UpdateWindow> m_update;
+    std::unique_ptr<ChangesWindow> m_changes;
+    std::unique_ptr<SelectBackupWindow> m_selectBackup;
     std::unique_ptr<ActivationListener> m_activation;
-    std::unique_ptr<Tf_restore> m_restore;
+    std::unique_ptr<RestoreWindow> m_restore;
 };

@@ -31,35 +31,35 @@ class QAction;
 class QTimer;
 class QWindow;
 class SettingsModel;
-class TKel_gradient;
-class TKel_grbutton;
-class TKel_label;
-class TKel_progressbar;
-class TKel_ScrollList;
-class TKel_trayicon;
-class TF_Update;
-class Tf_changes;
-class Tf_restore;
-class Tf_select_backup;
-class Tf_settings;
-class Tfabout;
+class GradientPanel;
+class GradientButton;
+class Label;
+class ProgressBar;
+class ScrollList;
+class TrayIcon;
+class UpdateWindow;
+class ChangesWindow;
+class RestoreWindow;
+class SelectBackupWindow;
+class SettingsWindow;
+class AboutWindow;
 
 struct TickDecision;
 
-class TfQuillstow : public QWidget, public RunHost, public LogSink
+class MainWindow : public QWidget, public RunHost, public LogSink
 {
     Q_OBJECT
 
 public:
-    TfQuillstow(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
-                const StartupState &startup);
-    ~TfQuillstow() override;
+    MainWindow(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
+               const StartupState &startup);
+    ~MainWindow() override;
 
     // The windows created after this one, which the handlers open and the scheduler asks.
-    void setWindows(Tfabout *about, Tf_settings *settings, TF_Update *update, Tf_changes *changes,
-                    Tf_select_backup *selectBackup);
+    void setWindows(AboutWindow *about, SettingsWindow *settings, UpdateWindow *update, ChangesWindow *changes,
+                    SelectBackupWindow *selectBackup);
     // The window that gets files back from a backup, opened from the menus.
-    void setRestoreWindow(Tf_restore *restore) { m_restoreWindow = restore; }
+    void setRestoreWindow(RestoreWindow *restore) { m_restoreWindow = restore; }
     // How the program ends once the close is accepted (the application's quit by default).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
     // Where notices of failed scheduled runs go (the tray or the desktop's notifications by default).
@@ -71,33 +71,33 @@ public:
 
     // The run of one item and of all items, with what the window does when a run returns.
     bool Backup(const QString &backupname, const QString &Asource, const QString &Atarget);
-    bool BackupAll();
+    bool backupAll();
     void addtolog(const QString &txt);
 
     // Handlers.
-    void AboutButtonClick();
-    void SettingsButtonClick();
-    void Button3Click();
-    void button_selectClick();
-    void ClearVisibleLog1Click();
-    void PauseButtonClick();
-    void AbortButtonClick();
+    void aboutButtonClicked();
+    void settingsButtonClicked();
+    void backupButtonClicked();
+    void selectButtonClicked();
+    void clearVisibleLogClicked();
+    void pauseButtonClicked();
+    void abortButtonClicked();
     // "Backup Now" on the tray menu: as "Backup", unless a window of the program waits for an answer.
-    void BackupNow1Click();
-    void Restore1Click();
-    void RestoreFilesClick();
-    void Exit1Click();
+    void backupNowClicked();
+    void restoreWindowClicked();
+    void restoreFilesClicked();
+    void exitClicked();
     // Whether the window may close; the close sequence.
-    bool FormCloseQuery();
+    bool mayClose();
     // The desktop session ends (or SIGTERM, SIGHUP): no question, a run is aborted, the program ends.
     void sessionEnding();
     // Ends the program as a confirmed close does, without the question (an installer took over).
     void endProgram();
     // The one-time start-up work, and the welcome of a first start (see activation).
-    void FormActivate();
-    void Timer1Timer();
+    void windowActivated();
+    void timerTicked();
     // Writes the geometry keys unless maximised, then lastbackuptime (at exit).
-    void FormDestroy();
+    void writeKeysAtExit();
     void RestoreToFront();
 
     // RunHost
@@ -125,34 +125,34 @@ public:
     // Whether the tray icon shows its warning form.
     bool warningShown() const { return !m_warning.isEmpty(); }
 
-    TKel_gradient *Kel_gradient1 = nullptr;
+    GradientPanel *HeaderPanel = nullptr;
     QLabel *LogoPicture = nullptr;
-    TKel_progressbar *Kel_progressbar1 = nullptr; // the run's overall progress
-    TKel_progressbar *Kel_progressbar2 = nullptr; // the current step
-    TKel_progressbar *Kel_progressbar3 = nullptr; // the item counter
-    TKel_ScrollList *Kel_ScrollList1 = nullptr;
-    TKel_gradient *Kel_gradient2 = nullptr;
-    TKel_grbutton *AboutButton = nullptr;
-    TKel_grbutton *SettingsButton = nullptr;
-    TKel_grbutton *BackupButton = nullptr;
-    TKel_grbutton *button_select = nullptr;
-    TKel_grbutton *PauseButton = nullptr;
-    TKel_grbutton *AbortButton = nullptr;
-    TKel_label *Label2 = nullptr;
-    TKel_trayicon *Kel_trayicon1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *BackupNow1 = nullptr;
-    QAction *Quillstow1 = nullptr;
-    QAction *Restore1 = nullptr;
-    QAction *RestoreFiles1 = nullptr; // the restore window, from the tray
-    QAction *Cancel1 = nullptr;
-    QAction *Exit1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *ClearVisibleLog1 = nullptr;
-    QAction *SelectBackuptoStart1 = nullptr;
-    QAction *RestoreFiles2 = nullptr; // the restore window, from the log's menu
-    QAction *Cancel2 = nullptr;
-    QTimer *Timer1 = nullptr;
+    ProgressBar *RunProgress = nullptr;  // the run's overall progress
+    ProgressBar *StepProgress = nullptr; // the current step
+    ProgressBar *ItemCounter = nullptr;  // the item counter
+    ScrollList *LogView = nullptr;
+    GradientPanel *ButtonStrip = nullptr;
+    GradientButton *AboutButton = nullptr;
+    GradientButton *SettingsButton = nullptr;
+    GradientButton *BackupButton = nullptr;
+    GradientButton *SelectButton = nullptr;
+    GradientButton *PauseButton = nullptr;
+    GradientButton *AbortButton = nullptr;
+    Label *StatusLabel = nullptr;
+    TrayIcon *Tray = nullptr;
+    QMenu *TrayMenu = nullptr;
+    QAction *BackupNowAction = nullptr;
+    QAction *ShowWindowAction = nullptr;
+    QAction *RestoreAction = nullptr;
+    QAction *TrayRestoreFilesAction = nullptr; // the restore window, from the tray
+    QAction *TrayCancelAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QMenu *LogMenu = nullptr;
+    QAction *ClearVisibleLogAction = nullptr;
+    QAction *SelectBackupAction = nullptr;
+    QAction *LogRestoreFilesAction = nullptr; // the restore window, from the log's menu
+    QAction *LogCancelAction = nullptr;
+    QTimer *Ticker = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -179,7 +179,7 @@ private:
     void requestQuit();
     void minimizeApplication();
     void focusWindowChanged(QWindow *focus);
-    TKel_progressbar *bar(Bar which) const;
+    ProgressBar *bar(Bar which) const;
 
     SettingsModel &m_settings;
     Clock &m_clock;
@@ -189,12 +189,12 @@ private:
     BackupArchiver m_archiver;
     BackupEngine m_engine;
 
-    Tfabout *m_about = nullptr;
-    Tf_settings *m_settingsWindow = nullptr;
-    TF_Update *m_update = nullptr;
-    Tf_changes *m_changes = nullptr;
-    Tf_select_backup *m_selectBackup = nullptr;
-    Tf_restore *m_restoreWindow = nullptr;
+    AboutWindow *m_about = nullptr;
+    SettingsWindow *m_settingsWindow = nullptr;
+    UpdateWindow *m_update = nullptr;
+    ChangesWindow *m_changes = nullptr;
+    SelectBackupWindow *m_selectBackup = nullptr;
+    RestoreWindow *m_restoreWindow = nullptr;
 
     std::function<void()> m_quit;
     std::unique_ptr<DesktopNotices> m_ownNotices;

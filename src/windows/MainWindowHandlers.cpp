@@ -35,27 +35,27 @@ constexpr double ReminderEveryDays = 1;
 
 } // namespace
 
-bool TfQuillstow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
+bool MainWindow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
     const bool result = m_engine.Backup(backupname, Asource, Atarget);
     afterRun();
     return result;
 }
 
-bool TfQuillstow::BackupAll()
+bool MainWindow::backupAll()
 {
-    const bool result = m_engine.BackupAll();
+    const bool result = m_engine.backupAll();
     afterRun();
     return result;
 }
 
-void TfQuillstow::afterRun()
+void MainWindow::afterRun()
 {
     // The item lists' "Last success" column has news.
     if (m_selectBackup)
-        m_selectBackup->Kel_listbox1->viewport()->update();
+        m_selectBackup->ItemList->viewport()->update();
     if (m_settingsWindow)
-        m_settingsWindow->Kel_listbox1->viewport()->update();
+        m_settingsWindow->ItemList->viewport()->update();
     // A close accepted while the run went on takes effect now.
     if (m_quitAfterRun && !run.running) {
         m_quitAfterRun = false;
@@ -67,7 +67,7 @@ void TfQuillstow::afterRun()
     }
 }
 
-void TfQuillstow::updateCheckEnded(bool found)
+void MainWindow::updateCheckEnded(bool found)
 {
     if (!found || m_quitting || m_quitAfterRun)
         return;
@@ -77,32 +77,32 @@ void TfQuillstow::updateCheckEnded(bool found)
         return;
     }
     if (m_services.messages.confirm(QStringLiteral("Update available. Download it now?")))
-        m_update->ShowModal();
+        m_update->showModal();
 }
 
-void TfQuillstow::AboutButtonClick()
+void MainWindow::aboutButtonClicked()
 {
     if (m_about)
-        m_about->ShowModal();
+        m_about->showModal();
 }
 
-void TfQuillstow::SettingsButtonClick()
+void MainWindow::settingsButtonClicked()
 {
     if (m_settingsWindow)
-        m_settingsWindow->ShowModal();
+        m_settingsWindow->showModal();
 }
 
-void TfQuillstow::Button3Click()
+void MainWindow::backupButtonClicked()
 {
     if (run.running) {
         addtolog(QStringLiteral("Cannot start backup while backup is active."));
         return;
     }
     run.abort = false;
-    BackupAll();
+    backupAll();
 }
 
-void TfQuillstow::button_selectClick()
+void MainWindow::selectButtonClicked()
 {
     if (!m_selectBackup)
         return;
@@ -111,12 +111,12 @@ void TfQuillstow::button_selectClick()
     m_selectBackup->activateWindow();
 }
 
-void TfQuillstow::ClearVisibleLog1Click()
+void MainWindow::clearVisibleLogClicked()
 {
-    Kel_ScrollList1->Clear();
+    LogView->Clear();
 }
 
-void TfQuillstow::PauseButtonClick()
+void MainWindow::pauseButtonClicked()
 {
     run.paused = !run.paused;
     showPauseState();
@@ -124,13 +124,13 @@ void TfQuillstow::PauseButtonClick()
         addtolog(run.paused ? QStringLiteral("..paused") : QStringLiteral("..resumed"));
 }
 
-void TfQuillstow::showPauseState()
+void MainWindow::showPauseState()
 {
     // The button says what a click does next.
     PauseButton->setCaption(run.paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
-void TfQuillstow::AbortButtonClick()
+void MainWindow::abortButtonClicked()
 {
     // The archive step reads the same flag and stops the archive it is writing.
     if (run.abort)
@@ -138,21 +138,21 @@ void TfQuillstow::AbortButtonClick()
     run.abort = true;
 }
 
-void TfQuillstow::BackupNow1Click()
+void MainWindow::backupNowClicked()
 {
     // The tray's menu works while a modal window shows, where the Backup button cannot be pressed: the
     // settings window must not see a run change what it will put back, nor a question be left hanging.
     if (QApplication::activeModalWidget())
         return;
-    Button3Click();
+    backupButtonClicked();
 }
 
-void TfQuillstow::Restore1Click()
+void MainWindow::restoreWindowClicked()
 {
     RestoreToFront();
 }
 
-void TfQuillstow::RestoreFilesClick()
+void MainWindow::restoreFilesClicked()
 {
     if (!m_restoreWindow)
         return;
@@ -162,32 +162,32 @@ void TfQuillstow::RestoreFilesClick()
     m_restoreWindow->activateWindow();
 }
 
-void TfQuillstow::Exit1Click()
+void MainWindow::exitClicked()
 {
     close();
 }
 
-void TfQuillstow::RestoreToFront()
+void MainWindow::RestoreToFront()
 {
-    Kel_trayicon1->Restore();
+    Tray->Restore();
     if (isMinimized() || isHidden())
         showNormal();
     raise();
     activateWindow();
 }
 
-void TfQuillstow::minimizeApplication()
+void MainWindow::minimizeApplication()
 {
-    if (Kel_trayicon1->trayAvailable())
-        Kel_trayicon1->Minimize();
+    if (Tray->trayAvailable())
+        Tray->Minimize();
     else
         showMinimized();
 }
 
-bool TfQuillstow::FormCloseQuery()
+bool MainWindow::mayClose()
 {
     if (startup.shuttingdown) {
-        AbortButtonClick();
+        abortButtonClicked();
         run.abort = true;
         return true;
     }
@@ -197,11 +197,11 @@ bool TfQuillstow::FormCloseQuery()
     }
     // With ignoreclosebackup on, a running backup goes on to its end and the program ends after it.
     if (!m_settings.options.ignoreclosebackup)
-        AbortButtonClick();
+        abortButtonClicked();
     return true;
 }
 
-void TfQuillstow::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Once the program ends, the application's quit closes every window first and gives up when one
     // refuses: a quit asked for outside this handler (after a run, by a started installer) must pass.
@@ -213,28 +213,28 @@ void TfQuillstow::closeEvent(QCloseEvent *event)
     event->ignore();
     if (m_quitAfterRun && !startup.shuttingdown)
         return;
-    if (FormCloseQuery())
+    if (mayClose())
         requestQuit();
 }
 
-void TfQuillstow::requestQuit()
+void MainWindow::requestQuit()
 {
     if (run.running) {
         m_quitAfterRun = true;
         return;
     }
     m_quitting = true;
-    Timer1->stop();
+    Ticker->stop();
     m_quit();
 }
 
-void TfQuillstow::endProgram()
+void MainWindow::endProgram()
 {
     if (!m_quitting)
         requestQuit();
 }
 
-void TfQuillstow::sessionEnding()
+void MainWindow::sessionEnding()
 {
     startup.shuttingdown = true;
     // A box or window waiting for an answer would hold the run and the exit: the session does not wait.
@@ -247,7 +247,7 @@ void TfQuillstow::sessionEnding()
     close();
 }
 
-void TfQuillstow::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The select-backup window went to the tray with this one: it comes back with it.
@@ -257,10 +257,10 @@ void TfQuillstow::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     // After the first paint, and whether or not the window manager ever activates the window.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    QTimer::singleShot(0, this, [this] { windowActivated(); });
 }
 
-void TfQuillstow::hideEvent(QHideEvent *event)
+void MainWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // A window of its own, it would stay on screen when this one goes to the tray.
@@ -270,7 +270,7 @@ void TfQuillstow::hideEvent(QHideEvent *event)
     }
 }
 
-void TfQuillstow::focusWindowChanged(QWindow *focus)
+void MainWindow::focusWindowChanged(QWindow *focus)
 {
     if (!focus)
         return;
@@ -280,10 +280,10 @@ void TfQuillstow::focusWindowChanged(QWindow *focus)
     // another program is not.
     if (m_shownOnce && !startup.firsttime && focus == windowHandle() && m_selectBackup && previous &&
         previous == m_selectBackup->windowHandle())
-        FormActivate();
+        windowActivated();
 }
 
-void TfQuillstow::FormActivate()
+void MainWindow::windowActivated()
 {
     if (m_activating)
         return;
@@ -293,20 +293,20 @@ void TfQuillstow::FormActivate()
     if (startup.firsttime) {
         startup.firsttime = false;
         addtolog(QStringLiteral("Quillstow Started."));
-        if (!SetPrivilege(QStringLiteral("SeSecurityPrivilege"), true))
+        if (!setPrivilege(QStringLiteral("SeSecurityPrivilege"), true))
             addtolog(QStringLiteral("- Failed to set security privileges."));
-        if (!SetPrivilege(QStringLiteral("SeBackupPrivilege"), true))
+        if (!setPrivilege(QStringLiteral("SeBackupPrivilege"), true))
             addtolog(QStringLiteral("- Failed to set backup privileges."));
         // The check waits on the server in the background: the scheduler starts now, not after it.
         if (!m_settings.options.disableupdatecheck && m_update)
             m_update->startUpdateCheck([this](bool found) { updateCheckEnded(found); });
         if (!m_quitting)
-            Timer1->start();
+            Ticker->start();
     }
     m_activating = false;
 }
 
-void TfQuillstow::Timer1Timer()
+void MainWindow::timerTicked()
 {
     TickInput input;
     input.items = &m_settings.items;
@@ -317,14 +317,14 @@ void TfQuillstow::Timer1Timer()
     input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->Showing();
     // The button's own state: isVisible() is false for every control while the window sits in the tray.
     input.pauseButtonVisible = !PauseButton->isHidden();
-    input.overallProgress = Kel_progressbar1->Position();
+    input.overallProgress = RunProgress->Position();
     input.states = &m_states;
     input.retryAfter = retryAfterDays(m_settings.options.retryminutes);
     input.staleDays = m_settings.options.staledays;
-    applyTick(Timer1Tick(input));
+    applyTick(schedulerTick(input));
 }
 
-void TfQuillstow::applyTick(const TickDecision &decision)
+void MainWindow::applyTick(const TickDecision &decision)
 {
     if (decision.clearFirstTimeInTimerEvent) {
         startup.firstTimeInTimerEvent = false;
@@ -335,9 +335,9 @@ void TfQuillstow::applyTick(const TickDecision &decision)
         return;
 
     AbortButton->setVisible(decision.abortButtonVisible);
-    for (QWidget *idleOnly : std::initializer_list<QWidget *>{SettingsButton, BackupButton, button_select, LogoPicture})
+    for (QWidget *idleOnly : std::initializer_list<QWidget *>{SettingsButton, BackupButton, SelectButton, LogoPicture})
         idleOnly->setVisible(decision.mainButtonsVisible);
-    BackupNow1->setEnabled(decision.mainButtonsVisible);
+    BackupNowAction->setEnabled(decision.mainButtonsVisible);
     if (decision.caption)
         setCaption(*decision.caption);
     if (decision.pauseGradientEnd)
@@ -364,11 +364,11 @@ void TfQuillstow::applyTick(const TickDecision &decision)
     setStatus(decision.status, decision.statusColor);
 }
 
-void TfQuillstow::showWarning(const QString &warning)
+void MainWindow::showWarning(const QString &warning)
 {
     const bool on = !warning.isEmpty();
     if (on != !m_warning.isEmpty())
-        Kel_trayicon1->setIcon(on ? m_warningIcon : m_plainIcon);
+        Tray->setIcon(on ? m_warningIcon : m_plainIcon);
     m_warning = warning;
     if (!on || m_quitting || startup.shuttingdown)
         return;
@@ -378,13 +378,13 @@ void TfQuillstow::showWarning(const QString &warning)
     noticeGiven();
 }
 
-void TfQuillstow::noticeGiven()
+void MainWindow::noticeGiven()
 {
     if (!m_states.setLastReminder(m_clock.nowDays()))
         addtolog(QStringLiteral("..error writing ") + m_states.path());
 }
 
-void TfQuillstow::queueScheduledStart(const QString &source, const QString &target)
+void MainWindow::queueScheduledStart(const QString &source, const QString &target)
 {
     // Started from the event loop, not from inside the timer's slot: the timer then goes on ticking
     // during the run (Abort, Pause, the progress caption). One start waits at most.
@@ -400,7 +400,7 @@ void TfQuillstow::queueScheduledStart(const QString &source, const QString &targ
     });
 }
 
-void TfQuillstow::runScheduled(const QString &source, const QString &target)
+void MainWindow::runScheduled(const QString &source, const QString &target)
 {
     const ItemState before = m_states.state(source, target);
     Backup(source, source, target);

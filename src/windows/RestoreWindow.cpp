@@ -44,7 +44,8 @@ enum Answer
 
 } // namespace
 
-Tf_restore::Tf_restore(SettingsModel &settings, RunState &run, Clock &clock, WindowServices services, QWidget *owner)
+RestoreWindow::RestoreWindow(SettingsModel &settings, RunState &run, Clock &clock, WindowServices services,
+                             QWidget *owner)
     : QWidget(owner, Qt::Window), m_settings(settings), m_run(run), m_clock(clock), m_services(services)
 {
     setWindowTitle(QStringLiteral("Restore Files"));
@@ -75,38 +76,37 @@ Tf_restore::Tf_restore(SettingsModel &settings, RunState &run, Clock &clock, Win
     BrowseButton = button(this, QStringLiteral("Browse"), {});
     BrowseButton->setEnabled(false);
     RestoreBar = runBar(this, {}, 0, QString());
-    RestoreBar->setFont(makeKelFont(fontFamily(), TahomaPixels, clBlack));
+    RestoreBar->setFont(makeComponentFont(fontFamily(), TahomaPixels, clBlack));
     RestoreButton = button(this, QStringLiteral("Restore"), {}, LightGreen);
     CancelButton = button(this, QStringLiteral("Cancel"), {});
 
     connect(ItemBox, &QComboBox::activated, this, [this](int row) { itemChosen(row); });
-    connect(AsOfBox, &TKel_checkbox::OnClick, this, [this](QObject *, bool checked) { asOfToggled(checked); });
+    connect(AsOfBox, &CheckBox::onClick, this, [this](QObject *, bool checked) { asOfToggled(checked); });
     connect(AsOfEdit, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (AsOfBox->Checked())
             refreshTree();
     });
-    connect(OtherFolderBox, &TKel_checkbox::OnClick, this,
-            [this](QObject *, bool checked) { otherFolderToggled(checked); });
-    connect(BrowseButton, &TKel_grbutton::OnClick, this, [this] { browseClicked(); });
-    connect(RestoreButton, &TKel_grbutton::OnClick, this, [this] { restoreClicked(); });
-    connect(CancelButton, &TKel_grbutton::OnClick, this, [this] { cancelClicked(); });
+    connect(OtherFolderBox, &CheckBox::onClick, this, [this](QObject *, bool checked) { otherFolderToggled(checked); });
+    connect(BrowseButton, &GradientButton::onClick, this, [this] { browseClicked(); });
+    connect(RestoreButton, &GradientButton::onClick, this, [this] { restoreClicked(); });
+    connect(CancelButton, &GradientButton::onClick, this, [this] { cancelClicked(); });
 
     setGeometry(centredOnScreen(DesignedClient));
     layOut();
 }
 
-Tf_restore::~Tf_restore() = default;
+RestoreWindow::~RestoreWindow() = default;
 
-void Tf_restore::chooseItem(int row)
+void RestoreWindow::chooseItem(int row)
 {
     ItemBox->clear();
     for (int i = 0; i < m_settings.items.count(); ++i)
-        ItemBox->addItem(visibleText(m_settings.items.GetColValue(i, ItemColumn::Source)));
+        ItemBox->addItem(visibleText(m_settings.items.getColValue(i, ItemColumn::Source)));
     ItemBox->setCurrentIndex(row);
     itemChosen(row);
 }
 
-void Tf_restore::showAsOf(const std::optional<QDateTime> &moment)
+void RestoreWindow::showAsOf(const std::optional<QDateTime> &moment)
 {
     AsOfBox->setChecked(moment.has_value());
     AsOfEdit->setEnabled(moment.has_value());
@@ -115,39 +115,39 @@ void Tf_restore::showAsOf(const std::optional<QDateTime> &moment)
     refreshTree();
 }
 
-void Tf_restore::setDestination(const QString &folder)
+void RestoreWindow::setDestination(const QString &folder)
 {
     OtherFolderBox->setChecked(!folder.isEmpty());
     otherFolderToggled(!folder.isEmpty());
     FolderEdit->setText(folder);
 }
 
-void Tf_restore::itemChosen(int row)
+void RestoreWindow::itemChosen(int row)
 {
     m_row = row;
     refreshTree();
 }
 
-void Tf_restore::asOfToggled(bool checked)
+void RestoreWindow::asOfToggled(bool checked)
 {
     AsOfEdit->setEnabled(checked);
     refreshTree();
 }
 
-void Tf_restore::otherFolderToggled(bool checked)
+void RestoreWindow::otherFolderToggled(bool checked)
 {
     FolderEdit->setEnabled(checked);
     BrowseButton->setEnabled(checked);
 }
 
-void Tf_restore::browseClicked()
+void RestoreWindow::browseClicked()
 {
     const QString folder = m_services.folders.chooseFolder(QStringLiteral("Restore to"), FolderEdit->text(), true);
     if (!folder.isEmpty())
         FolderEdit->setText(folder);
 }
 
-void Tf_restore::refreshTree()
+void RestoreWindow::refreshTree()
 {
     RestoreBar->setPosition(0);
     if (m_row < 0 || m_row >= m_settings.items.count()) {
@@ -155,19 +155,19 @@ void Tf_restore::refreshTree()
         RestoreBar->setCaption(QString());
         return;
     }
-    const BackupPlace place(m_settings.options, m_settings.items.GetColValue(m_row, ItemColumn::Source),
-                            m_settings.items.GetColValue(m_row, ItemColumn::Target));
+    const BackupPlace place(m_settings.options, m_settings.items.getColValue(m_row, ItemColumn::Source),
+                            m_settings.items.getColValue(m_row, ItemColumn::Target));
     m_model->show(&place, AsOfBox->Checked() ? std::optional(AsOfEdit->dateTime()) : std::nullopt);
     RestoreBar->setCaption(visibleText(m_model->error()));
 }
 
-void Tf_restore::say(const QString &line)
+void RestoreWindow::say(const QString &line)
 {
     if (log)
         log(line);
 }
 
-bool Tf_restore::restoreChecked()
+bool RestoreWindow::restoreChecked()
 {
     if (m_restoring)
         return false;
@@ -181,8 +181,8 @@ bool Tf_restore::restoreChecked()
         m_services.messages.showMessage(Kind::Error, QStringLiteral("Nothing selected."));
         return false;
     }
-    const QString source = m_settings.items.GetColValue(m_row, ItemColumn::Source);
-    const BackupPlace place(m_settings.options, source, m_settings.items.GetColValue(m_row, ItemColumn::Target));
+    const QString source = m_settings.items.getColValue(m_row, ItemColumn::Source);
+    const BackupPlace place(m_settings.options, source, m_settings.items.getColValue(m_row, ItemColumn::Target));
     const QString destination = OtherFolderBox->Checked() ? FolderEdit->text().trimmed() : source;
     if (destination.isEmpty()) {
         m_services.messages.showMessage(Kind::Error, QStringLiteral("Choose the folder to restore to."));
@@ -231,7 +231,7 @@ bool Tf_restore::restoreChecked()
     RestoreButton->setEnabled(false);
     say(QString());
     say(QStringLiteral("Restoring ") + QString::number(plan.fileCount()) + QStringLiteral(" files (") +
-        SizeToText(plan.byteCount()) + QStringLiteral(") from the backup of ") + visibleText(source) +
+        sizeToText(plan.byteCount()) + QStringLiteral(") from the backup of ") + visibleText(source) +
         (request.asOf ? QStringLiteral(" as of ") + request.asOf->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                       : QString()) +
         QStringLiteral(" into ") + visibleText(destination) + QStringLiteral(".."));
@@ -258,12 +258,12 @@ bool Tf_restore::restoreChecked()
     return !outcome.cancelled && outcome.failed == 0 && plan.problems.isEmpty();
 }
 
-void Tf_restore::restoreClicked()
+void RestoreWindow::restoreClicked()
 {
     restoreChecked();
 }
 
-void Tf_restore::cancelClicked()
+void RestoreWindow::cancelClicked()
 {
     if (m_restoring)
         m_cancelRequested = true;
@@ -271,14 +271,14 @@ void Tf_restore::cancelClicked()
         close();
 }
 
-void Tf_restore::showEvent(QShowEvent *event)
+void RestoreWindow::showEvent(QShowEvent *event)
 {
     // The items as they are now; the item shown stays when it is still there.
     chooseItem(m_row >= 0 && m_row < m_settings.items.count() ? m_row : (m_settings.items.count() > 0 ? 0 : -1));
     QWidget::showEvent(event);
 }
 
-void Tf_restore::closeEvent(QCloseEvent *event)
+void RestoreWindow::closeEvent(QCloseEvent *event)
 {
     // A restore in progress is cancelled first; its window stays until it has stopped.
     if (m_restoring) {
@@ -289,13 +289,13 @@ void Tf_restore::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void Tf_restore::resizeEvent(QResizeEvent *event)
+void RestoreWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOut();
 }
 
-void Tf_restore::layOut()
+void RestoreWindow::layOut()
 {
     const int w = width();
     const int h = height();

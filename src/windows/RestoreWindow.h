@@ -21,22 +21,22 @@ class QDateTimeEdit;
 class QLineEdit;
 class QTreeView;
 class SettingsModel;
-class TKel_checkbox;
-class TKel_grbutton;
-class TKel_label;
-class TKel_progressbar;
+class CheckBox;
+class GradientButton;
+class Label;
+class ProgressBar;
 struct RunState;
 
-class Tf_restore : public QWidget
+class RestoreWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // run is the program's run state: no restore while a backup runs, and no backup starts during one. The
     // clock dates the copies placed beside differing files.
-    Tf_restore(SettingsModel &settings, RunState &run, Clock &clock, WindowServices services,
-               QWidget *owner = nullptr);
-    ~Tf_restore() override;
+    RestoreWindow(SettingsModel &settings, RunState &run, Clock &clock, WindowServices services,
+                  QWidget *owner = nullptr);
+    ~RestoreWindow() override;
 
     // Where the restore's lines go (the main window's log).
     std::function<void(const QString &line)> log;
@@ -60,15 +60,15 @@ public:
     void cancelClicked();
 
     QComboBox *ItemBox = nullptr;
-    TKel_checkbox *AsOfBox = nullptr;
+    CheckBox *AsOfBox = nullptr;
     QDateTimeEdit *AsOfEdit = nullptr;
     QTreeView *BackupTree = nullptr;
-    TKel_checkbox *OtherFolderBox = nullptr;
+    CheckBox *OtherFolderBox = nullptr;
     QLineEdit *FolderEdit = nullptr;
-    TKel_grbutton *BrowseButton = nullptr;
-    TKel_progressbar *RestoreBar = nullptr;
-    TKel_grbutton *RestoreButton = nullptr;
-    TKel_grbutton *CancelButton = nullptr;
+    GradientButton *BrowseButton = nullptr;
+    ProgressBar *RestoreBar = nullptr;
+    GradientButton *RestoreButton = nullptr;
+    GradientButton *CancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,7 +85,7 @@ private:
     Clock &m_clock;
     WindowServices m_services;
     BackupTreeModel *m_model = nullptr;
-    TKel_label *m_itemLabel = nullptr;
+    Label *m_itemLabel = nullptr;
     int m_row = -1;
     bool m_restoring = false;
     bool m_cancelRequested = false;

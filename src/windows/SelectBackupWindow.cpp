@@ -22,47 +22,46 @@ constexpr int TargetColumn = 1;
 
 } // namespace
 
-Tf_select_backup::Tf_select_backup(SettingsModel &settings, TfQuillstow &main, WindowServices services)
+SelectBackupWindow::SelectBackupWindow(SettingsModel &settings, MainWindow &main, WindowServices services)
     : QWidget(&main, Qt::Window), m_settings(settings), m_main(main), m_services(services)
 {
     setWindowTitle(QStringLiteral("Select Backup"));
     QFont font = namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels);
     setFont(font);
 
-    HeaderControl1 = WindowLooks::itemListHeader(this);
+    ItemListHeader = WindowLooks::itemListHeader(this);
 
-    Kel_listbox1 = new TKel_listbox(this);
-    Kel_listbox1->setFont(makeKelFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));
-    Kel_listbox1->connectHeader(HeaderControl1);
-    Kel_listbox1->FormatColumns(HeaderControl1);
+    ItemList = new ListBox(this);
+    ItemList->setFont(makeComponentFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels, clWindowText));
+    ItemList->connectHeader(ItemListHeader);
+    ItemList->formatColumns(ItemListHeader);
 
-    Kel_grbutton4 = WindowLooks::button(this, QStringLiteral("Start Selected"), {}, WindowLooks::LightGreen);
-    Kel_grbutton3 = WindowLooks::button(this, QStringLiteral("Cancel"), {});
-    connect(Kel_grbutton4, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton4Click(); });
-    connect(Kel_grbutton3, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton3Click(); });
+    StartSelectedButton = WindowLooks::button(this, QStringLiteral("Start Selected"), {}, WindowLooks::LightGreen);
+    CancelButton = WindowLooks::button(this, QStringLiteral("Cancel"), {});
+    connect(StartSelectedButton, &GradientButton::onClick, this, [this] { startSelectedClicked(); });
+    connect(CancelButton, &GradientButton::onClick, this, [this] { cancelClicked(); });
 
     // Wide enough for every column: the last one, "Last Backup", is the one a user looks for.
-    const QSize columns(HeaderControl1->length() + 2 * Kel_listbox1->frameWidth() +
-                            Kel_listbox1->verticalScrollBar()->sizeHint().width(),
-                        0);
+    const QSize columns(
+        ItemListHeader->length() + 2 * ItemList->frameWidth() + ItemList->verticalScrollBar()->sizeHint().width(), 0);
     readWindowGeometry(*this, m_settings, WindowGeometry::SelectBackupWindow,
                        QRect({0, 0}, DesignedClient.expandedTo(columns)), columns);
     layOut();
 }
 
-void Tf_select_backup::UpdateContents()
+void SelectBackupWindow::updateContents()
 {
-    Kel_listbox1->Items().setLines(m_settings.items.lines());
+    ItemList->Items().setLines(m_settings.items.lines());
 }
 
-void Tf_select_backup::FormDestroy()
+void SelectBackupWindow::writeKeysAtExit()
 {
     writeWindowGeometry(*this, m_settings, WindowGeometry::SelectBackupWindow);
 }
 
-void Tf_select_backup::Kel_grbutton4Click()
+void SelectBackupWindow::startSelectedClicked()
 {
-    const ListBoxLines &items = Kel_listbox1->Items();
+    const ListBoxLines &items = ItemList->Items();
     const int row = items.selectedRow();
     if (row < 0 || row >= items.count()) {
         m_services.messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Nothing selected."));
@@ -73,8 +72,8 @@ void Tf_select_backup::Kel_grbutton4Click()
                                         QStringLiteral("Cannot start new backup while it's already running."));
         return;
     }
-    const QString source = items.GetColValue(row, SourceColumn);
-    const QString target = items.GetColValue(row, TargetColumn);
+    const QString source = items.getColValue(row, SourceColumn);
+    const QString target = items.getColValue(row, TargetColumn);
     m_main.setBarMax(RunHost::Bar::Items, 100);
     m_main.setBarPosition(RunHost::Bar::Items, 100);
     m_main.setBarVisible(RunHost::Bar::Items, true);
@@ -82,28 +81,28 @@ void Tf_select_backup::Kel_grbutton4Click()
     m_main.setBarVisible(RunHost::Bar::Items, false);
 }
 
-void Tf_select_backup::Kel_grbutton3Click()
+void SelectBackupWindow::cancelClicked()
 {
     close();
 }
 
-void Tf_select_backup::showEvent(QShowEvent *event)
+void SelectBackupWindow::showEvent(QShowEvent *event)
 {
-    UpdateContents();
+    updateContents();
     QWidget::showEvent(event);
 }
 
-void Tf_select_backup::resizeEvent(QResizeEvent *event)
+void SelectBackupWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOut();
 }
 
-void Tf_select_backup::layOut()
+void SelectBackupWindow::layOut()
 {
     const int buttonTop = height() - Margin - ButtonHeight;
-    HeaderControl1->setGeometry(0, 0, width(), HeaderHeight);
-    Kel_listbox1->setGeometry(0, HeaderHeight, width(), buttonTop - Margin - HeaderHeight);
-    Kel_grbutton4->setGeometry(Margin, buttonTop, 110, ButtonHeight);
-    Kel_grbutton3->setGeometry(width() - Margin - 75, buttonTop, 75, ButtonHeight);
+    ItemListHeader->setGeometry(0, 0, width(), HeaderHeight);
+    ItemList->setGeometry(0, HeaderHeight, width(), buttonTop - Margin - HeaderHeight);
+    StartSelectedButton->setGeometry(Margin, buttonTop, 110, ButtonHeight);
+    CancelButton->setGeometry(width() - Margin - 75, buttonTop, 75, ButtonHeight);
 }

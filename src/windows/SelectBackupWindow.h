@@ -9,30 +9,30 @@
 
 class QHeaderView;
 class SettingsModel;
-class TKel_grbutton;
-class TKel_listbox;
-class TfQuillstow;
+class GradientButton;
+class ListBox;
+class MainWindow;
 
-class Tf_select_backup : public QWidget
+class SelectBackupWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // The main window is the popup parent: this window stays in front of it.
-    Tf_select_backup(SettingsModel &settings, TfQuillstow &main, WindowServices services);
+    SelectBackupWindow(SettingsModel &settings, MainWindow &main, WindowServices services);
 
     // Copies the settings' item lines into the window's own list (the Last Backup column is fresh).
-    void UpdateContents();
+    void updateContents();
     // Writes the window's geometry keys unless it is maximised (at exit).
-    void FormDestroy();
+    void writeKeysAtExit();
 
-    QHeaderView *HeaderControl1 = nullptr;
-    TKel_listbox *Kel_listbox1 = nullptr;
-    TKel_grbutton *Kel_grbutton4 = nullptr; // "Start Selected"
-    TKel_grbutton *Kel_grbutton3 = nullptr; // "Cancel"
+    QHeaderView *ItemListHeader = nullptr;
+    ListBox *ItemList = nullptr;
+    GradientButton *StartSelectedButton = nullptr; // "Start Selected"
+    GradientButton *CancelButton = nullptr;        // "Cancel"
 
-    void Kel_grbutton4Click();
-    void Kel_grbutton3Click();
+    void startSelectedClicked();
+    void cancelClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,6 +42,6 @@ private:
     void layOut();
 
     SettingsModel &m_settings;
-    TfQuillstow &m_main;
+    MainWindow &m_main;
     WindowServices m_services;
 };

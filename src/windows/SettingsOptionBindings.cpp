@@ -21,12 +21,12 @@ const OptionKey &optionKey(const QString &name, OptionControl control)
 
 } // namespace
 
-void SettingsOptionBindings::bind(TKel_checkbox *box, const QString &name, std::function<void(bool)> afterClick)
+void SettingsOptionBindings::bind(CheckBox *box, const QString &name, std::function<void(bool)> afterClick)
 {
     const OptionKey &key = optionKey(name, OptionControl::CheckBox);
     bool SettingsOptions::*field = std::get<bool SettingsOptions::*>(key.field);
-    // Only a click reaches here: setChecked from code does not fire OnClick.
-    QObject::connect(box, &TKel_checkbox::OnClick, box,
+    // Only a click reaches here: setChecked from code does not fire onClick.
+    QObject::connect(box, &CheckBox::onClick, box,
                      [this, field, afterClick = std::move(afterClick)](QObject *, bool checked) {
                          m_options.*field = checked;
                          if (afterClick)
@@ -35,12 +35,13 @@ void SettingsOptionBindings::bind(TKel_checkbox *box, const QString &name, std::
     m_showers.append([this, box, field] { box->setChecked(m_options.*field); });
 }
 
-void SettingsOptionBindings::bind(TKel_edit *edit, const QString &name)
+void SettingsOptionBindings::bind(NumericEdit *edit, const QString &name)
 {
     const OptionKey *key = findOptionKey(name);
     if (!key || key->control == OptionControl::CheckBox)
         qFatal("settings window: no option key %s for a field", qPrintable(name));
-    edit->setEditMode(key->control == OptionControl::NumberField ? tkeleditmode::mNumEdit : tkeleditmode::mTextEdit);
+    edit->setEditMode(key->control == OptionControl::NumberField ? NumericEditMode::mNumEdit
+                                                                 : NumericEditMode::mTextEdit);
 
     if (const auto *text = std::get_if<QString SettingsOptions::*>(&key->field)) {
         QString SettingsOptions::*field = *text;
@@ -54,7 +55,7 @@ void SettingsOptionBindings::bind(TKel_edit *edit, const QString &name)
     std::int64_t SettingsOptions::*field = std::get<std::int64_t SettingsOptions::*>(key->field);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit, field](const QString &typed) {
         if (!m_showing)
-            m_options.*field = editAsInteger(typed, edit->EditMode());
+            m_options.*field = editAsInteger(typed, edit->editMode());
     });
     m_showers.append([this, edit, field] { edit->setText(editIntegerText(m_options.*field)); });
 }

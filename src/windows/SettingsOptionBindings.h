@@ -12,8 +12,8 @@
 
 #include <functional>
 
-class TKel_checkbox;
-class TKel_edit;
+class CheckBox;
+class NumericEdit;
 
 class SettingsOptionBindings
 {
@@ -21,10 +21,10 @@ public:
     explicit SettingsOptionBindings(SettingsOptions &options) : m_options(options) {}
 
     // The box of a check-box key: a click sets the option to the box's new state, then runs afterClick.
-    void bind(TKel_checkbox *box, const QString &key, std::function<void(bool)> afterClick = {});
+    void bind(CheckBox *box, const QString &key, std::function<void(bool)> afterClick = {});
     // The field of a number or text key; the field takes the key's kind (a number field lets only a
     // number be typed). A whole-number option holds the text read as a number, a text option the text.
-    void bind(TKel_edit *edit, const QString &key);
+    void bind(NumericEdit *edit, const QString &key);
 
     void show();
 

@@ -25,8 +25,8 @@ constexpr int ButtonHeight = 25;
 
 } // namespace
 
-Tf_settings::Tf_settings(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
-                         QWidget *parent)
+SettingsWindow::SettingsWindow(SettingsModel &settings, const DataLocation &location, Clock &clock,
+                               WindowServices services, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_location(location), m_clock(clock), m_services(services),
       m_bindings(settings.options), m_programFile(QCoreApplication::applicationFilePath())
 {
@@ -37,24 +37,24 @@ Tf_settings::Tf_settings(SettingsModel &settings, const DataLocation &location, 
     setFont(namedFont(WindowLooks::fontFamily(), WindowLooks::TahomaPixels));
     setMinimumSize(WindowLooks::clientSizeFor(MinimumWindow));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("PageControl1"));
     buildGeneralPage();
     buildFilterPage();
     buildAfterBackupPage();
     buildLoggingPage();
     buildMiscellaneousPage();
-    PageControl1->setCurrentIndex(0);
+    Pages->setCurrentIndex(0);
     buildButtonRow();
 
     readWindowGeometry(*this, m_settings, WindowGeometry::SettingsWindow, WindowLooks::centredOnScreen(DesignedClient));
     const QList<int> widths = m_settings.readColumnWidths();
-    for (int i = 0; i < widths.size() && i < HeaderControl1->count(); ++i)
-        HeaderControl1->resizeSection(i, widths.at(i));
+    for (int i = 0; i < widths.size() && i < ItemListHeader->count(); ++i)
+        ItemListHeader->resizeSection(i, widths.at(i));
     layOut();
 }
 
-SettingsPage *Tf_settings::addPage(const QString &caption)
+SettingsPage *SettingsWindow::addPage(const QString &caption)
 {
     auto *page = new SettingsPage;
     auto *scroller = new QScrollArea;
@@ -62,30 +62,30 @@ SettingsPage *Tf_settings::addPage(const QString &caption)
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
     scroller->setWidget(page);
-    PageControl1->addTab(scroller, caption);
+    Pages->addTab(scroller, caption);
     return page;
 }
 
-void Tf_settings::loadsettings()
+void SettingsWindow::loadsettings()
 {
     m_settings.loadsettings();
     showModel();
 }
 
-void Tf_settings::showModel()
+void SettingsWindow::showModel()
 {
     m_bindings.show();
     m_acceptedArchiveFolder = m_settings.options.autoarchivefolder;
     // The entry is the desktop's, not ours: it may have come or gone since the last showing.
-    Checkbox5->setChecked(readStartWithLogin(m_settings));
+    StartWithLoginBox->setChecked(readStartWithLogin(m_settings));
 }
 
-void Tf_settings::ShowModal()
+void SettingsWindow::showModal()
 {
     exec();
 }
 
-void Tf_settings::showEvent(QShowEvent *event)
+void SettingsWindow::showEvent(QShowEvent *event)
 {
     // At every showing, not at every activation: a message box closing activates the window again, and
     // "Clear Log" must leave the view's text as it is.
@@ -101,36 +101,36 @@ void Tf_settings::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void Tf_settings::FormDestroy()
+void SettingsWindow::writeKeysAtExit()
 {
     if (isMaximized())
         return;
     writeWindowGeometry(*this, m_settings, WindowGeometry::SettingsWindow);
     // The widths of the item's own columns; "Last success" keeps its designed width.
     QList<int> widths;
-    for (int i = 0; i < HeaderControl1->count() && i < ItemFieldCount; ++i)
-        widths.append(HeaderControl1->sectionSize(i));
+    for (int i = 0; i < ItemListHeader->count() && i < ItemFieldCount; ++i)
+        widths.append(ItemListHeader->sectionSize(i));
     m_settings.writeColumnWidths(widths);
 }
 
-QString Tf_settings::logFilePath() const
+QString SettingsWindow::logFilePath() const
 {
-    return m_location.DataFolder + LogFileName;
+    return m_location.DataFolder + logFileName;
 }
 
-void Tf_settings::reloadLogView()
+void SettingsWindow::reloadLogView()
 {
-    Memo1->setPlainText(logViewText(logFilePath(), m_settings.options.savelog));
-    Memo1->ScrollToBottom();
+    LogMemo->setPlainText(logViewText(logFilePath(), m_settings.options.savelog));
+    LogMemo->ScrollToBottom();
 }
 
-void Tf_settings::button_data_folderClick()
+void SettingsWindow::dataFolderButtonClicked()
 {
     if (!m_services.opener.exploreFolder(m_location.DataFolder))
         m_services.messages.showMessage(MessageHost::Kind::Error, QStringLiteral("Failed to open datafolder."));
 }
 
-void Tf_settings::button_applyClick()
+void SettingsWindow::applyClicked()
 {
     // A refused archive folder has been said and undone (here, or when the field lost the focus to this
     // button): what is saved is the last accepted one.
@@ -143,12 +143,12 @@ void Tf_settings::button_applyClick()
     accept();
 }
 
-void Tf_settings::button_cancelClick()
+void SettingsWindow::cancelClicked()
 {
     reject();
 }
 
-void Tf_settings::reject()
+void SettingsWindow::reject()
 {
     m_settings.options = m_openedOptions;
     m_settings.items.setLines(m_openedItems);
@@ -156,34 +156,34 @@ void Tf_settings::reject()
     QDialog::reject();
 }
 
-void Tf_settings::buildButtonRow()
+void SettingsWindow::buildButtonRow()
 {
-    button_apply = WindowLooks::button(this, QStringLiteral("Apply Settings"), {}, WindowLooks::LightGreen);
-    button_clear_log = WindowLooks::button(this, QStringLiteral("Clear Log File"), {});
-    button_data_folder = WindowLooks::button(this, QStringLiteral("Data Folder"), {});
-    button_cancel = WindowLooks::button(this, QStringLiteral("Cancel"), {});
-    button_apply->setObjectName(QStringLiteral("button_apply"));
-    button_clear_log->setObjectName(QStringLiteral("button_clear_log"));
-    button_data_folder->setObjectName(QStringLiteral("button_data_folder"));
-    button_cancel->setObjectName(QStringLiteral("button_cancel"));
-    connect(button_apply, &TKel_grbutton::OnClick, this, [this] { button_applyClick(); });
-    connect(button_clear_log, &TKel_grbutton::OnClick, this, [this] { button_clear_logClick(); });
-    connect(button_data_folder, &TKel_grbutton::OnClick, this, [this] { button_data_folderClick(); });
-    connect(button_cancel, &TKel_grbutton::OnClick, this, [this] { button_cancelClick(); });
+    ApplyButton = WindowLooks::button(this, QStringLiteral("Apply Settings"), {}, WindowLooks::LightGreen);
+    ClearLogButton = WindowLooks::button(this, QStringLiteral("Clear Log File"), {});
+    DataFolderButton = WindowLooks::button(this, QStringLiteral("Data Folder"), {});
+    CancelButton = WindowLooks::button(this, QStringLiteral("Cancel"), {});
+    ApplyButton->setObjectName(QStringLiteral("button_apply"));
+    ClearLogButton->setObjectName(QStringLiteral("button_clear_log"));
+    DataFolderButton->setObjectName(QStringLiteral("button_data_folder"));
+    CancelButton->setObjectName(QStringLiteral("button_cancel"));
+    connect(ApplyButton, &GradientButton::onClick, this, [this] { applyClicked(); });
+    connect(ClearLogButton, &GradientButton::onClick, this, [this] { clearLogButtonClicked(); });
+    connect(DataFolderButton, &GradientButton::onClick, this, [this] { dataFolderButtonClicked(); });
+    connect(CancelButton, &GradientButton::onClick, this, [this] { cancelClicked(); });
 }
 
-void Tf_settings::resizeEvent(QResizeEvent *event)
+void SettingsWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     layOut();
 }
 
-void Tf_settings::layOut()
+void SettingsWindow::layOut()
 {
     const int buttonTop = height() - Margin - ButtonHeight;
-    PageControl1->setGeometry(0, 0, width(), buttonTop - Margin);
-    button_apply->setGeometry(Margin, buttonTop, 120, ButtonHeight);
-    button_clear_log->setGeometry(Margin + 128, buttonTop, 100, ButtonHeight);
-    button_data_folder->setGeometry(Margin + 236, buttonTop, 100, ButtonHeight);
-    button_cancel->setGeometry(width() - Margin - 75, buttonTop, 75, ButtonHeight);
+    Pages->setGeometry(0, 0, width(), buttonTop - Margin);
+    ApplyButton->setGeometry(Margin, buttonTop, 120, ButtonHeight);
+    ClearLogButton->setGeometry(Margin + 128, buttonTop, 100, ButtonHeight);
+    DataFolderButton->setGeometry(Margin + 236, buttonTop, 100, ButtonHeight);
+    CancelButton->setGeometry(width() - Margin - 75, buttonTop, 75, ButtonHeight);
 }

@@ -22,122 +22,122 @@ class QMenu;
 class QTabWidget;
 class QWidget;
 class SettingsPage;
-class TKel_checkbox;
-class TKel_edit;
-class TKel_grbutton;
-class TKel_listbox;
-class TKel_memo;
+class CheckBox;
+class NumericEdit;
+class GradientButton;
+class ListBox;
+class Memo;
 struct BackupItemFields;
 
-class Tf_settings : public QDialog
+class SettingsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    Tf_settings(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
-                QWidget *parent = nullptr);
+    SettingsWindow(SettingsModel &settings, const DataLocation &location, Clock &clock, WindowServices services,
+                   QWidget *parent = nullptr);
 
     // Reads the settings file into the model and shows it; what the window's creation does at start.
     void loadsettings();
     // Shows the window modally. Every showing sets the controls from the model and reads the log file.
-    void ShowModal();
+    void showModal();
     // While it shows, the scheduler starts nothing.
     bool Showing() const { return isVisible(); }
     // Writes the window's geometry and column widths unless it is maximised (at exit).
-    void FormDestroy();
+    void writeKeysAtExit();
     // Where the start-with-login entry points (the running program by default).
     void setProgramFile(const QString &programFile) { m_programFile = programFile; }
 
-    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *Pages = nullptr;
 
     // "General Settings": the item editor.
-    TKel_edit *Edit_SourceFolder = nullptr;
-    TKel_edit *Edit_TargetFolder = nullptr;
-    TKel_grbutton *browse_source_folder = nullptr;
-    TKel_grbutton *browse_target_folder = nullptr;
+    NumericEdit *Edit_SourceFolder = nullptr;
+    NumericEdit *Edit_TargetFolder = nullptr;
+    GradientButton *BrowseSourceButton = nullptr;
+    GradientButton *BrowseTargetButton = nullptr;
     QComboBox *ComboBox_backup_type = nullptr;
-    TKel_edit *Edit_time = nullptr;
-    QHeaderView *HeaderControl1 = nullptr;
-    TKel_listbox *Kel_listbox1 = nullptr;
-    TKel_grbutton *Kel_grbutton20 = nullptr; // "Add"
-    TKel_grbutton *Kel_grbutton21 = nullptr; // "Modify"
-    TKel_grbutton *Kel_grbutton22 = nullptr; // "Remove"
-    TKel_grbutton *Kel_grbutton1 = nullptr;  // "Move Up"
-    TKel_grbutton *Kel_grbutton2 = nullptr;  // "Move Down"
+    NumericEdit *Edit_time = nullptr;
+    QHeaderView *ItemListHeader = nullptr;
+    ListBox *ItemList = nullptr;
+    GradientButton *AddItemButton = nullptr;    // "Add"
+    GradientButton *ModifyItemButton = nullptr; // "Modify"
+    GradientButton *RemoveItemButton = nullptr; // "Remove"
+    GradientButton *MoveUpButton = nullptr;     // "Move Up"
+    GradientButton *MoveDownButton = nullptr;   // "Move Down"
 
     // "File Filtering".
-    TKel_checkbox *Kel_checkbox_enableFiltering = nullptr;
-    TKel_edit *Edit9 = nullptr;
-    TKel_grbutton *Kel_grbutton27 = nullptr; // "add"
-    TKel_grbutton *Kel_grbutton28 = nullptr; // "remove"
-    TKel_listbox *Kel_listbox3 = nullptr;
+    CheckBox *EnableFilterBox = nullptr;
+    NumericEdit *FilterEdit = nullptr;
+    GradientButton *AddFilterButton = nullptr;    // "add"
+    GradientButton *RemoveFilterButton = nullptr; // "remove"
+    ListBox *FilterList = nullptr;
 
     // "After Backup".
-    TKel_checkbox *Kel_checkbox4 = nullptr; // autoarchive
-    TKel_edit *Edit4 = nullptr;             // autoarchivefolder
-    TKel_grbutton *Kel_grbutton9 = nullptr; // "Browse" for the archive folder
-    TKel_checkbox *Kel_checkbox2 = nullptr; // adddtmtoarchive
-    TKel_checkbox *Kel_checkbox3 = nullptr; // dateformatting
-    TKel_checkbox *Kel_checkbox5 = nullptr; // addtimestamp
-    TKel_checkbox *Kel_checkbox6 = nullptr; // removeold
-    TKel_edit *Edit1 = nullptr;             // remove_older_than
+    CheckBox *AutoArchiveBox = nullptr;                  // autoarchive
+    NumericEdit *ArchiveFolderEdit = nullptr;            // autoarchivefolder
+    GradientButton *BrowseArchiveFolderButton = nullptr; // "Browse" for the archive folder
+    CheckBox *AddDateToArchiveBox = nullptr;             // adddtmtoarchive
+    CheckBox *DateFormattingBox = nullptr;               // dateformatting
+    CheckBox *AddTimeStampBox = nullptr;                 // addtimestamp
+    CheckBox *RemoveOldBox = nullptr;                    // removeold
+    NumericEdit *RemoveOlderThanEdit = nullptr;          // remove_older_than
 
     // "Logging".
-    TKel_checkbox *Checkbox7 = nullptr;     // savelog
-    TKel_checkbox *Kel_checkbox7 = nullptr; // logfile_size_limit
-    TKel_edit *Kel_edit1 = nullptr;         // logfile_size_limkb
-    TKel_checkbox *Checkbox6 = nullptr;     // showactions
-    TKel_checkbox *Checkbox12 = nullptr;    // skipexceptions
-    TKel_memo *Memo1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *ClearLog1 = nullptr;
-    QAction *Cancel1 = nullptr;
+    CheckBox *SaveLogBox = nullptr;          // savelog
+    CheckBox *LogSizeLimitBox = nullptr;     // logfile_size_limit
+    NumericEdit *LogSizeLimitEdit = nullptr; // logfile_size_limkb
+    CheckBox *ShowActionsBox = nullptr;      // showactions
+    CheckBox *SkipExceptionsBox = nullptr;   // skipexceptions
+    Memo *LogMemo = nullptr;
+    QMenu *LogMenu = nullptr;
+    QAction *ClearLogAction = nullptr;
+    QAction *CancelAction = nullptr;
 
     // "Miscellaneous Settings".
-    TKel_checkbox *Checkbox1 = nullptr;             // promptbefore
-    TKel_checkbox *Checkbox13 = nullptr;            // showchanged
-    TKel_checkbox *checkbox3 = nullptr;             // synchronize
-    TKel_edit *Kel_edit_maxdeletepercent = nullptr; // maxdeletepercent
-    TKel_checkbox *Kel_checkbox_attic = nullptr;    // attic
-    TKel_edit *Kel_edit_atticdays = nullptr;        // atticdays
-    TKel_checkbox *Checkbox2 = nullptr;             // promptspace
-    TKel_edit *Kel_edit3 = nullptr;                 // spacelimit
-    TKel_checkbox *Checkbox10 = nullptr;            // dontcreatedir
-    TKel_checkbox *Checkbox9 = nullptr;             // ignoreclosebackup
-    TKel_checkbox *Checkbox14 = nullptr;            // disableupdatecheck
-    TKel_checkbox *Kel_checkbox1 = nullptr;         // prioritydrop
+    CheckBox *PromptBeforeBox = nullptr;         // promptbefore
+    CheckBox *ShowChangedBox = nullptr;          // showchanged
+    CheckBox *checkbox3 = nullptr;               // synchronize
+    NumericEdit *MaxDeletePercentEdit = nullptr; // maxdeletepercent
+    CheckBox *AtticBox = nullptr;                // attic
+    NumericEdit *AtticDaysEdit = nullptr;        // atticdays
+    CheckBox *PromptSpaceBox = nullptr;          // promptspace
+    NumericEdit *SpaceLimitEdit = nullptr;       // spacelimit
+    CheckBox *DontCreateDirBox = nullptr;        // dontcreatedir
+    CheckBox *IgnoreCloseBackupBox = nullptr;    // ignoreclosebackup
+    CheckBox *DisableUpdateCheckBox = nullptr;   // disableupdatecheck
+    CheckBox *PriorityDropBox = nullptr;         // prioritydrop
     // verifyaftercopy
-    TKel_checkbox *Kel_checkbox_verifyaftercopy = nullptr;
-    TKel_edit *Kel_edit_staledays = nullptr;    // staledays
-    TKel_edit *Kel_edit_retryminutes = nullptr; // retryminutes
-    TKel_checkbox *Checkbox5 = nullptr;         // start with log-in (not in the settings file)
+    CheckBox *VerifyAfterCopyBox = nullptr;
+    NumericEdit *StaleDaysEdit = nullptr;    // staledays
+    NumericEdit *RetryMinutesEdit = nullptr; // retryminutes
+    CheckBox *StartWithLoginBox = nullptr;   // start with log-in (not in the settings file)
 
     // The row of buttons under the tabs.
-    TKel_grbutton *button_apply = nullptr;
-    TKel_grbutton *button_clear_log = nullptr;
-    TKel_grbutton *button_data_folder = nullptr;
-    TKel_grbutton *button_cancel = nullptr;
+    GradientButton *ApplyButton = nullptr;
+    GradientButton *ClearLogButton = nullptr;
+    GradientButton *DataFolderButton = nullptr;
+    GradientButton *CancelButton = nullptr;
 
     // Handlers.
-    void Kel_listbox1Click();
-    void Kel_grbutton20Click();
-    void Kel_grbutton21Click();
-    void Kel_grbutton22Click();
-    void Kel_grbutton1Click();
-    void Kel_grbutton2Click();
-    void browse_source_folderClick();
-    void browse_target_folderClick();
-    void Kel_grbutton9Click();
-    void Kel_grbutton27Click();
-    void Kel_grbutton28Click();
-    void Kel_listbox3Click();
-    void Checkbox5Click(bool checked);
-    void Checkbox10Click(bool checked);
-    void button_clear_logClick();
-    void ClearLog1Click();
-    void button_data_folderClick();
-    void button_applyClick();
-    void button_cancelClick();
+    void itemListClicked();
+    void addItemClicked();
+    void modifyItemClicked();
+    void removeItemClicked();
+    void moveUpClicked();
+    void moveDownClicked();
+    void browseSourceClicked();
+    void browseTargetClicked();
+    void browseArchiveFolderClicked();
+    void addFilterClicked();
+    void removeFilterClicked();
+    void filterListClicked();
+    void startWithLoginClicked(bool checked);
+    void dontCreateFolderClicked(bool checked);
+    void clearLogButtonClicked();
+    void clearLogMenuClicked();
+    void dataFolderButtonClicked();
+    void applyClicked();
+    void cancelClicked();
 
     // Every way of closing the window but "Apply Settings".
     void reject() override;
@@ -163,7 +163,7 @@ private:
     BackupItemFields editorFields() const;
     void setEditorFields(const BackupItemFields &fields);
     // Asks for a folder and puts it into the field.
-    void browseInto(TKel_edit *field, const QString &title);
+    void browseInto(NumericEdit *field, const QString &title);
     // A changed archive folder is checked against the items once it is typed or chosen: refused, the field
     // (and the option) go back to the last accepted folder, with the reason shown.
     void archiveFolderAccepted();

@@ -15,13 +15,13 @@
 
 #include <QComboBox>
 
-BackupItemFields Tf_settings::editorFields() const
+BackupItemFields SettingsWindow::editorFields() const
 {
     return {Edit_SourceFolder->text(), Edit_TargetFolder->text(), ComboBox_backup_type->currentText(),
             Edit_time->text()};
 }
 
-void Tf_settings::setEditorFields(const BackupItemFields &fields)
+void SettingsWindow::setEditorFields(const BackupItemFields &fields)
 {
     Edit_SourceFolder->setText(fields.source);
     Edit_TargetFolder->setText(fields.target);
@@ -32,126 +32,126 @@ void Tf_settings::setEditorFields(const BackupItemFields &fields)
     Edit_time->setText(fields.interval);
 }
 
-void Tf_settings::Kel_listbox1Click()
+void SettingsWindow::itemListClicked()
 {
     BackupItemFields fields;
     if (selectedItemFields(m_settings.items, fields))
         setEditorFields(fields);
 }
 
-void Tf_settings::Kel_grbutton20Click()
+void SettingsWindow::addItemClicked()
 {
     addBackupItem(m_settings.items, editorFields(), m_settings.options, m_services.messages, m_clock);
 }
 
-void Tf_settings::Kel_grbutton21Click()
+void SettingsWindow::modifyItemClicked()
 {
     modifyBackupItem(m_settings.items, editorFields(), m_settings.options, m_services.messages);
 }
 
-void Tf_settings::Kel_grbutton22Click()
+void SettingsWindow::removeItemClicked()
 {
     setEditorFields(removeBackupItem(m_settings.items));
     Edit_SourceFolder->setFocus();
 }
 
-void Tf_settings::Kel_grbutton1Click()
+void SettingsWindow::moveUpClicked()
 {
-    m_settings.items.MoveItemUp(m_settings.items.selectedRow());
+    m_settings.items.moveItemUp(m_settings.items.selectedRow());
 }
 
-void Tf_settings::Kel_grbutton2Click()
+void SettingsWindow::moveDownClicked()
 {
-    m_settings.items.MoveItemDown(m_settings.items.selectedRow());
+    m_settings.items.moveItemDown(m_settings.items.selectedRow());
 }
 
-void Tf_settings::browseInto(TKel_edit *field, const QString &title)
+void SettingsWindow::browseInto(NumericEdit *field, const QString &title)
 {
     const QString chosen =
         m_services.folders.chooseFolder(title, browseStartFolder(field->text(), m_location.DataFolder), true);
     if (chosen.isEmpty())
         return;
-    field->setText(UniversalName(chosen));
+    field->setText(universalName(chosen));
     field->setFocus();
 }
 
-void Tf_settings::browse_source_folderClick()
+void SettingsWindow::browseSourceClicked()
 {
     browseInto(Edit_SourceFolder, QStringLiteral("Select Source Folder.."));
 }
 
-void Tf_settings::browse_target_folderClick()
+void SettingsWindow::browseTargetClicked()
 {
     browseInto(Edit_TargetFolder, QStringLiteral("Select Target Folder.."));
 }
 
-void Tf_settings::Kel_grbutton9Click()
+void SettingsWindow::browseArchiveFolderClicked()
 {
-    browseInto(Edit4, QStringLiteral("Select Archive Target Folder"));
+    browseInto(ArchiveFolderEdit, QStringLiteral("Select Archive Target Folder"));
     archiveFolderAccepted();
 }
 
-void Tf_settings::archiveFolderAccepted()
+void SettingsWindow::archiveFolderAccepted()
 {
     SettingsOptions before = m_settings.options;
     before.autoarchivefolder = m_acceptedArchiveFolder;
-    const QString conflict = OptionsChangeConflict(before, m_settings.options, m_settings.items);
+    const QString conflict = optionsChangeConflict(before, m_settings.options, m_settings.items);
     if (conflict.isEmpty()) {
         m_acceptedArchiveFolder = m_settings.options.autoarchivefolder;
         return;
     }
-    Edit4->setText(m_acceptedArchiveFolder);
+    ArchiveFolderEdit->setText(m_acceptedArchiveFolder);
     m_services.messages.showMessage(MessageHost::Kind::Error, conflict);
 }
 
-void Tf_settings::Kel_grbutton27Click()
+void SettingsWindow::addFilterClicked()
 {
-    if (!addFileMask(m_settings.masks, Edit9->text()))
+    if (!addFileMask(m_settings.masks, FilterEdit->text()))
         return;
-    Edit9->clear();
-    Edit9->setFocus();
+    FilterEdit->clear();
+    FilterEdit->setFocus();
 }
 
-void Tf_settings::Kel_grbutton28Click()
+void SettingsWindow::removeFilterClicked()
 {
     removeFileMask(m_settings.masks);
-    Edit9->clear();
-    Edit9->setFocus();
+    FilterEdit->clear();
+    FilterEdit->setFocus();
 }
 
-void Tf_settings::Kel_listbox3Click()
+void SettingsWindow::filterListClicked()
 {
     const int row = m_settings.masks.selectedRow();
     if (row >= 0)
-        Edit9->setText(m_settings.masks.line(row));
+        FilterEdit->setText(m_settings.masks.line(row));
 }
 
-void Tf_settings::Checkbox5Click(bool checked)
+void SettingsWindow::startWithLoginClicked(bool checked)
 {
     const StartWithLoginResult result = setStartWithLogin(m_settings, checked, m_programFile);
     // The box shows the entry as it is, not as it was asked for.
-    Checkbox5->setChecked(result.exists);
+    StartWithLoginBox->setChecked(result.exists);
     if (!result.error.isEmpty())
         m_services.messages.showMessage(MessageHost::Kind::Error, result.error);
 }
 
-void Tf_settings::Checkbox10Click(bool checked)
+void SettingsWindow::dontCreateFolderClicked(bool checked)
 {
     const QString note = dontCreateDirNote(checked, m_settings.items.count());
     if (!note.isEmpty())
         m_services.messages.showMessage(MessageHost::Kind::Warning, note);
 }
 
-void Tf_settings::button_clear_logClick()
+void SettingsWindow::clearLogButtonClicked()
 {
     if (const std::optional<QString> view = clearLogFile(logFilePath(), m_services.messages)) {
-        Memo1->setPlainText(*view);
-        Memo1->ScrollToBottom();
+        LogMemo->setPlainText(*view);
+        LogMemo->ScrollToBottom();
     }
 }
 
-void Tf_settings::ClearLog1Click()
+void SettingsWindow::clearLogMenuClicked()
 {
     if (const std::optional<QString> view = clearLog(logFilePath(), m_services.messages))
-        Memo1->setPlainText(*view);
+        LogMemo->setPlainText(*view);
 }

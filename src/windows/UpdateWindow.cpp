@@ -22,7 +22,7 @@ const QString Caption = QStringLiteral("Internet Update [24092010]");
 
 } // namespace
 
-TF_Update::TF_Update(const QString &dataFolder, WindowServices services, QWidget *parent)
+UpdateWindow::UpdateWindow(const QString &dataFolder, WindowServices services, QWidget *parent)
     : QDialog(parent), m_services(services), m_worker(*this, dataFolder, UpdateFlow::programBuild()),
       m_quit([] { QCoreApplication::quit(); }), m_programState(QGuiApplication::applicationState())
 {
@@ -32,21 +32,21 @@ TF_Update::TF_Update(const QString &dataFolder, WindowServices services, QWidget
     setFont(namedFont(WindowLooks::fontFamily(), FontPixels));
     setFixedSize(Client);
 
-    Kel_progressbar1 = WindowLooks::downloadBar(this, {0, 0, Client.width(), BarHeight});
-    Kel_memo1 = new TKel_memo(this);
-    Kel_memo1->setGeometry(0, BarHeight, Client.width() - CloseWidth, Client.height() - BarHeight);
-    Kel_memo1->setReadOnly(true); // a log: nothing to type
-    Kel_memo1->setFrameShape(QFrame::NoFrame);
-    Kel_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Kel_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Kel_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Kel_memo1->setFont(makeKelFont(WindowLooks::fontFamily(), FontPixels, clWindowText));
-    Kel_grbutton1 =
+    Progress = WindowLooks::downloadBar(this, {0, 0, Client.width(), BarHeight});
+    UpdateLog = new Memo(this);
+    UpdateLog->setGeometry(0, BarHeight, Client.width() - CloseWidth, Client.height() - BarHeight);
+    UpdateLog->setReadOnly(true); // a log: nothing to type
+    UpdateLog->setFrameShape(QFrame::NoFrame);
+    UpdateLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    UpdateLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    UpdateLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    UpdateLog->setFont(makeComponentFont(WindowLooks::fontFamily(), FontPixels, clWindowText));
+    CloseButton =
         WindowLooks::button(this, QStringLiteral("Close"),
                             {Client.width() - CloseWidth, BarHeight, CloseWidth, Client.height() - BarHeight});
-    Kel_grbutton1->setCornerRadius(15);
-    Kel_grbutton1->setFontMouseOver(makeKelFont(WindowLooks::fontFamily(), FontPixels, clBlack, true));
-    connect(Kel_grbutton1, &TKel_grbutton::OnClick, this, [this] { Kel_grbutton1Click(); });
+    CloseButton->setCornerRadius(15);
+    CloseButton->setFontMouseOver(makeComponentFont(WindowLooks::fontFamily(), FontPixels, clBlack, true));
+    connect(CloseButton, &GradientButton::onClick, this, [this] { closeButtonClicked(); });
 
     if (parent)
         parent->setWindowTitle(captionWithVersion(parent->windowTitle(), UpdateFlow::programVersionText()));
@@ -54,12 +54,12 @@ TF_Update::TF_Update(const QString &dataFolder, WindowServices services, QWidget
             [this](Qt::ApplicationState state) { programStateChanged(state); });
 }
 
-QString TF_Update::captionWithVersion(const QString &caption, const QString &versionText)
+QString UpdateWindow::captionWithVersion(const QString &caption, const QString &versionText)
 {
     return caption.contains(versionText) ? caption : caption + versionText;
 }
 
-void TF_Update::startUpdateCheck(std::function<void(bool)> found)
+void UpdateWindow::startUpdateCheck(std::function<void(bool)> found)
 {
     if (m_worker.isRunning())
         return;
@@ -69,13 +69,14 @@ void TF_Update::startUpdateCheck(std::function<void(bool)> found)
                    [this](bool cancelled) { flowEnded(cancelled); });
 }
 
-void TF_Update::ShowModal()
+void UpdateWindow::showModal()
 {
     m_handedOver = false;
     exec();
 }
 
-bool TF_Update::UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages)
+bool UpdateWindow::updateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder,
+                                        bool AShowMessages)
 {
     if (m_worker.isRunning())
         return false;
@@ -83,7 +84,7 @@ bool TF_Update::UpdateIndividualFile(const QString &AIndividualFile, const QStri
     bool result = false;
     QEventLoop waiting;
     m_worker.start(
-        [&](UpdateFlow &flow) { result = flow.UpdateIndividualFile(AIndividualFile, ATargetFolder, AShowMessages); },
+        [&](UpdateFlow &flow) { result = flow.updateIndividualFile(AIndividualFile, ATargetFolder, AShowMessages); },
         [this, &waiting](bool cancelled) {
             flowEnded(cancelled);
             waiting.quit();
@@ -92,17 +93,17 @@ bool TF_Update::UpdateIndividualFile(const QString &AIndividualFile, const QStri
     return result;
 }
 
-void TF_Update::showEvent(QShowEvent *event)
+void UpdateWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // After the first paint: the flow blocks while it talks to the server.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            FormActivate();
+            windowActivated();
     });
 }
 
-void TF_Update::FormActivate()
+void UpdateWindow::windowActivated()
 {
     if (m_worker.isRunning()) {
         // The window's flow asks the server again anyway: the background check need not finish.
@@ -116,19 +117,19 @@ void TF_Update::FormActivate()
     m_worker.start([](UpdateFlow &flow) { flow.checkAndInstall(); }, [this](bool cancelled) { flowEnded(cancelled); });
 }
 
-void TF_Update::flowEnded(bool cancelled)
+void UpdateWindow::flowEnded(bool cancelled)
 {
     const Job job = std::exchange(m_job, Job::None);
     if (job == Job::Full && m_worker.flow().outcome() == UpdateFlow::Outcome::PackageOpened)
         m_handedOver = true;
     if (std::exchange(m_fullFlowWaiting, false) && isVisible())
-        FormActivate();
+        windowActivated();
     // Last: the caller may ask a question and show this window from here.
     if (auto found = std::exchange(m_onCheckEnded, {}); found && job == Job::Check && !cancelled)
         found(m_checkFound);
 }
 
-void TF_Update::done(int result)
+void UpdateWindow::done(int result)
 {
     m_fullFlowWaiting = false;
     if (m_job != Job::Check)
@@ -136,7 +137,7 @@ void TF_Update::done(int result)
     QDialog::done(result);
 }
 
-void TF_Update::programStateChanged(Qt::ApplicationState state)
+void UpdateWindow::programStateChanged(Qt::ApplicationState state)
 {
     // Qt's own activation of this window also follows every box of the flow and every window of the
     // program that closes; only a return from another program is a reason to check again.
@@ -147,71 +148,71 @@ void TF_Update::programStateChanged(Qt::ApplicationState state)
     // The program is active before Qt says which of its windows has the focus.
     QTimer::singleShot(0, this, [this] {
         if (isVisible() && isActiveWindow())
-            FormActivate();
+            windowActivated();
     });
 }
 
-void TF_Update::Kel_grbutton1Click()
+void UpdateWindow::closeButtonClicked()
 {
     close();
 }
 
-void TF_Update::addUpdateLogLine(const QString &line, bool scrollToBottom)
+void UpdateWindow::addUpdateLogLine(const QString &line, bool scrollToBottom)
 {
-    Kel_memo1->appendPlainText(line);
+    UpdateLog->appendPlainText(line);
     if (scrollToBottom)
-        Kel_memo1->ScrollToBottom();
+        UpdateLog->ScrollToBottom();
 }
 
-void TF_Update::clearUpdateLog()
+void UpdateWindow::clearUpdateLog()
 {
-    Kel_memo1->clear();
+    UpdateLog->clear();
 }
 
-void TF_Update::setUpdateProgressMaximum(qint64 maximum)
+void UpdateWindow::setUpdateProgressMaximum(qint64 maximum)
 {
-    Kel_progressbar1->setMax(double(maximum));
+    Progress->setMax(double(maximum));
 }
 
-void TF_Update::setUpdateProgressPosition(qint64 position)
+void UpdateWindow::setUpdateProgressPosition(qint64 position)
 {
-    Kel_progressbar1->setPosition(double(position));
+    Progress->setPosition(double(position));
 }
 
-void TF_Update::setUpdateProgressCaption(const QString &caption)
+void UpdateWindow::setUpdateProgressCaption(const QString &caption)
 {
-    Kel_progressbar1->setCaption(caption);
+    Progress->setCaption(caption);
 }
 
-void TF_Update::processEvents()
+void UpdateWindow::processEvents()
 {
     QCoreApplication::processEvents();
 }
 
-void TF_Update::exploreFolder(const QString &folder)
+void UpdateWindow::exploreFolder(const QString &folder)
 {
     m_services.opener.exploreFolder(folder);
 }
 
-void TF_Update::quitApplication()
+void UpdateWindow::quitApplication()
 {
     // The installer replaces the program: it ends the way a confirmed close ends it.
     close();
     m_quit();
 }
 
-bool TF_Update::openPackage(const QString &packageFile)
+bool UpdateWindow::openPackage(const QString &packageFile)
 {
     // The desktop's handler for the package is its package installer, which asks for the consent.
     return m_services.opener.openUrl(QUrl::fromLocalFile(packageFile));
 }
 
-void TF_Update::showMessage(Kind kind, const QString &text)
+void UpdateWindow::showMessage(Kind kind, const QString &text)
 {
     m_services.messages.showMessage(kind, text);
 }
 
-bool TF_Update::confirm(const QString &question)
+bool UpdateWindow::confirm(const QString &question)
 {
     return m_services.messages.confirm(question);
 }

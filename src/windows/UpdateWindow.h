@@ -16,18 +16,18 @@
 
 #include <functional>
 
-class TKel_grbutton;
-class TKel_memo;
-class TKel_progressbar;
+class GradientButton;
+class Memo;
+class ProgressBar;
 
-class TF_Update : public QDialog, private UpdateHost
+class UpdateWindow : public QDialog, private UpdateHost
 {
     Q_OBJECT
 
 public:
     // Reads InternetUpdate.ini in dataFolder and adds the program's version to the caption of parent (the
     // main window).
-    TF_Update(const QString &dataFolder, WindowServices services, QWidget *parent = nullptr);
+    UpdateWindow(const QString &dataFolder, WindowServices services, QWidget *parent = nullptr);
 
     // How the program ends once an installer has started (the application's quit by default).
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
@@ -37,23 +37,23 @@ public:
     // called when the check is cancelled (the window's own flow took over, or the program ends).
     void startUpdateCheck(std::function<void(bool found)> found);
     // Shows the window modally; the showing runs the full flow: check, notes, download, install.
-    void ShowModal();
-    bool CheckingUpdates() const { return m_worker.isRunning(); }
-    bool Downloading() const { return m_worker.flow().Downloading(); }
+    void showModal();
+    bool checkingUpdates() const { return m_worker.isRunning(); }
+    bool downloading() const { return m_worker.flow().downloading(); }
     // Waits for its result in a local event loop while the worker talks to the server.
-    bool UpdateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
+    bool updateIndividualFile(const QString &AIndividualFile, const QString &ATargetFolder, bool AShowMessages);
     // The window keeps no settings keys.
-    void FormDestroy() {}
+    void writeKeysAtExit() {}
 
     // The caption with the version text added, unless it holds it already.
     static QString captionWithVersion(const QString &caption, const QString &versionText);
 
-    // Not while a flow runs (CheckingUpdates).
+    // Not while a flow runs (checkingUpdates).
     UpdateFlow &flow() { return m_worker.flow(); }
 
-    TKel_progressbar *Kel_progressbar1 = nullptr;
-    TKel_memo *Kel_memo1 = nullptr;
-    TKel_grbutton *Kel_grbutton1 = nullptr; // "Close"
+    ProgressBar *Progress = nullptr;
+    Memo *UpdateLog = nullptr;
+    GradientButton *CloseButton = nullptr; // "Close"
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,13 +66,13 @@ private:
         None,
         Check,      // the background check, window hidden
         Full,       // the window's own flow
-        Individual, // UpdateIndividualFile
+        Individual, // updateIndividualFile
     };
 
     // Runs the full flow unless one is running already; a background check gives way to it.
-    void FormActivate();
+    void windowActivated();
     void flowEnded(bool cancelled);
-    void Kel_grbutton1Click();
+    void closeButtonClicked();
     void programStateChanged(Qt::ApplicationState state);
 
     // UpdateHost

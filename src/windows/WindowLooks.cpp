@@ -40,27 +40,27 @@ QRect centredOnScreen(QSize clientSize)
     return bounds;
 }
 
-TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize, bool bold)
+Label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize, bool bold)
 {
-    auto *label = new TKel_label(parent);
+    auto *label = new Label(parent);
     label->setShadow(false);
     label->setColorMouse(clBlue);
-    label->setFontShadow(makeKelFont(QStringLiteral("MS Sans Serif"), TahomaPixels, clGray));
-    label->setFont(makeKelFont(fontFamily(), pixelSize, clBlack, bold));
+    label->setFontShadow(makeComponentFont(QStringLiteral("MS Sans Serif"), TahomaPixels, clGray));
+    label->setFont(makeComponentFont(fontFamily(), pixelSize, clBlack, bold));
     label->setText(text);
     label->move(at);
     label->adjustSize();
     return label;
 }
 
-TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color)
+GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color)
 {
-    auto *button = new TKel_grbutton(parent);
+    auto *button = new GradientButton(parent);
     button->setGeometry(geometry);
     button->setCaption(caption);
     button->setWordWrap(false);
-    button->setFont(makeKelFont(fontFamily(), TahomaPixels, clBlack));
-    button->setFontMouseOver(makeKelFont(fontFamily(), TahomaPixels, clRed, true));
+    button->setFont(makeComponentFont(fontFamily(), TahomaPixels, clBlack));
+    button->setFontMouseOver(makeComponentFont(fontFamily(), TahomaPixels, clRed, true));
     button->setColorOver(clSilver);
     button->setColorDown(clGray);
     button->setColorDisabled(clGray);
@@ -74,50 +74,50 @@ TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geom
     return button;
 }
 
-TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked)
+CheckBox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked)
 {
-    auto *box = new TKel_checkbox(parent);
+    auto *box = new CheckBox(parent);
     box->setGeometry(geometry);
-    box->setFont(makeKelFont(fontFamily(), TahomaPixels, clBlack));
-    box->setFontMouseOver(makeKelFont(fontFamily(), TahomaPixels, clBlue));
-    box->setFontDisabled(makeKelFont(fontFamily(), TahomaPixels, clWindowText));
+    box->setFont(makeComponentFont(fontFamily(), TahomaPixels, clBlack));
+    box->setFontMouseOver(makeComponentFont(fontFamily(), TahomaPixels, clBlue));
+    box->setFontDisabled(makeComponentFont(fontFamily(), TahomaPixels, clWindowText));
     box->setCaption(caption);
     box->setChecked(checked);
     return box;
 }
 
-TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption)
+ProgressBar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption)
 {
-    auto *bar = new TKel_progressbar(parent);
+    auto *bar = new ProgressBar(parent);
     bar->setGeometry(geometry);
     bar->setColorBack(clBtnShadow);
     bar->setColorStart(LightRed);
     bar->setColorEnd(LightGreen);
     bar->setColorBorder(clWindowFrame);
     bar->setSteps(0);
-    bar->setFont(makeKelFont(fontFamily(), 16, clBlack));
+    bar->setFont(makeComponentFont(fontFamily(), 16, clBlack));
     bar->setPosition(position);
     bar->setCaption(caption);
     return bar;
 }
 
-TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry)
+ProgressBar *downloadBar(QWidget *parent, const QRect &geometry)
 {
-    auto *bar = new TKel_progressbar(parent);
+    auto *bar = new ProgressBar(parent);
     bar->setGeometry(geometry);
     bar->setColorBack(clBlack);
     bar->setColorStart(clLime);
     bar->setColorEnd(clRed);
     bar->setColorBorder(clGray);
     bar->setSteps(40);
-    bar->setFont(makeKelFont(fontFamily(), 16, clWhite, true));
+    bar->setFont(makeComponentFont(fontFamily(), 16, clWhite, true));
     bar->setPosition(0);
     return bar;
 }
 
-TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style)
+GradientPanel *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style)
 {
-    auto *gradient = new TKel_gradient(parent);
+    auto *gradient = new GradientPanel(parent);
     gradient->setGeometry(geometry);
     gradient->setColorStart(start);
     gradient->setColorEnd(end);

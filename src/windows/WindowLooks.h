@@ -12,11 +12,11 @@
 
 class QHeaderView;
 class QWidget;
-class TKel_checkbox;
-class TKel_gradient;
-class TKel_grbutton;
-class TKel_label;
-class TKel_progressbar;
+class CheckBox;
+class GradientPanel;
+class GradientButton;
+class Label;
+class ProgressBar;
 
 namespace WindowLooks {
 
@@ -35,16 +35,16 @@ QSize clientSizeFor(QSize windowSize);
 // Designed bounds for a client area centred on the primary screen.
 QRect centredOnScreen(QSize clientSize);
 
-TKel_label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize = TahomaPixels, bool bold = false);
-TKel_grbutton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color = clBtnFace);
-TKel_checkbox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked);
+Label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize = TahomaPixels, bool bold = false);
+GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color = clBtnFace);
+CheckBox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked);
 // One of the main window's run bars in the title strip.
-TKel_progressbar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
+ProgressBar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
 // The update window's download bar: forty green-to-red steps on black, empty.
-TKel_progressbar *downloadBar(QWidget *parent, const QRect &geometry);
+ProgressBar *downloadBar(QWidget *parent, const QRect &geometry);
 // The column header over a list of backup items (Source, Target, Type, Interval, Last Backup, and Last
 // success from the items' recorded runs), its sections resizable by dragging.
 QHeaderView *itemListHeader(QWidget *parent);
-TKel_gradient *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
+GradientPanel *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
 
 } // namespace WindowLooks

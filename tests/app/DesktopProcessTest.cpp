@@ -166,7 +166,7 @@ protected:
     QString sourceFolder() const { return dir.filePath(QStringLiteral("source")); }
     QString targetFile(const QString &relative) const
     {
-        return dir.filePath(QStringLiteral("target/") + FolderNameToken(sourceFolder()) + u'/' + relative);
+        return dir.filePath(QStringLiteral("target/") + folderNameToken(sourceFolder()) + u'/' + relative);
     }
 
     void seedItem(const QString &type, double lastBackupDaysAgo)
@@ -346,7 +346,7 @@ protected:
 TEST_F(DesktopProcess, RunsADueItemAndEndsCleanlyOnSigterm)
 {
     seedItem(QStringLiteral("Defined Interval"), 2);
-    const QString lastBackupBefore = settings.items.GetColValue(0, 4);
+    const QString lastBackupBefore = settings.items.getColValue(0, 4);
     startUnderXvfb();
 
     ASSERT_TRUE(waitForLog("Backup ready (", desktop)) << fileBytes(logFile()).toStdString();
@@ -356,7 +356,7 @@ TEST_F(DesktopProcess, RunsADueItemAndEndsCleanlyOnSigterm)
     EXPECT_EQ(fileBytes(targetFile(QStringLiteral("sub/b.txt"))), "b");
     SettingsModel after(settingsFile());
     after.loadsettings();
-    EXPECT_NE(after.items.GetColValue(0, 4), lastBackupBefore);
+    EXPECT_NE(after.items.getColValue(0, 4), lastBackupBefore);
 
     EXPECT_TRUE(key(QStringLiteral("left")).isEmpty());
     terminateDesktop();

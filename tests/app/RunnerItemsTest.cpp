@@ -59,12 +59,12 @@ TEST_F(RunnerItemsTest, AddModifyAndRemoveGoThroughTheEditorsRules)
     EXPECT_EQ(added.out, QStringLiteral("Added item 1.\n"));
     SettingsModel settings = reloaded();
     ASSERT_EQ(settings.items.count(), 1);
-    EXPECT_EQ(settings.items.GetColValue(0, ItemColumn::Source), path(QStringLiteral("source/one")));
-    EXPECT_EQ(settings.items.GetColValue(0, ItemColumn::Target), path(QStringLiteral("target/one")));
-    EXPECT_EQ(settings.items.GetColValue(0, ItemColumn::Type), ItemType::DefinedInterval);
-    EXPECT_EQ(settings.items.GetColValue(0, ItemColumn::Interval), QStringLiteral("168:00:00"));
+    EXPECT_EQ(settings.items.getColValue(0, ItemColumn::Source), path(QStringLiteral("source/one")));
+    EXPECT_EQ(settings.items.getColValue(0, ItemColumn::Target), path(QStringLiteral("target/one")));
+    EXPECT_EQ(settings.items.getColValue(0, ItemColumn::Type), ItemType::DefinedInterval);
+    EXPECT_EQ(settings.items.getColValue(0, ItemColumn::Interval), QStringLiteral("168:00:00"));
     // Stamped with the time it was added, so it first runs one interval later.
-    const QString stamp = settings.items.GetColValue(0, ItemColumn::LastBackup);
+    const QString stamp = settings.items.getColValue(0, ItemColumn::LastBackup);
     double stamped = 0;
     ASSERT_TRUE(textToDateTime(stamp, stamped)) << stamp.toStdString();
     EXPECT_NEAR(stamped, before, 60 / SecondsPerDay);
@@ -259,7 +259,7 @@ TEST_F(RunnerItemsTest, EditsWaitForTheLockButReadsDoNot)
 {
     const QByteArray original = readWholeFile(m_settingsFile);
     // Held as the desktop program or a --watch service holds it.
-    TKel_processlimit holder;
+    SingleInstanceLock holder;
     QString lockFailure;
     ASSERT_EQ(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile), lockFailure), DataFolderLock::Taken)
         << qPrintable(lockFailure);

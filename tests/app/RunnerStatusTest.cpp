@@ -88,7 +88,7 @@ TEST_F(RunnerStatusTest, RunsAreRecordedAndStatusExitsZeroOnlyWhenEveryItemIsGoo
     EXPECT_EQ(lines[2][1], QStringLiteral("never run"));
 
     // Items moved in the list keep what their runs came to.
-    m_settings.items.MoveItemDown(0);
+    m_settings.items.moveItemDown(0);
     save();
     lines = statusLines(run(withSettings({QStringLiteral("--status")})));
     ASSERT_EQ(lines.size(), 3);

@@ -89,8 +89,8 @@ TEST_F(RunnerTest, RunsTheChosenItemsAndStampsTheirLastBackup)
 
     SettingsModel reloaded(m_settingsFile);
     reloaded.loadsettings();
-    EXPECT_TRUE(reloaded.items.GetColValue(0, 4).isEmpty());
-    EXPECT_FALSE(reloaded.items.GetColValue(1, 4).isEmpty());
+    EXPECT_TRUE(reloaded.items.getColValue(0, 4).isEmpty());
+    EXPECT_FALSE(reloaded.items.getColValue(1, 4).isEmpty());
 
     const Outcome bySource = run(withSettings({QStringLiteral("--source"), source(QStringLiteral("one"))}));
     EXPECT_EQ(bySource.exitCode, 0);
@@ -167,7 +167,7 @@ TEST_F(RunnerTest, TheLockBelongsToTheDataFolderNotToTheSession)
     addItem(QStringLiteral("one"));
     save();
     // Held as another program writing this settings file would hold it, from a session of its own.
-    TKel_processlimit holder;
+    SingleInstanceLock holder;
     QString lockFailure;
     ASSERT_EQ(lockDataFolder(holder, dataFolderOfSettingsFile(m_settingsFile), lockFailure), DataFolderLock::Taken)
         << qPrintable(lockFailure);

@@ -61,7 +61,7 @@ protected:
     {
         SettingsModel saved(m_settingsFile);
         saved.loadsettings();
-        return saved.items.GetColValue(0, 4);
+        return saved.items.getColValue(0, 4);
     }
 };
 
@@ -151,8 +151,8 @@ TEST_F(RunnerWatchTest, EditsOfTheSettingsFileTakeEffectWhileWatching)
     ASSERT_TRUE(readUntil(process, out, "> Quillstow Started.")) << out.toStdString();
     EXPECT_FALSE(readUntil(process, out, "BACKUP STARTED", 1500)); // a Manual item is never started
 
-    m_settings.items.SetColValue(0, 2, QStringLiteral("Defined Interval"));
-    m_settings.items.SetColValue(0, 3, QStringLiteral("24:00:00"));
+    m_settings.items.setColValue(0, 2, QStringLiteral("Defined Interval"));
+    m_settings.items.setColValue(0, 3, QStringLiteral("24:00:00"));
     save();
     ASSERT_TRUE(readUntil(process, out, "> Backup ready (")) << out.toStdString();
     EXPECT_EQ(readWholeFile(backup(QStringLiteral("one"), QStringLiteral("a.txt"))), QByteArray("edited in"));

@@ -35,9 +35,9 @@ TEST_P(ArchiveNameTest, FollowsTheSettings)
 
     // Removal knows every name the rule gives an item, whatever the settings were when it was made;
     // with an empty token the archive lies outside the archive folder and nothing there is its.
-    const QString token = ArchiveNameToken(options, BackupFolder);
+    const QString token = archiveNameToken(options, BackupFolder);
     const QString fileName = QString::fromUtf8(c.expected).section(u'/', -1);
-    EXPECT_EQ(IsArchiveNameOf(fileName, token), !c.dontcreatedir);
+    EXPECT_EQ(isArchiveNameOf(fileName, token), !c.dontcreatedir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,9 +106,9 @@ TEST(ArchiveName, OnlyTheRulesOwnNamesBelongToAnItem)
         {"homeuserDocuments20100924.zip", false},
     };
     for (const auto &[name, belongs] : cases)
-        EXPECT_EQ(IsArchiveNameOf(QString::fromLatin1(name), token), belongs) << name;
-    EXPECT_FALSE(IsArchiveNameOf(QStringLiteral(".zip"), QString()));
-    EXPECT_FALSE(IsArchiveNameOf(QStringLiteral("_20100924.zip"), QString()));
+        EXPECT_EQ(isArchiveNameOf(QString::fromLatin1(name), token), belongs) << name;
+    EXPECT_FALSE(isArchiveNameOf(QStringLiteral(".zip"), QString()));
+    EXPECT_FALSE(isArchiveNameOf(QStringLiteral("_20100924.zip"), QString()));
 }
 
 TEST(ArchiveName, TemporaryFilesAreTheArchivesNamePlusSixLettersOrDigits)
@@ -123,21 +123,21 @@ TEST(ArchiveName, TemporaryFilesAreTheArchivesNamePlusSixLettersOrDigits)
         {"homeuserDocuments.txt.Ab12Cd", false}, {".zip.Ab12Cd", false},
     };
     for (const auto &[name, belongs] : cases)
-        EXPECT_EQ(IsArchiveTemporaryOf(QString::fromLatin1(name), stem), belongs) << name;
+        EXPECT_EQ(isArchiveTemporaryOf(QString::fromLatin1(name), stem), belongs) << name;
 
     // The names the archive step gives its own temporary files are of that form, and differ.
-    const QByteArray first = ArchiveTemporaryName("homeuserDocuments_20100924.zip");
-    EXPECT_TRUE(IsArchiveTemporaryOf(QString::fromLatin1(first), stem)) << first.constData();
-    EXPECT_NE(ArchiveTemporaryName("homeuserDocuments_20100924.zip"), first);
+    const QByteArray first = archiveTemporaryName("homeuserDocuments_20100924.zip");
+    EXPECT_TRUE(isArchiveTemporaryOf(QString::fromLatin1(first), stem)) << first.constData();
+    EXPECT_NE(archiveTemporaryName("homeuserDocuments_20100924.zip"), first);
 }
 
 TEST(ArchiveName, StemIsTheTokenOrTheArchiveFoldersOwnName)
 {
     SettingsOptions options;
     options.autoarchivefolder = QStringLiteral("/D/Archives/");
-    EXPECT_EQ(ArchiveNameStem(options, BackupFolder), "EBackupCUsersPublicDocuments");
+    EXPECT_EQ(archiveNameStem(options, BackupFolder), "EBackupCUsersPublicDocuments");
     options.dontcreatedir = true;
-    EXPECT_EQ(ArchiveNameStem(options, BackupFolder), "Archives");
+    EXPECT_EQ(archiveNameStem(options, BackupFolder), "Archives");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
 
     QString todaysArchive() const
     {
-        return FolderNameToken(itemFolder()) + u'_' + clock.now().date().toString(QStringLiteral("yyyyMMdd")) +
+        return folderNameToken(itemFolder()) + u'_' + clock.now().date().toString(QStringLiteral("yyyyMMdd")) +
                QStringLiteral(".zip");
     }
 
@@ -61,7 +61,7 @@ protected:
 TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
 {
     settings.options.removeold = true;
-    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    const QString old = oldArchive(folderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
     // Just as old, but not this item's archives: the user's own zip file and another item's.
     const QString users = oldArchive(QStringLiteral("family-photos.zip"));
     const QString others = oldArchive(QStringLiteral("otheritem_20200101.zip"));
@@ -83,7 +83,7 @@ TEST_F(ArchiveStepTest, PacksTheItemFolderWhenTheRunChangedSomething)
     ASSERT_GE(creating, 0);
     EXPECT_EQ(
         log.messages.mid(creating),
-        (QStringList{"Creating archive " + archive + "..", "..ready  (" + SizeToText(QFileInfo(archive).size()) + ").",
+        (QStringList{"Creating archive " + archive + "..", "..ready  (" + sizeToText(QFileInfo(archive).size()) + ").",
                      "Checking for old files on " + settings.options.autoarchivefolder + "..", "..1 files removed",
                      "Backup ready (0,00s)."}));
 
@@ -131,7 +131,7 @@ TEST_F(ArchiveStepTest, ArchiveWithoutAnUnreadableFileFailsTheItemAndKeepsOldArc
 {
     settings.options.removeold = true;
     settings.options.synchronize = false;
-    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    const QString old = oldArchive(folderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
     const QString locked = writeAt(targetFile(QStringLiteral("locked.txt")), "only in the backup, unreadable");
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     writeAt(sourceFile(QStringLiteral("a.txt")), "new");
@@ -145,7 +145,7 @@ TEST_F(ArchiveStepTest, ArchiveWithoutAnUnreadableFileFailsTheItemAndKeepsOldArc
             log.messages.mid(creating + 1, 2),
             (QStringList{"..cannot archive " + locked + ": Permission denied",
                          "..ready  (" +
-                             SizeToText(QFileInfo(settings.options.autoarchivefolder + u'/' + todaysArchive()).size()) +
+                             sizeToText(QFileInfo(settings.options.autoarchivefolder + u'/' + todaysArchive()).size()) +
                              ")."}));
         EXPECT_TRUE(messagesStartingWith(QStringLiteral("Checking for old files on ")).isEmpty());
     });
@@ -156,7 +156,7 @@ TEST_F(ArchiveStepTest, ArchiveWithoutAnUnreadableFileFailsTheItemAndKeepsOldArc
 TEST_F(ArchiveStepTest, FailedArchiveFailsTheItemAndKeepsOldArchives)
 {
     settings.options.removeold = true;
-    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    const QString old = oldArchive(folderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
     // Today's archive name is taken by a file that is no archive: the archive cannot be made.
     temp.writeFile(QStringLiteral("archives/") + todaysArchive(), "not a zip archive");
     writeAt(sourceFile(QStringLiteral("a.txt")), "new");
@@ -171,7 +171,7 @@ TEST_F(ArchiveStepTest, FailedArchiveFailsTheItemAndKeepsOldArchives)
 TEST_F(ArchiveStepTest, LinkAtTheArchivesNameFailsTheItemAndNothingElsewhereChanges)
 {
     settings.options.removeold = true;
-    const QString old = oldArchive(FolderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
+    const QString old = oldArchive(folderNameToken(itemFolder()) + QStringLiteral("_20200101.zip"));
     // Another user who may write in the archive folder points today's archive name at the user's own zip.
     const QString users = temp.filePath(QStringLiteral("documents/letters.zip"));
     writeAt(users, emptyZipArchive("the user's letters"));

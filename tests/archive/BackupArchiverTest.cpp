@@ -89,15 +89,15 @@ TEST_F(BackupArchiverTest, SeveralFolderLinesMakeSeveralArchives)
 {
     const QString first = backupFolder(QStringLiteral("first"));
     const QString second = backupFolder(QStringLiteral("second"), 1);
-    EXPECT_TRUE(m_archiver.ArchiveBackupFolder(first + QStringLiteral("\r\n\n") + second + u'\n'));
+    EXPECT_TRUE(m_archiver.archiveBackupFolder(first + QStringLiteral("\r\n\n") + second + u'\n'));
 
     EXPECT_EQ(readZipEntries(archiveOf(first)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
     EXPECT_EQ(readZipEntries(archiveOf(second)).keys(), QStringList{"file0.txt"});
     EXPECT_EQ(m_lines.messages,
               (QStringList{"Creating archive " + archiveOf(first) + "..", "..root: " + first + "/", "..spec: *.*",
-                           "..ready  (" + SizeToText(QFileInfo(archiveOf(first)).size()) + ").",
+                           "..ready  (" + sizeToText(QFileInfo(archiveOf(first)).size()) + ").",
                            "Creating archive " + archiveOf(second) + "..", "..root: " + second + "/", "..spec: *.*",
-                           "..ready  (" + SizeToText(QFileInfo(archiveOf(second)).size()) + ")."}));
+                           "..ready  (" + sizeToText(QFileInfo(archiveOf(second)).size()) + ")."}));
 }
 
 TEST_F(BackupArchiverTest, FailureIsLoggedAndTheNextFolderStillPacked)
@@ -105,7 +105,7 @@ TEST_F(BackupArchiverTest, FailureIsLoggedAndTheNextFolderStillPacked)
     m_options.showactions = false;
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
     const QString present = backupFolder(QStringLiteral("present"));
-    EXPECT_FALSE(m_archiver.CreateArchives({missing, present}));
+    EXPECT_FALSE(m_archiver.createArchives({missing, present}));
 
     ASSERT_EQ(m_lines.messages.size(), 4);
     EXPECT_EQ(m_lines.messages[1], "..error: Can't open folder: No such file or directory (" + missing + ")");
@@ -120,7 +120,7 @@ TEST_F(BackupArchiverTest, UnwritableArchiveFolderGivesLibzipsText)
     bool made = true;
     {
         NoAccessOverride obeyPermissions;
-        made = m_archiver.ArchiveBackupFolder(folder);
+        made = m_archiver.archiveBackupFolder(folder);
     }
     QFile::setPermissions(m_options.autoarchivefolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(made);
@@ -137,7 +137,7 @@ TEST_F(BackupArchiverTest, DontCreateDirPutsTheArchiveBesideTheArchiveFolder)
     const QString unfinished = m_dir.writeFile(QStringLiteral("archives_23092010.zip.Ab12Cd"), "part of a zip");
     setMtime(unfinished, m_clock.now().toSecsSinceEpoch() - 60);
     m_clock.set(QDateTime(QDate(2010, 9, 24), QTime(14, 5, 9)));
-    EXPECT_TRUE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
+    EXPECT_TRUE(m_archiver.archiveBackupFolder(backupFolder(QStringLiteral("backup"))));
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("archives_24092010.zip"))));
     EXPECT_FALSE(QFileInfo::exists(unfinished));
     EXPECT_EQ(archiveFolder(), QStringList());
@@ -152,7 +152,7 @@ TEST_F(BackupArchiverTest, ArchiveFolderThatIsAnotherUsersLinkFailsWithALine)
     if (::lchown(QFile::encodeName(m_options.autoarchivefolder).constData(), 65534, 65534) != 0)
         GTEST_SKIP() << "needs to run as root to give a link to another user";
 
-    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(backupFolder(QStringLiteral("backup"))));
+    EXPECT_FALSE(m_archiver.archiveBackupFolder(backupFolder(QStringLiteral("backup"))));
     EXPECT_EQ(m_lines.messages.last(), "..error: " + m_options.autoarchivefolder + " is a link owned by another user");
     EXPECT_TRUE(QDir(documents).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
@@ -177,7 +177,7 @@ TEST_F(BackupArchiverTest, EveryTwentiethProgressEventMovesTheStepBar)
 TEST_F(BackupArchiverTest, AbortDuringPackingKeepsThePreviousArchive)
 {
     const QString folder = backupFolder(QStringLiteral("backup"));
-    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
     const QByteArray before = readWholeFile(archiveOf(folder));
     for (int i = 0; i < 40; ++i) {
         QByteArray text;
@@ -188,7 +188,7 @@ TEST_F(BackupArchiverTest, AbortDuringPackingKeepsThePreviousArchive)
 
     m_pressAbort = true; // the user presses Abort as soon as events run
     m_lines.messages.clear();
-    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(folder));
+    EXPECT_FALSE(m_archiver.archiveBackupFolder(folder));
     EXPECT_EQ(m_lines.messages.last(), "..error: Operation cancelled");
     EXPECT_EQ(m_stepDisplays.size(), 1u);
     EXPECT_EQ(readWholeFile(archiveOf(folder)), before);
@@ -203,11 +203,11 @@ TEST_F(BackupArchiverTest, UnreadableFileIsNamedAndTheRestArchived)
 
     runUnprivileged(m_dir.path(), [&] {
         // Made, but not whole: the run counts it as a failure.
-        EXPECT_FALSE(m_archiver.ArchiveBackupFolder(folder));
+        EXPECT_FALSE(m_archiver.archiveBackupFolder(folder));
         EXPECT_EQ(m_lines.messages,
                   (QStringList{"Creating archive " + archiveOf(folder) + "..", "..root: " + folder + "/", "..spec: *.*",
                                "..cannot archive " + locked + ": Permission denied",
-                               "..ready  (" + SizeToText(QFileInfo(archiveOf(folder)).size()) + ")."}));
+                               "..ready  (" + sizeToText(QFileInfo(archiveOf(folder)).size()) + ")."}));
     });
     EXPECT_EQ(readZipEntries(archiveOf(folder)).keys(), (QStringList{"file0.txt", "file1.txt", "file2.txt"}));
 }
@@ -229,7 +229,7 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     const QString users = oldFile(QStringLiteral("family-photos.zip"));
     const QString today = tokenOf(folder) + u'_' + m_clock.now().date().toString(QStringLiteral("yyyyMMdd")) + ".zip";
 
-    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
     m_archiver.RemoveOldArchives();
     EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
     QStringList expected{others, users, today};
@@ -239,7 +239,7 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     // A folder whose archive could not be made gives removal nothing to take.
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
     oldFile(tokenOf(missing) + QStringLiteral("_20200101.zip"));
-    EXPECT_FALSE(m_archiver.ArchiveBackupFolder(missing));
+    EXPECT_FALSE(m_archiver.archiveBackupFolder(missing));
     m_archiver.RemoveOldArchives();
     EXPECT_EQ(m_lines.messages.last(), "..no files removed.");
     EXPECT_EQ(archiveFolder().size(), 4);
@@ -278,7 +278,7 @@ TEST_F(BackupArchiverTest, StaleTemporariesOfTheItemsArchivesGoAtItsNextArchive)
     if (::chown(QFile::encodeName(m_options.autoarchivefolder + u'/' + foreign).constData(), 65534, 65534) == 0)
         kept << foreign; // another user's
 
-    ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+    ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
     kept << token + QStringLiteral(".zip");
     kept.sort();
     EXPECT_EQ(archiveFolder(), kept);
@@ -304,7 +304,7 @@ TEST_F(BackupArchiverTest, RemovalNeverTakesTheArchiveJustMade)
         const QString earlier = tokenOf(folder) + QStringLiteral("_20200101.zip");
         setMtime(m_dir.writeFile(QStringLiteral("archives/") + earlier, emptyZipArchive()),
                  now.toSecsSinceEpoch() - 60);
-        ASSERT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+        ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
         m_clock.set(now.addSecs(5)); // removal runs a moment later
         m_archiver.RemoveOldArchives();
         EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
@@ -323,7 +323,7 @@ TEST_F(BackupArchiverTest, RemovalLeavesAnotherFoldersArchivesThatShareTheName)
     const QDateTime now = QDateTime::currentDateTime();
     const auto archiveOn = [&](const QString &folder, int daysAgo) {
         m_clock.set(now.addDays(-daysAgo));
-        EXPECT_TRUE(m_archiver.ArchiveBackupFolder(folder));
+        EXPECT_TRUE(m_archiver.archiveBackupFolder(folder));
         const QString name = tokenOf(folder) + u'_' + m_clock.now().date().toString("yyyyMMdd") + ".zip";
         setMtime(m_options.autoarchivefolder + u'/' + name, m_clock.now().toSecsSinceEpoch());
         return name;

@@ -239,10 +239,10 @@ TEST_F(OldArchiveRemovalTest, OnlyReadableArchivesOfTheItemsOwnFolderGo)
     const qint64 old = 100 * SecondsPerDay;
     // Archives of this item: one made before archives named their folder, and one that names it.
     const QStringList removed{archive(archiveName("_20251001.zip"), old),
-                              archive(archiveName("_20251002.zip"), old, ArchiveOwnerComment(BackupFolder))};
+                              archive(archiveName("_20251002.zip"), old, archiveOwnerComment(BackupFolder))};
     // Named like them, but another folder's whose name gives the same token, a zip someone commented,
     // no zip archive at all, one the user cannot read, a link, a folder, and the archive just made.
-    archive(archiveName("_20251003.zip"), old, ArchiveOwnerComment(QStringLiteral("/backup/home-user/Documents")));
+    archive(archiveName("_20251003.zip"), old, archiveOwnerComment(QStringLiteral("/backup/home-user/Documents")));
     archive(archiveName("_20251004.zip"), old, "made by another tool");
     setMtime(m_dir.writeFile(QStringLiteral("arch;ives/") + archiveName("_20251005.zip"), "not a zip archive"),
              m_clock.now().toSecsSinceEpoch() - old);

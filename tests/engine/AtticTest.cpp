@@ -134,7 +134,7 @@ TEST_F(AtticTest, WithTheAtticOffDeletionsAndReplacementsAreFinal)
     QFile::remove(sourceFile(QStringLiteral("gone.txt")));
     writeAt(sourceFile(QStringLiteral("changed.txt")), "two!");
     backUpOnce();
-    EXPECT_EQ(filesBelow(m_target), QStringList{FolderNameToken(m_source) + QStringLiteral("/changed.txt")});
+    EXPECT_EQ(filesBelow(m_target), QStringList{folderNameToken(m_source) + QStringLiteral("/changed.txt")});
 }
 
 TEST_F(AtticTest, TheMassDeletionGuardStillAsks)

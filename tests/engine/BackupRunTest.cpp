@@ -17,7 +17,7 @@ namespace {
 class RecordingArchive : public ArchiveSteps
 {
 public:
-    bool ArchiveBackupFolder(const QString &itemTargetFolder) override
+    bool archiveBackupFolder(const QString &itemTargetFolder) override
     {
         archived.append(itemTargetFolder);
         if (throwOnArchive)
@@ -37,7 +37,7 @@ public:
 class BackupRunTest : public EngineTest
 {
 protected:
-    QString lastBackupColumn(int row = 0) const { return settings.items.GetColValue(row, 4); }
+    QString lastBackupColumn(int row = 0) const { return settings.items.getColValue(row, 4); }
 };
 
 TEST_F(BackupRunTest, LogsEveryStepInOrder)
@@ -47,7 +47,7 @@ TEST_F(BackupRunTest, LogsEveryStepInOrder)
     settings.masks.append(QStringLiteral("*.bak"));
     settings.options.showactions = true;
     settings.options.showchanged = true;
-    const QString itemTarget = m_target + u'/' + engine.SourceFolderName(m_source);
+    const QString itemTarget = m_target + u'/' + engine.sourceFolderName(m_source);
 
     ASSERT_TRUE(backup());
 
@@ -196,7 +196,7 @@ TEST_F(BackupRunTest, DecliningThePromptStillStampsTheLastBackup)
     // The stamp reached the settings file.
     SettingsModel reloaded(settings.settingsFile);
     reloaded.loadsettings();
-    EXPECT_EQ(reloaded.items.GetColValue(0, 4), lastBackupColumn());
+    EXPECT_EQ(reloaded.items.getColValue(0, 4), lastBackupColumn());
 }
 
 TEST_F(BackupRunTest, MissingItemSourceOrTargetEndsTheRunWithItsLine)
@@ -318,9 +318,9 @@ TEST_F(BackupRunTest, ItemsSharingATargetKeepTheirOwnSubFolders)
     temp.writeFile(QStringLiteral("source/one.txt"), "1");
     temp.writeFile(QStringLiteral("second source/two.txt"), "2");
     addItem(second, m_target);
-    ASSERT_TRUE(engine.BackupAll());
+    ASSERT_TRUE(engine.backupAll());
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("one.txt"))));
-    EXPECT_TRUE(QFile::exists(m_target + u'/' + engine.SourceFolderName(second) + QStringLiteral("/two.txt")));
+    EXPECT_TRUE(QFile::exists(m_target + u'/' + engine.sourceFolderName(second) + QStringLiteral("/two.txt")));
     EXPECT_FALSE(QFile::exists(targetFile(QStringLiteral("two.txt"))));
     EXPECT_EQ(host.maxima[RecordingHost::index(RunHost::Bar::Items)], 2);
     EXPECT_EQ(host.positions[RecordingHost::index(RunHost::Bar::Items)], 2);
@@ -334,10 +334,10 @@ TEST_F(BackupRunTest, BackupAllStartsNoFurtherItemAfterAnAbort)
     temp.writeFile(QStringLiteral("second/two.txt"), "2");
     addItem(second, m_target);
     host.onProcessEvents = [&] { state.abort = true; };
-    EXPECT_FALSE(engine.BackupAll());
+    EXPECT_FALSE(engine.backupAll());
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("--- [") + second).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(m_target + u'/' + engine.SourceFolderName(second)));
-    EXPECT_TRUE(settings.items.GetColValue(1, 4).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_target + u'/' + engine.sourceFolderName(second)));
+    EXPECT_TRUE(settings.items.getColValue(1, 4).isEmpty());
 }
 
 TEST_F(BackupRunTest, SourceFolderNameKeepsLettersAndDigitsOfEveryScript)
@@ -355,9 +355,9 @@ TEST_F(BackupRunTest, SourceFolderNameKeepsLettersAndDigitsOfEveryScript)
         {QStringLiteral("/"), QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(engine.SourceFolderName(c.source), c.name) << c.source.toStdString();
+        EXPECT_EQ(engine.sourceFolderName(c.source), c.name) << c.source.toStdString();
     settings.options.dontcreatedir = true;
-    EXPECT_TRUE(engine.SourceFolderName(QStringLiteral("/home/me")).isEmpty());
+    EXPECT_TRUE(engine.sourceFolderName(QStringLiteral("/home/me")).isEmpty());
 }
 
 TEST_F(BackupRunTest, NamesWithBarsSemicolonsAndNonAsciiLettersAreBackedUpWhole)
@@ -391,10 +391,10 @@ TEST_F(BackupRunTest, FilterRemovesMaskedEntriesButKeepsFilesInAMaskedFolder)
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("cache.tmp/kept.txt"))));
     EXPECT_TRUE(QFile::exists(targetFile(QStringLiteral("plain.txt"))));
 
-    EXPECT_TRUE(IsMaskedOut(QStringLiteral("/x/report.BAK|1|1|32|"), settings.masks));
-    EXPECT_FALSE(IsMaskedOut(QStringLiteral("/x/report.txt|1|1|32|"), settings.masks));
+    EXPECT_TRUE(isMaskedOut(QStringLiteral("/x/report.BAK|1|1|32|"), settings.masks));
+    EXPECT_FALSE(isMaskedOut(QStringLiteral("/x/report.txt|1|1|32|"), settings.masks));
     settings.masks.clear();
-    EXPECT_FALSE(IsMaskedOut(QStringLiteral("/x/report.BAK|1|1|32|"), settings.masks));
+    EXPECT_FALSE(isMaskedOut(QStringLiteral("/x/report.BAK|1|1|32|"), settings.masks));
 }
 
 TEST_F(BackupRunTest, AMaskWithoutSlashMatchesNamesNotPathsAcrossFolders)
@@ -417,7 +417,7 @@ TEST_F(BackupRunTest, AMaskWithoutSlashMatchesNamesNotPathsAcrossFolders)
     };
     for (const auto &c : cases) {
         settings.masks.setLines({QString::fromUtf8(c.mask)});
-        EXPECT_EQ(IsMaskedOut(QString::fromUtf8(c.path) + QStringLiteral("|1|1|32|"), settings.masks), c.masked)
+        EXPECT_EQ(isMaskedOut(QString::fromUtf8(c.path) + QStringLiteral("|1|1|32|"), settings.masks), c.masked)
             << c.mask << " on " << c.path;
     }
 
@@ -429,7 +429,7 @@ TEST_F(BackupRunTest, AMaskWithoutSlashMatchesNamesNotPathsAcrossFolders)
     settings.items.clear();
     addItem(source, m_target);
     ASSERT_TRUE(engine.Backup(source, source, m_target));
-    const QString itemFolder = m_target + u'/' + engine.SourceFolderName(source);
+    const QString itemFolder = m_target + u'/' + engine.sourceFolderName(source);
     EXPECT_EQ(readWholeFile(itemFolder + QStringLiteral("/letter.txt")), QByteArray("l"));
     EXPECT_FALSE(QFileInfo::exists(itemFolder + QStringLiteral("/draft.~tmp")));
 }

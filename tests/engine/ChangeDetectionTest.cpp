@@ -130,7 +130,7 @@ TEST_F(ChangeDetectionTest, TimesBefore1899AreUsableLikeAnyOther)
     }
     int attempts = 0;
     int copied = 0;
-    EXPECT_TRUE(CopyChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), attempts, copied,
+    EXPECT_TRUE(copyChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), attempts, copied,
                                  itemFolder()))
         << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(copied, 2);
@@ -154,7 +154,7 @@ TEST_F(ChangeDetectionTest, AFileFrom1800IsBackedUpAndKeptUpToDate)
         GTEST_SKIP() << "/dev/shm keeps no time from 1800";
     settings.items.clear();
     addItem(source, target);
-    const QString copy = target + u'/' + engine.SourceFolderName(source) + QStringLiteral("/old.txt");
+    const QString copy = target + u'/' + engine.sourceFolderName(source) + QStringLiteral("/old.txt");
 
     for (int run = 0; run < 2; ++run) {
         log.messages.clear();

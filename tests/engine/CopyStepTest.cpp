@@ -67,7 +67,7 @@ protected:
     bool copyStep(const FileList &source, const FileList &target, int &attempts, int &copied)
     {
         const TargetTree tree(QFile::encodeName(itemFolder()));
-        return CopyChangedFiles(context, source, target, tree, attempts, copied, itemFolder());
+        return copyChangedFiles(context, source, target, tree, attempts, copied, itemFolder());
     }
 
     // The source list in the given order, as a listing might have returned it.
@@ -403,7 +403,7 @@ TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
     };
     settings.options.skipexceptions = true;
     FileList source;
-    BuildFileList(source, m_source);
+    buildFileList(source, m_source);
 
     // Read back, every copy fails and the earlier copies stay.
     settings.options.verifyaftercopy = true;
@@ -419,7 +419,7 @@ TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
     EXPECT_EQ(failures, (QStringList{QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("fresh.txt")) +
                                          QStringLiteral(" (5 Byte(s)): ") + reason,
                                      QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("large.bin")) +
-                                         u' ' + u'(' + SizeToText(large.size()) + QStringLiteral("): ") + reason,
+                                         u' ' + u'(' + sizeToText(large.size()) + QStringLiteral("): ") + reason,
                                      QStringLiteral("..failed to copy ") + sourceFile(QStringLiteral("small.txt")) +
                                          QStringLiteral(" (17 Byte(s)): ") + reason}))
         << log.messages.join(u'\n').toStdString();
@@ -444,7 +444,7 @@ TEST_F(CopyStepTest, VerifyAfterCopyFailsACopyThatTheDiskDoesNotGiveBack)
     setMtime(sourceFile(QStringLiteral("large.bin")), BaseTime + 1);
     QFile::remove(targetFile(QStringLiteral("fresh.txt")));
     log.messages.clear();
-    BuildFileList(source, m_source);
+    buildFileList(source, m_source);
     EXPECT_TRUE(copyStep(source, listedTarget(), attempts, copied)) << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(copied, 3);
     for (const QString &name : {QStringLiteral("small.txt"), QStringLiteral("large.bin"), QStringLiteral("fresh.txt")})

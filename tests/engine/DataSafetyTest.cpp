@@ -112,7 +112,7 @@ TEST_F(DataSafetyTest, EntryThatCannotBeExaminedIsAProblemNotAnAbsence)
         // Listed but not searchable: the names are there, their details are not.
         setMode(sourceFile(QStringLiteral("dir")), 0644);
         FileList list;
-        BuildFileList(list, m_source);
+        buildFileList(list, m_source);
         ASSERT_EQ(list.problems().size(), 1u);
         EXPECT_EQ(list.problems().front().relativePath, "dir/file.txt");
         EXPECT_EQ(list.problems().front().error, EACCES);
@@ -197,7 +197,7 @@ TEST_F(DataSafetyTest, MassDeletionRule)
         host.massDeletionAnswer = RunHost::Answer::No;
         int deleted = -1;
         const SyncOutcome outcome =
-            SynchronizeBackup(context, source, target, TargetTree(native(dir.filePath(QStringLiteral("t")))),
+            synchronizeBackup(context, source, target, TargetTree(native(dir.filePath(QStringLiteral("t")))),
                               QStringLiteral("/src"), deleted);
         EXPECT_EQ(host.massDeletionQuestions.size(), c.asked ? 1 : 0);
         EXPECT_EQ(outcome, c.asked ? SyncOutcome::Declined : SyncOutcome::Done);
@@ -210,7 +210,7 @@ TEST_F(DataSafetyTest, MassDeletionRule)
                                      "Delete them?")
                           .arg(gone)
                           .arg(c.backupFiles)
-                          .arg(SizeToText(gone * c.goneSize), SizeToText(bytes)));
+                          .arg(sizeToText(gone * c.goneSize), sizeToText(bytes)));
         }
     }
 }
@@ -252,7 +252,7 @@ TEST_F(DataSafetyTest, ItemsWhoseFoldersCollideAreBothRefused)
     settings.items.clear();
     addItem(QFileInfo(a).path(), m_target);
     addItem(QFileInfo(b).path(), m_target);
-    EXPECT_FALSE(engine.BackupAll());
+    EXPECT_FALSE(engine.backupAll());
     EXPECT_TRUE(engine.lastRunFailed());
     EXPECT_TRUE(QDir(m_target).isEmpty());
     EXPECT_EQ(messagesStartingWith(QStringLiteral("The backup of ")).size(), 2);
@@ -297,14 +297,14 @@ TEST_F(DataSafetyTest, DeletionsResolveNoLinkOnTheWay)
     writeAt(targetFile(QStringLiteral("d/victim.txt")), "old backup");
     const FileList target = listedTarget();
     FileList source;
-    BuildFileList(source, m_source);
+    buildFileList(source, m_source);
     ASSERT_TRUE(QDir(targetFile(QStringLiteral("d"))).removeRecursively());
     makeLink(temp.filePath(QStringLiteral("outside")), targetFile(QStringLiteral("d")));
 
     settings.options.maxdeletepercent = 0;
     int deleted = -1;
     const TargetTree tree(native(itemFolder()));
-    EXPECT_EQ(SynchronizeBackup(context, source, target, tree, m_source, deleted), SyncOutcome::Done);
+    EXPECT_EQ(synchronizeBackup(context, source, target, tree, m_source, deleted), SyncOutcome::Done);
     EXPECT_EQ(readWholeFile(temp.filePath(QStringLiteral("outside/victim.txt"))), QByteArray("v"));
     EXPECT_FALSE(QFileInfo::exists(targetFile(QStringLiteral("d"))));
 }
@@ -403,7 +403,7 @@ TEST_F(DataSafetyTest, AnEntryThatCannotBeExaminedIsAFailedDeletionNotAnAbsentOn
     runUnprivileged(temp.path(), [&] {
         const FileList target = listedTarget();
         FileList source;
-        BuildFileList(source, m_source);
+        buildFileList(source, m_source);
         // Its folder can no longer be searched: whether the file is there cannot be told.
         setMode(targetFile(QStringLiteral("closed")), 0600);
         FileList targetFileOnly;
@@ -411,7 +411,7 @@ TEST_F(DataSafetyTest, AnEntryThatCannotBeExaminedIsAFailedDeletionNotAnAbsentOn
         ASSERT_TRUE(targetFileOnly.append("closed/stray.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));
         int deleted = -1;
         EXPECT_EQ(
-            SynchronizeBackup(context, source, targetFileOnly, TargetTree(native(itemFolder())), m_source, deleted),
+            synchronizeBackup(context, source, targetFileOnly, TargetTree(native(itemFolder())), m_source, deleted),
             SyncOutcome::Failed);
         EXPECT_EQ(log.messages, QStringList{QStringLiteral("..failed to delete file ") +
                                             targetFile(QStringLiteral("closed/stray.txt")) + QStringLiteral(" (2)")});

@@ -118,7 +118,7 @@ void EngineTest::addItem(const QString &source, const QString &target)
 
 QString EngineTest::itemFolder() const
 {
-    return m_target + u'/' + engine.SourceFolderName(m_source);
+    return m_target + u'/' + engine.sourceFolderName(m_source);
 }
 
 QString EngineTest::writeAt(const QString &path, const QByteArray &content)
@@ -143,6 +143,6 @@ QStringList EngineTest::messagesStartingWith(const QString &prefix) const
 FileList EngineTest::listedTarget() const
 {
     FileList list;
-    BuildFileList(list, itemFolder(), ListingOptions{.followLinks = false});
+    buildFileList(list, itemFolder(), ListingOptions{.followLinks = false});
     return list;
 }

@@ -32,40 +32,40 @@ QStringList relativePaths(const FileList &list)
 
 } // namespace
 
-TEST(BuildFileList, EmptyFolderAndMissingFolderGiveNoEntries)
+TEST(buildFileList, EmptyFolderAndMissingFolderGiveNoEntries)
 {
     TempDir temp;
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(list.root(), temp.path() + u'/');
 
-    BuildFileList(list, temp.filePath(QStringLiteral("missing")));
+    buildFileList(list, temp.filePath(QStringLiteral("missing")));
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST(BuildFileList, OneEmptySubFolderIsOneFolderEntryOfSizeZero)
+TEST(buildFileList, OneEmptySubFolderIsOneFolderEntryOfSizeZero)
 {
     TempDir temp;
     temp.makeDir(QStringLiteral("empty"));
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     ASSERT_EQ(list.count(), 1);
     EXPECT_TRUE(list.isFolder(0));
     const QString text = list.entryText(0);
     EXPECT_TRUE(text.startsWith(temp.path() + QStringLiteral("/empty|"))) << text.toStdString();
-    EXPECT_EQ(EntrySize(text), 0);
+    EXPECT_EQ(entrySize(text), 0);
     EXPECT_EQ(list.attributes(0) & 16u, 16u);
 }
 
-TEST(BuildFileList, FolderEntryComesRightBeforeItsContents)
+TEST(buildFileList, FolderEntryComesRightBeforeItsContents)
 {
     TempDir temp;
     temp.writeFile(QStringLiteral("a/b/deep.txt"), "1");
     temp.writeFile(QStringLiteral("a/top.txt"), "2");
     temp.writeFile(QStringLiteral("c/other.txt"), "3");
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     const QStringList paths = relativePaths(list);
     ASSERT_EQ(paths.size(), 6);
     for (const QString &folder : {QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("c")}) {
@@ -82,25 +82,25 @@ TEST(BuildFileList, FolderEntryComesRightBeforeItsContents)
     }
 }
 
-TEST(BuildFileList, EntryTextCarriesTimeSizeAndAttributes)
+TEST(buildFileList, EntryTextCarriesTimeSizeAndAttributes)
 {
     TempDir temp;
     const QString file = temp.writeFile(QStringLiteral(".hidden"), "12345");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     setMtime(file, 1'700'000'000, 500'000'000);
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     ASSERT_EQ(list.count(), 1);
     const QString text = list.entryText(0);
     EXPECT_EQ(EntryPath(text), file);
-    EXPECT_EQ(EntrySize(text), 5);
-    EXPECT_NEAR(EntryTime(text), list.time(0), 1e-9);
+    EXPECT_EQ(entrySize(text), 5);
+    EXPECT_NEAR(entryTime(text), list.time(0), 1e-9);
     EXPECT_EQ(list.status(0).mtimeNsec, 500'000'000u);
     // read-only 1, hidden 2, archive 32
     EXPECT_TRUE(text.endsWith(QStringLiteral("|35|"))) << text.toStdString();
 }
 
-TEST(BuildFileList, FileOverFourGibibytesHasItsExactSize)
+TEST(buildFileList, FileOverFourGibibytesHasItsExactSize)
 {
     TempDir temp;
     const QString file = temp.filePath(QStringLiteral("huge.bin"));
@@ -110,13 +110,13 @@ TEST(BuildFileList, FileOverFourGibibytesHasItsExactSize)
     ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: takes no disk space
     ::close(fd);
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.size(0), size);
-    EXPECT_EQ(EntrySize(list.entryText(0)), size);
+    EXPECT_EQ(entrySize(list.entryText(0)), size);
 }
 
-TEST(BuildFileList, NamesWithBarsSemicolonsAndNonAsciiLettersSurvive)
+TEST(buildFileList, NamesWithBarsSemicolonsAndNonAsciiLettersSurvive)
 {
     TempDir temp;
     const QStringList names = {QStringLiteral("a|b.txt"), QStringLiteral("c;d.txt"), QStringLiteral("Grüße ä é.txt"),
@@ -124,7 +124,7 @@ TEST(BuildFileList, NamesWithBarsSemicolonsAndNonAsciiLettersSurvive)
     for (const QString &name : names)
         temp.writeFile(name, name.toUtf8());
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     const QStringList paths = relativePaths(list);
     EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()), QSet<QString>(names.begin(), names.end()));
     for (qsizetype i = 0; i < list.count(); ++i) {
@@ -133,14 +133,14 @@ TEST(BuildFileList, NamesWithBarsSemicolonsAndNonAsciiLettersSurvive)
     }
 }
 
-TEST(BuildFileList, LinkBackToAnAncestorIsListedButNotDescended)
+TEST(buildFileList, LinkBackToAnAncestorIsListedButNotDescended)
 {
     TempDir temp;
     temp.writeFile(QStringLiteral("a/b/file.txt"), "x");
     ASSERT_EQ(::symlink("../..", QFile::encodeName(temp.filePath(QStringLiteral("a/b/loop"))).constData()), 0);
     ASSERT_EQ(::symlink("b", QFile::encodeName(temp.filePath(QStringLiteral("a/sideways"))).constData()), 0);
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     const QStringList paths = relativePaths(list);
     EXPECT_TRUE(paths.contains(QStringLiteral("a/b/loop")));
     EXPECT_FALSE(paths.contains(QStringLiteral("a/b/loop/a")));
@@ -149,7 +149,7 @@ TEST(BuildFileList, LinkBackToAnAncestorIsListedButNotDescended)
     EXPECT_FALSE(paths.contains(QStringLiteral("a/sideways/loop/a")));
 }
 
-TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
+TEST(buildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
 {
     TempDir temp;
     temp.writeFile(QStringLiteral("keep.txt"), "k");
@@ -162,28 +162,28 @@ TEST(BuildFileList, CopyLeftoversAreRemovedOnlyWhenAskedAndOlderThanTheRun)
     temp.writeFile(QStringLiteral(".quillstow-copy-a1B2c3D4.partial"), "user file");
     temp.writeFile(QString::fromStdString(leftoverName), "a copy of a leftover from elsewhere");
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     EXPECT_EQ(list.count(), 5);
 
     // A copy another run is making right now keeps its file.
     const std::int64_t now = nowForListing();
-    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now - 60'000'000'000});
+    buildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now - 60'000'000'000});
     EXPECT_EQ(list.count(), 5);
     EXPECT_TRUE(QFile::exists(leftover));
 
-    BuildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now});
+    buildFileList(list, temp.path(), ListingOptions{.removeCopyLeftoversBefore = now});
     EXPECT_EQ(list.count(), 4);
     EXPECT_FALSE(relativePaths(list).contains(QStringLiteral("sub/") + QString::fromStdString(leftoverName)));
     EXPECT_FALSE(QFile::exists(leftover));
 }
 
-TEST(BuildFileList, PipesAreNotListed)
+TEST(buildFileList, PipesAreNotListed)
 {
     TempDir temp;
     ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     temp.writeFile(QStringLiteral("file"), "f");
     FileList list;
-    BuildFileList(list, temp.path());
+    buildFileList(list, temp.path());
     EXPECT_EQ(relativePaths(list), QStringList{QStringLiteral("file")});
 }
 
@@ -259,21 +259,21 @@ TEST(EntryAccessors, ReadTheFieldsOfAnEntryText)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EntryPath(c.entry), c.path);
-        EXPECT_DOUBLE_EQ(EntryTime(c.entry), c.time) << c.entry.toStdString();
-        EXPECT_EQ(EntrySize(c.entry), c.size) << c.entry.toStdString();
+        EXPECT_DOUBLE_EQ(entryTime(c.entry), c.time) << c.entry.toStdString();
+        EXPECT_EQ(entrySize(c.entry), c.size) << c.entry.toStdString();
     }
     bool ok = true;
-    EXPECT_EQ(EntryTime(QStringLiteral("/x|45000.5|1|"), &ok), -1);
+    EXPECT_EQ(entryTime(QStringLiteral("/x|45000.5|1|"), &ok), -1);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(EntrySize(QStringLiteral("/x|1|12kb|"), &ok), -1);
+    EXPECT_EQ(entrySize(QStringLiteral("/x|1|12kb|"), &ok), -1);
     EXPECT_FALSE(ok);
 }
 
 TEST(EngineUtils, StripRootLongPathAndTimeDigits)
 {
-    EXPECT_EQ(StripRoot(QStringLiteral("/data/x.txt"), QStringLiteral("/data/")), QStringLiteral("x.txt"));
-    EXPECT_EQ(StripRoot(QStringLiteral("/Data/x.txt"), QStringLiteral("/data/")), QStringLiteral("/Data/x.txt"));
-    EXPECT_EQ(StripRoot(QStringLiteral("/other/x.txt"), QStringLiteral("/data/")), QStringLiteral("/other/x.txt"));
+    EXPECT_EQ(stripRoot(QStringLiteral("/data/x.txt"), QStringLiteral("/data/")), QStringLiteral("x.txt"));
+    EXPECT_EQ(stripRoot(QStringLiteral("/Data/x.txt"), QStringLiteral("/data/")), QStringLiteral("/Data/x.txt"));
+    EXPECT_EQ(stripRoot(QStringLiteral("/other/x.txt"), QStringLiteral("/data/")), QStringLiteral("/other/x.txt"));
 
     const QString longPath = QStringLiteral("/") + QString(300, u'a');
     EXPECT_EQ(LongPath(longPath), longPath);
@@ -288,7 +288,7 @@ TEST(EngineUtils, DriveFreeSpaceMeasuresTheNearestExistingParent)
     TempDir temp;
     std::int64_t free = -5;
     std::int64_t total = -5;
-    ASSERT_TRUE(DriveFreeSpace(temp.filePath(QStringLiteral("not/yet/there")), free, total));
+    ASSERT_TRUE(driveFreeSpace(temp.filePath(QStringLiteral("not/yet/there")), free, total));
     EXPECT_GT(total, 0);
     EXPECT_GE(free, 0);
     EXPECT_LE(free, total);

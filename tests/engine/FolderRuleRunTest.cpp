@@ -84,7 +84,7 @@ TEST_F(FolderRuleRunTest, ArchiveFoldersAndLoopsAmongItemsAreRefused)
         addItem(m_source, c.otherItems.isEmpty() ? m_target : intoOther);
         for (const QString &item : c.otherItems)
             settings.items.append(item + QStringLiteral("||Manual||0:00:00||||"));
-        const QString target = settings.items.GetColValue(0, 1);
+        const QString target = settings.items.getColValue(0, 1);
         expectRefused(target, c.sentence);
         EXPECT_TRUE(QDir(target).isEmpty());
     }

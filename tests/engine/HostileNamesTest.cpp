@@ -78,7 +78,7 @@ TEST_F(HostileNamesTest, TheRunShowsNamesWithTheirControlCharactersVisible)
         EXPECT_FALSE(hasControlCharacter(caption)) << caption.toStdString();
 
     // The names on disk are the source's own.
-    const QString backupFolder = m_target + u'/' + engine.SourceFolderName(hostileSource);
+    const QString backupFolder = m_target + u'/' + engine.sourceFolderName(hostileSource);
     for (const QString &name : names)
         EXPECT_TRUE(QFile::exists(backupFolder + u'/' + name)) << name.toStdString();
     EXPECT_TRUE(existsByBytes(QFile::encodeName(backupFolder) + "/f\xff.txt"));
@@ -90,7 +90,7 @@ TEST_F(HostileNamesTest, PreviewLinesAndTheMassDeletionQuestionShowNamesVisibly)
     ASSERT_TRUE(runHostile());
     // Nothing of the backup is left in the source: its synchronisation asks first.
     ASSERT_TRUE(QFile::remove(sourcePath(QStringLiteral("old.txt"))));
-    const QString backupFolder = m_target + u'/' + engine.SourceFolderName(hostileSource);
+    const QString backupFolder = m_target + u'/' + engine.sourceFolderName(hostileSource);
     writeAt(backupFolder + QStringLiteral("/gone\n01.01.2030 00:00:00> 0 files deleted"), "g");
     writeAt(sourcePath(QStringLiteral("new\x1b[2J.txt")), "n");
 

@@ -73,12 +73,12 @@ TEST_F(HostileTreeTest, TheBackupsListingNeverEntersALinkAtItsOwnName)
     temp.writeFile(QStringLiteral("elsewhere/file.txt"), "f");
     makeLink(temp.filePath(QStringLiteral("elsewhere")), temp.filePath(QStringLiteral("item")));
     FileList list;
-    BuildFileList(list, temp.filePath(QStringLiteral("item")),
+    buildFileList(list, temp.filePath(QStringLiteral("item")),
                   ListingOptions{.followLinks = false, .followRootLink = false});
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(list.rootUnreadable());
     // A folder the user named may be reached through a link.
-    BuildFileList(list, temp.filePath(QStringLiteral("item")), ListingOptions{.followLinks = false});
+    buildFileList(list, temp.filePath(QStringLiteral("item")), ListingOptions{.followLinks = false});
     EXPECT_EQ(list.count(), 1);
 }
 

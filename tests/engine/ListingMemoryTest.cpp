@@ -54,7 +54,7 @@ void operator delete[](void *memory, std::size_t) noexcept
 TEST_F(EngineTest, OutOfMemoryWhileListingTheBackupEndsTheRunWithItsLine)
 {
     // The source stays empty, so only the backup's listing, on its helper thread, needs a block.
-    writeAt(m_target + u'/' + engine.SourceFolderName(m_source) + QStringLiteral("/old.txt"), "o");
+    writeAt(m_target + u'/' + engine.sourceFolderName(m_source) + QStringLiteral("/old.txt"), "o");
     g_refuseListBlocks = true;
     const bool done = backup();
     g_refuseListBlocks = false;

@@ -133,8 +133,8 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
         host.continuePreview = false;
         FileList source;
         FileList target;
-        BuildFileList(source, m_source);
-        BuildFileList(target, itemFolder());
+        buildFileList(source, m_source);
+        buildFileList(target, itemFolder());
         const PreviewOutcome outcome =
             ShowChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), extra, changed,
                              itemFolder(), m_source);

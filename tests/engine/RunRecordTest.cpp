@@ -146,7 +146,7 @@ TEST_F(RunRecordTest, EveryOutcomeIsRecordedWithTheFirstFailureAndKeepsTheLastSu
         state.abort = false;
         temp.writeFile(QStringLiteral("source/a.txt"), "abc");
         temp.writeFile(QStringLiteral("source/new.txt"), "new");
-        temp.writeFile(QStringLiteral("target/") + engine.SourceFolderName(m_source) + QStringLiteral("/stray.txt"),
+        temp.writeFile(QStringLiteral("target/") + engine.sourceFolderName(m_source) + QStringLiteral("/stray.txt"),
                        "s");
         clock.advanceDays(1);
         c.arrange();

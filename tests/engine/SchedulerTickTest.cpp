@@ -44,7 +44,7 @@ struct Fixture
         input.states = states;
         input.retryAfter = retryAfterDays(retryMinutes);
         input.staleDays = staleDays;
-        return Timer1Tick(input);
+        return schedulerTick(input);
     }
 };
 
@@ -129,7 +129,7 @@ TEST(SchedulerTick, DueItemsStartOneByOneFromTheTop)
     f.items.append(item(QStringLiteral("/lower"), QStringLiteral("Defined Interval"), QStringLiteral("24:00:00"), old));
     EXPECT_EQ(f.tick(Now).startSource, QStringLiteral("/upper"));
     // The run stamps the upper item with its start time; the next tick starts the lower one.
-    f.items.SetColValue(0, 4, dateTimeToText(Now, C));
+    f.items.setColValue(0, 4, dateTimeToText(Now, C));
     EXPECT_EQ(f.tick(Now + 2.0 / SecondsPerDay).startSource, QStringLiteral("/lower"));
 }
 
@@ -204,7 +204,7 @@ TEST(SchedulerTick, RunningAndPausedOnlyRefreshTheDisplay)
     input.now = Now;
     input.locale = C;
     input.overallProgress = 42.5;
-    TickDecision d = Timer1Tick(input);
+    TickDecision d = schedulerTick(input);
     EXPECT_EQ(d.status, QStringLiteral("Backing up /data.."));
     EXPECT_EQ(d.caption, QStringLiteral("42,5% /data"));
     EXPECT_TRUE(d.abortButtonVisible);
@@ -214,7 +214,7 @@ TEST(SchedulerTick, RunningAndPausedOnlyRefreshTheDisplay)
     EXPECT_EQ(d.startRow, -1);
 
     f.run.paused = true;
-    d = Timer1Tick(input);
+    d = schedulerTick(input);
     EXPECT_EQ(d.status, QStringLiteral("Backing up /data PAUSED"));
     EXPECT_EQ(d.pauseGradientEnd, TickColors::LightRed);
     EXPECT_EQ(d.startRow, -1);
@@ -260,7 +260,7 @@ TEST(SchedulerTick, FirstTickAndOpenSettingsWindow)
     input.firstTimeInTimerEvent = true;
     input.startMinimized = true;
     input.settingsWindowShowing = true;
-    const TickDecision d = Timer1Tick(input);
+    const TickDecision d = schedulerTick(input);
     EXPECT_TRUE(d.clearFirstTimeInTimerEvent);
     EXPECT_TRUE(d.minimize);
     EXPECT_TRUE(d.suspended);
@@ -317,7 +317,7 @@ TEST(SchedulerTick, AFailedScheduledRunIsStartedAgainEveryRetryMinutesUntilOneSu
             continue;
         // The retry failed too: the next one comes as long after it.
         const double again = retryAt + 1.0 / SecondsPerDay;
-        f.items.SetColValue(0, 4, dateTimeToText(again, C));
+        f.items.setColValue(0, 4, dateTimeToText(again, C));
         runs.record(QStringLiteral("/data"), RunOutcome::Failed, again, again + Minute);
         EXPECT_EQ(f.tick(again + Minute + double(c.retryMinutes) * Minute - 1.0 / SecondsPerDay).startRow, -1);
         EXPECT_EQ(f.tick(again + Minute + double(c.retryMinutes) * Minute + 1.0 / SecondsPerDay).startRow, 0);

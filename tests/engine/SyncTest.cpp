@@ -29,13 +29,13 @@ protected:
     SyncOutcome synchronize(const FileList &source, const FileList &target, int &deleted)
     {
         const TargetTree tree(QFile::encodeName(itemFolder()));
-        return SynchronizeBackup(context, source, target, tree, m_source, deleted);
+        return synchronizeBackup(context, source, target, tree, m_source, deleted);
     }
 
     SyncOutcome synchronize(int &deleted)
     {
         FileList source;
-        BuildFileList(source, m_source);
+        buildFileList(source, m_source);
         return synchronize(source, listedTarget(), deleted);
     }
 };
@@ -100,7 +100,7 @@ TEST_F(SyncTest, FailedDeletionIsReportedAndSkipExceptionsGoesOn)
     // Make sure the locked folder's file comes first, whatever order the listing returns.
     FileList source;
     FileList target;
-    BuildFileList(source, m_source);
+    buildFileList(source, m_source);
     target.reset(itemFolder());
     ASSERT_TRUE(target.append("locked/a.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));
     ASSERT_TRUE(target.append("loose.txt", FileList::Status{1, 0, 0, S_IFREG | 0644}));

@@ -168,7 +168,7 @@ TEST(Conventions, DurationToText)
         {0, -90 / SecondsPerDay, "-0:01:30"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DurationToText(c.resolution, c.span), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(durationToText(c.resolution, c.span), QString::fromUtf8(c.text)) << c.text;
 }
 
 TEST(Conventions, TextToDuration)
@@ -194,20 +194,20 @@ TEST(Conventions, TextToDuration)
     };
     for (const auto &c : accepted) {
         double span = -1;
-        ASSERT_TRUE(TextToDuration(QString::fromUtf8(c.text), span)) << c.text;
+        ASSERT_TRUE(textToDuration(QString::fromUtf8(c.text), span)) << c.text;
         EXPECT_NEAR(span * SecondsPerDay, c.seconds, 1e-6) << c.text;
     }
 
     for (const char *bad : {"", "1:30", "90", "a:b:c", "1:2:x", "1:2:", "0:00:30.5", "1,5:0:0"}) {
         double span = -1;
-        EXPECT_FALSE(TextToDuration(QString::fromUtf8(bad), span)) << bad;
+        EXPECT_FALSE(textToDuration(QString::fromUtf8(bad), span)) << bad;
         EXPECT_EQ(span, 0) << bad;
     }
 
     // What the scheduler shows for an interval reads back to the same text.
     double span = 0;
-    ASSERT_TRUE(TextToDuration(QStringLiteral("0:13:00"), span));
-    EXPECT_EQ(DurationToText(0, span), QStringLiteral("0:13:00"));
-    ASSERT_TRUE(TextToDuration(QStringLiteral("0:00:30,5"), span));
-    EXPECT_EQ(DurationToText(1, span), QStringLiteral("0:00:30,5"));
+    ASSERT_TRUE(textToDuration(QStringLiteral("0:13:00"), span));
+    EXPECT_EQ(durationToText(0, span), QStringLiteral("0:13:00"));
+    ASSERT_TRUE(textToDuration(QStringLiteral("0:00:30,5"), span));
+    EXPECT_EQ(durationToText(1, span), QStringLiteral("0:00:30,5"));
 }

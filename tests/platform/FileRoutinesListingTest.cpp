@@ -36,14 +36,14 @@ protected:
 TEST_F(ListFilesTree, ListsMatchingFilesOnlyWithFullPaths)
 {
     QStringList list;
-    EXPECT_EQ(ListFiles(list, root, QStringLiteral("*.ZIP"), QChar(), false, QString()), 3 + 5 + 1);
+    EXPECT_EQ(listFiles(list, root, QStringLiteral("*.ZIP"), QChar(), false, QString()), 3 + 5 + 1);
     list.sort();
     EXPECT_EQ(list, QStringList({root + QStringLiteral("/.hidden.zip"), root + QStringLiteral("/B.ZIP"),
                                  root + QStringLiteral("/a.zip")}));
 
     // The base folder only shapes detail entries; plain entries stay full paths.
     list.clear();
-    EXPECT_EQ(ListFiles(list, root + QStringLiteral("/"), QStringLiteral("?.zip"), QChar(), false, root), 8);
+    EXPECT_EQ(listFiles(list, root + QStringLiteral("/"), QStringLiteral("?.zip"), QChar(), false, root), 8);
     EXPECT_EQ(list.size(), 2);
     EXPECT_TRUE(list.contains(root + QStringLiteral("/a.zip")));
 }
@@ -52,7 +52,7 @@ TEST_F(ListFilesTree, RecursionAddsEntriesButNotTotalsAndNeverLoops)
 {
     QStringList list{QStringLiteral("kept")};
     // Totals of sub-folders stay their own; the link back to the root is not followed.
-    EXPECT_EQ(ListFiles(list, root, QStringLiteral("*.zip"), QChar(), true, QString()), 9);
+    EXPECT_EQ(listFiles(list, root, QStringLiteral("*.zip"), QChar(), true, QString()), 9);
     list.sort();
     EXPECT_EQ(list, QStringList({root + QStringLiteral("/.hidden.zip"), root + QStringLiteral("/B.ZIP"),
                                  root + QStringLiteral("/a.zip"), root + QStringLiteral("/sub/c.zip"),
@@ -62,10 +62,10 @@ TEST_F(ListFilesTree, RecursionAddsEntriesButNotTotalsAndNeverLoops)
 TEST_F(ListFilesTree, DetailEntriesReadBack)
 {
     const double moment = toDays(QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10)));
-    ASSERT_TRUE(SetFileTimeStamp(root + QStringLiteral("/sub/deeper/d;e.zip"), moment));
+    ASSERT_TRUE(setFileTimeStamp(root + QStringLiteral("/sub/deeper/d;e.zip"), moment));
 
     QStringList list;
-    ASSERT_EQ(ListFiles(list, root, QStringLiteral("*.zip"), u';', true, root), 9);
+    ASSERT_EQ(listFiles(list, root, QStringLiteral("*.zip"), u';', true, root), 9);
     ASSERT_EQ(list.size(), 5);
     struct Read
     {
@@ -78,7 +78,7 @@ TEST_F(ListFilesTree, DetailEntriesReadBack)
     for (const QString &entry : list) {
         Read r;
         QString error;
-        ASSERT_TRUE(ParseFileEntry(entry, u';', r.name, r.time, r.size, r.attributes, error))
+        ASSERT_TRUE(parseFileEntry(entry, u';', r.name, r.time, r.size, r.attributes, error))
             << entry.toStdString() << error.toStdString();
         byName.insert(r.name, r);
     }
@@ -94,7 +94,7 @@ TEST_F(ListFilesTree, DetailEntriesReadBack)
 
     // Without a base folder the name field is the full path.
     list.clear();
-    ListFiles(list, root + QStringLiteral("/sub"), QStringLiteral("c.zip"), u';', false, QString());
+    listFiles(list, root + QStringLiteral("/sub"), QStringLiteral("c.zip"), u';', false, QString());
     ASSERT_EQ(list.size(), 1);
     EXPECT_TRUE(list.front().startsWith(root + QStringLiteral("/sub/c.zip;"))) << list.front().toStdString();
     EXPECT_TRUE(list.front().endsWith(QStringLiteral(";7;32;"))) << list.front().toStdString();
@@ -103,15 +103,15 @@ TEST_F(ListFilesTree, DetailEntriesReadBack)
 TEST_F(ListFilesTree, MissingFolderGivesMinusThreeAndAddsNothing)
 {
     QStringList list{QStringLiteral("kept")};
-    EXPECT_EQ(ListFiles(list, root + QStringLiteral("/nothing"), QStringLiteral("*"), QChar(), true, QString()),
+    EXPECT_EQ(listFiles(list, root + QStringLiteral("/nothing"), QStringLiteral("*"), QChar(), true, QString()),
               ListFilesNoFolder);
-    EXPECT_EQ(ListFiles(list, root + QStringLiteral("/a.zip"), QStringLiteral("*"), QChar(), true, QString()),
+    EXPECT_EQ(listFiles(list, root + QStringLiteral("/a.zip"), QStringLiteral("*"), QChar(), true, QString()),
               ListFilesNoFolder);
-    EXPECT_EQ(ListFiles(list, QString(), QStringLiteral("*"), QChar(), true, QString()), ListFilesNoFolder);
+    EXPECT_EQ(listFiles(list, QString(), QStringLiteral("*"), QChar(), true, QString()), ListFilesNoFolder);
     EXPECT_EQ(list, QStringList{QStringLiteral("kept")});
 }
 
-TEST(KelFilesList, ParseFileEntry)
+TEST(FileRoutinesListing, ParseFileEntry)
 {
     const struct
     {
@@ -133,7 +133,7 @@ TEST(KelFilesList, ParseFileEntry)
         std::int64_t size = 0;
         std::uint32_t attributes = 0;
         QString error = QStringLiteral("stale");
-        ASSERT_TRUE(ParseFileEntry(QString::fromUtf8(c.entry), u';', name, time, size, attributes, error)) << c.entry;
+        ASSERT_TRUE(parseFileEntry(QString::fromUtf8(c.entry), u';', name, time, size, attributes, error)) << c.entry;
         EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.entry;
         EXPECT_DOUBLE_EQ(time, c.time) << c.entry;
         EXPECT_EQ(size, c.size) << c.entry;
@@ -161,7 +161,7 @@ TEST(KelFilesList, ParseFileEntry)
         std::int64_t size = -7;
         std::uint32_t attributes = 7;
         QString error;
-        EXPECT_FALSE(ParseFileEntry(QString::fromUtf8(c.entry), u';', name, time, size, attributes, error)) << c.entry;
+        EXPECT_FALSE(parseFileEntry(QString::fromUtf8(c.entry), u';', name, time, size, attributes, error)) << c.entry;
         EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.entry;
         EXPECT_EQ(name, QStringLiteral("untouched"));
         EXPECT_EQ(time, -7);
@@ -170,7 +170,7 @@ TEST(KelFilesList, ParseFileEntry)
     }
 }
 
-TEST(KelFilesList, TextFilesDecodeAndSplitLines)
+TEST(FileRoutinesListing, TextFilesDecodeAndSplitLines)
 {
     const struct
     {
@@ -189,7 +189,7 @@ TEST(KelFilesList, TextFilesDecodeAndSplitLines)
     for (const auto &c : cases) {
         const QString file = tmp.writeFile(QStringLiteral("lines.txt"), c.bytes);
         QStringList lines{QStringLiteral("old")};
-        ASSERT_TRUE(ReadTextLines(file, lines)) << c.bytes.toHex().toStdString();
+        ASSERT_TRUE(readTextLines(file, lines)) << c.bytes.toHex().toStdString();
         EXPECT_EQ(lines, c.lines) << c.bytes.toHex().toStdString();
     }
 }
@@ -215,23 +215,23 @@ const QString UnreadableFile = QStringLiteral("/proc/self/mem");
 
 } // namespace
 
-TEST(KelFilesList, LoadListWithRetry)
+TEST(FileRoutinesListing, LoadListWithRetry)
 {
     TempDir tmp;
     const QString file = tmp.writeFile(QStringLiteral("notes.txt"), "first\r\nsecond\r\n");
     QStringList list{QStringLiteral("old")};
-    EXPECT_TRUE(LoadListWithRetry(file, &list, true, -1));
+    EXPECT_TRUE(loadListWithRetry(file, &list, true, -1));
     EXPECT_EQ(list, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
 
-    EXPECT_FALSE(LoadListWithRetry(tmp.filePath(QStringLiteral("missing.txt")), &list, true, -1));
-    EXPECT_FALSE(LoadListWithRetry(tmp.path(), &list, true, -1)); // a folder is no file
-    EXPECT_FALSE(LoadListWithRetry(file, nullptr, true, -1));
+    EXPECT_FALSE(loadListWithRetry(tmp.filePath(QStringLiteral("missing.txt")), &list, true, -1));
+    EXPECT_FALSE(loadListWithRetry(tmp.path(), &list, true, -1)); // a folder is no file
+    EXPECT_FALSE(loadListWithRetry(file, nullptr, true, -1));
 
     QStringList ignored;
-    ASSERT_FALSE(ReadTextLines(UnreadableFile, ignored));
+    ASSERT_FALSE(readTextLines(UnreadableFile, ignored));
 }
 
-TEST(KelFilesList, LoadListWithRetryGivesUpAfterItsLimit)
+TEST(FileRoutinesListing, LoadListWithRetryGivesUpAfterItsLimit)
 {
     const struct
     {
@@ -241,7 +241,7 @@ TEST(KelFilesList, LoadListWithRetryGivesUpAfterItsLimit)
     for (const auto &c : cases) {
         SteppingClock clock(1000);
         QStringList list{QStringLiteral("old")};
-        EXPECT_FALSE(LoadListWithRetry(UnreadableFile, &list, c.retry, c.limitMs, clock));
+        EXPECT_FALSE(loadListWithRetry(UnreadableFile, &list, c.retry, c.limitMs, clock));
         EXPECT_TRUE(list.isEmpty());
         // It stops at the first reading past the limit: one step beyond it, counted from the first reading.
         const qint64 limit = c.limitMs < 0 ? LoadListDefaultLimitMs : c.limitMs;

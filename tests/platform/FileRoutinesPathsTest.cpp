@@ -22,71 +22,71 @@ QStringList treeOf(const QString &root)
 
 } // namespace
 
-TEST(KelFilesPaths, CreateFolderTreeCreatesMissingParentsOnly)
+TEST(FileRoutinesPaths, CreateFolderTreeCreatesMissingParentsOnly)
 {
     TempDir tmp;
     tmp.makeDir(QStringLiteral("A/existing"));
     const QStringList before = treeOf(tmp.filePath(QStringLiteral("A")));
 
-    EXPECT_TRUE(CreateFolderTree(tmp.filePath(QStringLiteral("A"))));
-    EXPECT_TRUE(CreateFolderTree(tmp.filePath(QStringLiteral("A/"))));
+    EXPECT_TRUE(createFolderTree(tmp.filePath(QStringLiteral("A"))));
+    EXPECT_TRUE(createFolderTree(tmp.filePath(QStringLiteral("A/"))));
     EXPECT_EQ(treeOf(tmp.filePath(QStringLiteral("A"))), before);
 
-    EXPECT_TRUE(CreateFolderTree(tmp.filePath(QStringLiteral("A/B/C"))));
-    EXPECT_TRUE(FolderExists(tmp.filePath(QStringLiteral("A/B"))));
-    EXPECT_TRUE(FolderExists(tmp.filePath(QStringLiteral("A/B/C"))));
+    EXPECT_TRUE(createFolderTree(tmp.filePath(QStringLiteral("A/B/C"))));
+    EXPECT_TRUE(folderExists(tmp.filePath(QStringLiteral("A/B"))));
+    EXPECT_TRUE(folderExists(tmp.filePath(QStringLiteral("A/B/C"))));
     EXPECT_EQ(treeOf(tmp.filePath(QStringLiteral("A/B"))), QStringList{QStringLiteral("C")});
 
-    EXPECT_TRUE(CreateFolderTree(tmp.filePath(QStringLiteral("A//D/E/"))));
-    EXPECT_TRUE(FolderExists(tmp.filePath(QStringLiteral("A/D/E"))));
+    EXPECT_TRUE(createFolderTree(tmp.filePath(QStringLiteral("A//D/E/"))));
+    EXPECT_TRUE(folderExists(tmp.filePath(QStringLiteral("A/D/E"))));
 }
 
-TEST(KelFilesPaths, CreateFolderTreeFailsWhenAFileIsInTheWay)
+TEST(FileRoutinesPaths, CreateFolderTreeFailsWhenAFileIsInTheWay)
 {
     TempDir tmp;
     const QString file = tmp.writeFile(QStringLiteral("plain"), "x");
-    EXPECT_FALSE(CreateFolderTree(file + QStringLiteral("/sub")));
-    EXPECT_FALSE(CreateFolderTree(file)); // "already exists" is no success when it is a file
-    EXPECT_FALSE(CreateFolderTree(QString()));
-    EXPECT_FALSE(FolderExists(file));
-    EXPECT_FALSE(FolderExists(QString()));
+    EXPECT_FALSE(createFolderTree(file + QStringLiteral("/sub")));
+    EXPECT_FALSE(createFolderTree(file)); // "already exists" is no success when it is a file
+    EXPECT_FALSE(createFolderTree(QString()));
+    EXPECT_FALSE(folderExists(file));
+    EXPECT_FALSE(folderExists(QString()));
 }
 
-TEST(KelFilesPaths, CreateFolderTreeOnARelativePath)
+TEST(FileRoutinesPaths, CreateFolderTreeOnARelativePath)
 {
     TempDir tmp;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));
-    const bool created = CreateFolderTree(QStringLiteral("rel/one/two"));
+    const bool created = createFolderTree(QStringLiteral("rel/one/two"));
     QDir::setCurrent(previous);
     EXPECT_TRUE(created);
-    EXPECT_TRUE(FolderExists(tmp.filePath(QStringLiteral("rel/one/two"))));
+    EXPECT_TRUE(folderExists(tmp.filePath(QStringLiteral("rel/one/two"))));
 }
 
-TEST(KelFilesPaths, SizeAndTimeOfTheFirstMatch)
+TEST(FileRoutinesPaths, SizeAndTimeOfTheFirstMatch)
 {
     TempDir tmp;
     const QString file = tmp.writeFile(QStringLiteral("data/report.TXT"), QByteArray(1234, 'x'));
     const QString folder = tmp.filePath(QStringLiteral("data"));
 
-    EXPECT_EQ(FileSize64(file), 1234);
-    EXPECT_EQ(FileSize64(folder + QStringLiteral("/*.txt")), 1234); // wildcards, case ignored
-    EXPECT_EQ(FileSize64(folder + QStringLiteral("/rep?rt.*")), 1234);
-    EXPECT_EQ(FileSize64(folder), 0);
-    EXPECT_EQ(FileSize64(folder + QStringLiteral("/missing")), -1);
-    EXPECT_EQ(FileSize64(folder + QStringLiteral("/*.doc")), -1);
-    EXPECT_EQ(FileSize64(QString()), -1);
+    EXPECT_EQ(fileSize64(file), 1234);
+    EXPECT_EQ(fileSize64(folder + QStringLiteral("/*.txt")), 1234); // wildcards, case ignored
+    EXPECT_EQ(fileSize64(folder + QStringLiteral("/rep?rt.*")), 1234);
+    EXPECT_EQ(fileSize64(folder), 0);
+    EXPECT_EQ(fileSize64(folder + QStringLiteral("/missing")), -1);
+    EXPECT_EQ(fileSize64(folder + QStringLiteral("/*.doc")), -1);
+    EXPECT_EQ(fileSize64(QString()), -1);
 
     const double moment = toDays(QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30, 500)));
-    ASSERT_TRUE(SetFileTimeStamp(file, moment));
-    EXPECT_NEAR(FileTimeStamp(file), moment, 1e-9);
-    EXPECT_NEAR(FileTimeStamp(folder + QStringLiteral("/*.TXT")), moment, 1e-9);
-    EXPECT_EQ(FileTimeStamp(folder + QStringLiteral("/missing")), 0);
-    EXPECT_FALSE(SetFileTimeStamp(folder + QStringLiteral("/missing"), moment));
+    ASSERT_TRUE(setFileTimeStamp(file, moment));
+    EXPECT_NEAR(fileTimeStamp(file), moment, 1e-9);
+    EXPECT_NEAR(fileTimeStamp(folder + QStringLiteral("/*.TXT")), moment, 1e-9);
+    EXPECT_EQ(fileTimeStamp(folder + QStringLiteral("/missing")), 0);
+    EXPECT_FALSE(setFileTimeStamp(folder + QStringLiteral("/missing"), moment));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/missing")));
 }
 
-TEST(KelFilesPaths, AttributesFromMode)
+TEST(FileRoutinesPaths, AttributesFromMode)
 {
     const struct
     {
@@ -102,13 +102,13 @@ TEST(KelFilesPaths, AttributesFromMode)
         {S_IFREG | 0066, false, FileAttributeArchive | FileAttributeReadOnly}, // only the owner's bit counts
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AttributesFromMode(c.mode, c.dot), c.attributes) << std::oct << c.mode;
+        EXPECT_EQ(attributesFromMode(c.mode, c.dot), c.attributes) << std::oct << c.mode;
 }
 
-TEST(KelFilesPaths, NewTempFileIsUniqueAndEmpty)
+TEST(FileRoutinesPaths, NewTempFileIsUniqueAndEmpty)
 {
-    const QString first = NewTempFile();
-    const QString second = NewTempFile();
+    const QString first = newTempFile();
+    const QString second = newTempFile();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second);

@@ -57,15 +57,15 @@ TEST_F(ShellDelete, ForGoodRemovesTheTreeButNothingBehindItsLinks)
     ASSERT_TRUE(QFile::link(outside, tmp.filePath(QStringLiteral("victim/linkToFile"))));
     QFile::setPermissions(tmp.filePath(QStringLiteral("victim/a.txt")), QFile::ReadOwner);
 
-    EXPECT_TRUE(ShellDeleteFolder(tmp.filePath(QStringLiteral("victim/")), false, false, false));
+    EXPECT_TRUE(shellDeleteFolder(tmp.filePath(QStringLiteral("victim/")), false, false, false));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("victim"))));
     EXPECT_EQ(readWholeFile(outside), QByteArray("keep"));
-    EXPECT_TRUE(FolderExists(outsideFolder));
+    EXPECT_TRUE(folderExists(outsideFolder));
 
     // A folder named by a link: the link goes, its target stays.
     const QString link = tmp.filePath(QStringLiteral("folderLink"));
     ASSERT_TRUE(QFile::link(outsideFolder, link));
-    EXPECT_TRUE(ShellDeleteFolder(link, false, false, false));
+    EXPECT_TRUE(shellDeleteFolder(link, false, false, false));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readWholeFile(outside), QByteArray("keep"));
 }
@@ -75,15 +75,15 @@ TEST_F(ShellDelete, RefusesWhatIsNotThere)
     const QString file = tmp.writeFile(QStringLiteral("f.txt"), "x");
     const QString folder = tmp.makeDir(QStringLiteral("d"));
     for (bool undo : {false, true}) {
-        EXPECT_FALSE(ShellDeleteFolder(tmp.filePath(QStringLiteral("missing")), false, false, undo));
-        EXPECT_FALSE(ShellDeleteFolder(file, false, false, undo));
-        EXPECT_FALSE(ShellDeleteFile(tmp.filePath(QStringLiteral("missing")), false, false, undo));
-        EXPECT_FALSE(ShellDeleteFile(folder, false, false, undo));
+        EXPECT_FALSE(shellDeleteFolder(tmp.filePath(QStringLiteral("missing")), false, false, undo));
+        EXPECT_FALSE(shellDeleteFolder(file, false, false, undo));
+        EXPECT_FALSE(shellDeleteFile(tmp.filePath(QStringLiteral("missing")), false, false, undo));
+        EXPECT_FALSE(shellDeleteFile(folder, false, false, undo));
     }
     EXPECT_TRUE(QFileInfo(file).isFile());
-    EXPECT_TRUE(FolderExists(folder));
+    EXPECT_TRUE(folderExists(folder));
 
-    EXPECT_TRUE(ShellDeleteFile(file, false, false, false));
+    EXPECT_TRUE(shellDeleteFile(file, false, false, false));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -93,8 +93,8 @@ TEST_F(ShellDelete, UndoMovesToTheTrash)
     tmp.writeFile(QStringLiteral("work/folder/inside.txt"), "in");
     ASSERT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("xdg"))));
 
-    EXPECT_TRUE(ShellDeleteFile(file, false, false, true));
-    EXPECT_TRUE(ShellDeleteFolder(tmp.filePath(QStringLiteral("work/folder")), false, false, true));
+    EXPECT_TRUE(shellDeleteFile(file, false, false, true));
+    EXPECT_TRUE(shellDeleteFolder(tmp.filePath(QStringLiteral("work/folder")), false, false, true));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("work/folder"))));
     if (homeTrashApplies()) {
@@ -111,7 +111,7 @@ TEST_F(ShellDelete, UndoWithoutAUsableTrashFailsAndKeepsTheFile)
     const QString file = tmp.writeFile(QStringLiteral("keep.txt"), "keep");
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));
-    const bool deleted = ShellDeleteFile(file, false, false, true);
+    const bool deleted = shellDeleteFile(file, false, false, true);
     QDir::setCurrent(previous);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(readWholeFile(file), QByteArray("keep"));
@@ -121,31 +121,31 @@ TEST_F(ShellDelete, UndoWithoutAUsableTrashFailsAndKeepsTheFile)
 TEST_F(DataFolder, PerUserFolderIsBuiltAndCreatedOnRequest)
 {
     const QString dataHome = tmp.filePath(QStringLiteral("xdg"));
-    EXPECT_EQ(SpecialFolderPath(SpecialFolder::AppData), dataHome);
+    EXPECT_EQ(specialFolderPath(SpecialFolder::AppData), dataHome);
 
-    const QString plain = DataFolderPath(QStringLiteral("/opt/quillstow/bin/quillstow"), QString(), true, false);
+    const QString plain = dataFolderPath(QStringLiteral("/opt/quillstow/bin/quillstow"), QString(), true, false);
     EXPECT_EQ(plain, dataHome + QStringLiteral("/quillstow"));
     EXPECT_FALSE(QFileInfo::exists(plain));
 
     const QString nested =
-        DataFolderPath(QStringLiteral("C:/Tools/Quillstow.exe"), QStringLiteral("Vendor"), true, true);
+        dataFolderPath(QStringLiteral("C:/Tools/Quillstow.exe"), QStringLiteral("Vendor"), true, true);
     EXPECT_EQ(nested, dataHome + QStringLiteral("/Vendor/Quillstow"));
-    EXPECT_TRUE(FolderExists(nested));
+    EXPECT_TRUE(folderExists(nested));
 
-    EXPECT_EQ(DataFolderPath(QString(), QStringLiteral("Only"), true, false), dataHome + QStringLiteral("/Only"));
-    EXPECT_TRUE(SpecialFolderPath(static_cast<SpecialFolder>(99)).isEmpty());
+    EXPECT_EQ(dataFolderPath(QString(), QStringLiteral("Only"), true, false), dataHome + QStringLiteral("/Only"));
+    EXPECT_TRUE(specialFolderPath(static_cast<SpecialFolder>(99)).isEmpty());
 
-    const QString common = DataFolderPath(QStringLiteral("quillstow"), QString(), false, false);
+    const QString common = dataFolderPath(QStringLiteral("quillstow"), QString(), false, false);
     EXPECT_TRUE(common.isEmpty() || !common.startsWith(dataHome)) << common.toStdString();
 }
 
-TEST(KelFilesSystem, VersionNumbersOnlyForTheProgramItself)
+TEST(FileRoutinesSystem, VersionNumbersOnlyForTheProgramItself)
 {
     int major = -1;
     int minor = -1;
     int release = -1;
     int build = -1;
-    ASSERT_TRUE(FileVersionNumbers(QCoreApplication::applicationFilePath(), major, minor, release, build));
+    ASSERT_TRUE(fileVersionNumbers(QCoreApplication::applicationFilePath(), major, minor, release, build));
     EXPECT_EQ(major, QUILLSTOW_VERSION_MAJOR);
     EXPECT_EQ(minor, QUILLSTOW_VERSION_MINOR);
     EXPECT_EQ(release, QUILLSTOW_VERSION_RELEASE);
@@ -154,26 +154,26 @@ TEST(KelFilesSystem, VersionNumbersOnlyForTheProgramItself)
     TempDir tmp;
     const QString other = tmp.writeFile(QStringLiteral("other.exe"), "MZ");
     int untouched[4] = {-1, -1, -1, -1};
-    EXPECT_FALSE(FileVersionNumbers(other, untouched[0], untouched[1], untouched[2], untouched[3]));
-    EXPECT_FALSE(FileVersionNumbers(QString(), untouched[0], untouched[1], untouched[2], untouched[3]));
+    EXPECT_FALSE(fileVersionNumbers(other, untouched[0], untouched[1], untouched[2], untouched[3]));
+    EXPECT_FALSE(fileVersionNumbers(QString(), untouched[0], untouched[1], untouched[2], untouched[3]));
     for (int value : untouched)
         EXPECT_EQ(value, -1);
 
-    TKel_files component;
+    FileComponent component;
     QStringList info{QStringLiteral("old")};
-    component.GetFileInfo(QCoreApplication::applicationFilePath(), info);
+    component.getFileInfo(QCoreApplication::applicationFilePath(), info);
     EXPECT_TRUE(info.contains(QStringLiteral("File version=") + QStringLiteral(QUILLSTOW_VERSION_TEXT)))
         << info.join(u'|').toStdString();
-    component.GetFileInfo(other, info);
+    component.getFileInfo(other, info);
     EXPECT_TRUE(info.isEmpty());
-    EXPECT_TRUE(component.DiskSerial().isEmpty());
+    EXPECT_TRUE(component.diskSerial().isEmpty());
 }
 
-TEST(KelFilesSystem, LocalDrives)
+TEST(FileRoutinesSystem, LocalDrives)
 {
     TempDir tmp;
-    EXPECT_TRUE(IsLocalDrive(tmp.path()));
-    EXPECT_TRUE(IsLocalDrive(tmp.filePath(QStringLiteral("not/yet/there")))); // judged by its parent
-    TKel_files component;
-    EXPECT_EQ(component.OnlocalDrive(), IsLocalDrive(QCoreApplication::applicationFilePath()));
+    EXPECT_TRUE(isLocalDrive(tmp.path()));
+    EXPECT_TRUE(isLocalDrive(tmp.filePath(QStringLiteral("not/yet/there")))); // judged by its parent
+    FileComponent component;
+    EXPECT_EQ(component.onlocalDrive(), isLocalDrive(QCoreApplication::applicationFilePath()));
 }

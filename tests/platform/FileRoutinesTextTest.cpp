@@ -11,7 +11,7 @@ QString q(const char *utf8)
 
 } // namespace
 
-TEST(KelFilesText, PositionsAreOneBased)
+TEST(FileRoutinesText, PositionsAreOneBased)
 {
     const struct
     {
@@ -26,47 +26,47 @@ TEST(KelFilesText, PositionsAreOneBased)
         {"", "abc", false, 1, 0},   {"x", "", false, 1, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PosFrom(q(c.sub), q(c.text), c.ignoreCase, c.start), c.expected) << c.sub << " in " << c.text;
+        EXPECT_EQ(posFrom(q(c.sub), q(c.text), c.ignoreCase, c.start), c.expected) << c.sub << " in " << c.text;
 
     EXPECT_EQ(LastPos(q("aa"), q("aaaa"), false), 3); // overlapping hits count
     EXPECT_EQ(LastPos(q("AB"), q("abxab"), true), 4);
     EXPECT_EQ(LastPos(q("z"), q("abc"), false), 0);
 
-    EXPECT_EQ(FirstDelimiterPos(q("a:b;c"), q(";:")), 2);
-    EXPECT_EQ(FirstDelimiterPos(q("abc"), q(";")), 0);
-    EXPECT_EQ(FirstDelimiterPos(QString(), q(";")), 0);
-    EXPECT_EQ(FirstDelimiterPos(q("a;b"), QString()), 0);
+    EXPECT_EQ(firstDelimiterPos(q("a:b;c"), q(";:")), 2);
+    EXPECT_EQ(firstDelimiterPos(q("abc"), q(";")), 0);
+    EXPECT_EQ(firstDelimiterPos(QString(), q(";")), 0);
+    EXPECT_EQ(firstDelimiterPos(q("a;b"), QString()), 0);
 }
 
-TEST(KelFilesText, NextTokenSplitsAndTrims)
+TEST(FileRoutinesText, NextTokenSplitsAndTrims)
 {
     QString rest = q("  12 : 30 :00");
     QString token = q("unchanged");
-    EXPECT_TRUE(NextToken(rest, token, q(":"), true));
+    EXPECT_TRUE(nextToken(rest, token, q(":"), true));
     EXPECT_EQ(token, q("12"));
     EXPECT_EQ(rest, q("30 :00"));
 
     // Skipping leading delimiters stops at a repeated one, so an empty field shows.
     rest = q("::5:6");
-    EXPECT_TRUE(NextToken(rest, token, q(":"), true));
+    EXPECT_TRUE(nextToken(rest, token, q(":"), true));
     EXPECT_EQ(token, QString());
     EXPECT_EQ(rest, q("5:6"));
     rest = q(":;5:6");
-    EXPECT_TRUE(NextToken(rest, token, q(":;"), true));
+    EXPECT_TRUE(nextToken(rest, token, q(":;"), true));
     EXPECT_EQ(token, q("5"));
 
     rest = q(" last\t");
-    EXPECT_FALSE(NextToken(rest, token, q(":"), true));
+    EXPECT_FALSE(nextToken(rest, token, q(":"), true));
     EXPECT_EQ(token, q("last"));
     EXPECT_TRUE(rest.isEmpty());
 
     rest = QString();
     token = q("kept");
-    EXPECT_FALSE(NextToken(rest, token, q(":"), true));
+    EXPECT_FALSE(nextToken(rest, token, q(":"), true));
     EXPECT_EQ(token, q("kept"));
 }
 
-TEST(KelFilesText, SplitTextKeepsOnlyPiecesFollowedBySeparator)
+TEST(FileRoutinesText, SplitTextKeepsOnlyPiecesFollowedBySeparator)
 {
     QStringList list{q("old")};
     SplitText(q("a;b;c"), list, u';');
@@ -79,34 +79,34 @@ TEST(KelFilesText, SplitTextKeepsOnlyPiecesFollowedBySeparator)
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST(KelFilesText, CaseFoldingTouchesOnlyAsciiAndFourLetters)
+TEST(FileRoutinesText, CaseFoldingTouchesOnlyAsciiAndFourLetters)
 {
-    EXPECT_EQ(LowerText(q("ABC xyz ÅÄÖÜ É Ω 1")), q("abc xyz åäöü É Ω 1"));
-    EXPECT_EQ(UpperText(q("abc XYZ åäöü é ω 1")), q("ABC XYZ ÅÄÖÜ é ω 1"));
-    EXPECT_TRUE(TextEquals(q("C:\\Data"), q("c:\\DATA"), true));
-    EXPECT_FALSE(TextEquals(q("C:\\Data"), q("c:\\DATA"), false));
-    EXPECT_FALSE(TextEquals(q("É"), q("é"), true));
+    EXPECT_EQ(lowerText(q("ABC xyz ÅÄÖÜ É Ω 1")), q("abc xyz åäöü É Ω 1"));
+    EXPECT_EQ(upperText(q("abc XYZ åäöü é ω 1")), q("ABC XYZ ÅÄÖÜ é ω 1"));
+    EXPECT_TRUE(textEquals(q("C:\\Data"), q("c:\\DATA"), true));
+    EXPECT_FALSE(textEquals(q("C:\\Data"), q("c:\\DATA"), false));
+    EXPECT_FALSE(textEquals(q("É"), q("é"), true));
 }
 
-TEST(KelFilesText, NumbersAsText)
+TEST(FileRoutinesText, NumbersAsText)
 {
-    EXPECT_EQ(IntToTextPadded(4, 7), q("0007"));
-    EXPECT_EQ(IntToTextPadded(4, -7), q("-0007"));
-    EXPECT_EQ(IntToTextPadded(0, -7), q("-7"));
-    EXPECT_EQ(IntToTextPadded(2, 12345), q("12345"));
-    EXPECT_EQ(IntToTextPadded(1, INT64_MIN), q("-9223372036854775808"));
+    EXPECT_EQ(intToTextPadded(4, 7), q("0007"));
+    EXPECT_EQ(intToTextPadded(4, -7), q("-0007"));
+    EXPECT_EQ(intToTextPadded(0, -7), q("-7"));
+    EXPECT_EQ(intToTextPadded(2, 12345), q("12345"));
+    EXPECT_EQ(intToTextPadded(1, INT64_MIN), q("-9223372036854775808"));
 
-    EXPECT_EQ(BinToInt(q("1011")), 11);
-    EXPECT_EQ(BinToInt(q("1x1")), 5); // anything but "1" counts as 0
-    EXPECT_EQ(BinToInt(QString()), 0);
-    EXPECT_EQ(BinToInt(q("1") + QString(64, u'0')), 0); // the 65th place cannot be held
+    EXPECT_EQ(binToInt(q("1011")), 11);
+    EXPECT_EQ(binToInt(q("1x1")), 5); // anything but "1" counts as 0
+    EXPECT_EQ(binToInt(QString()), 0);
+    EXPECT_EQ(binToInt(q("1") + QString(64, u'0')), 0); // the 65th place cannot be held
     for (std::int64_t v : {std::int64_t(0), std::int64_t(1), std::int64_t(1234567), std::int64_t(-1), INT64_MIN})
-        EXPECT_EQ(BinToInt(IntToBin(v)), v) << v;
-    EXPECT_EQ(IntToBin(0), q("0"));
-    EXPECT_EQ(IntToBin(10), q("1010"));
+        EXPECT_EQ(binToInt(intToBin(v)), v) << v;
+    EXPECT_EQ(intToBin(0), q("0"));
+    EXPECT_EQ(intToBin(10), q("1010"));
 }
 
-TEST(KelFilesText, SizeToTextUsesTheComma)
+TEST(FileRoutinesText, SizeToTextUsesTheComma)
 {
     const struct
     {
@@ -120,10 +120,10 @@ TEST(KelFilesText, SizeToTextUsesTheComma)
         {-1, "-1 Byte(s)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SizeToText(c.bytes), q(c.text)) << c.bytes;
+        EXPECT_EQ(sizeToText(c.bytes), q(c.text)) << c.bytes;
 }
 
-TEST(KelFilesText, MaskMatchesWithBacktracking)
+TEST(FileRoutinesText, MaskMatchesWithBacktracking)
 {
     const struct
     {
@@ -152,36 +152,36 @@ TEST(KelFilesText, MaskMatchesWithBacktracking)
         {"*.bak", "A.BAK", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MaskMatches(q(c.mask), q(c.text)), c.matches) << c.mask << " on " << c.text;
+        EXPECT_EQ(maskMatches(q(c.mask), q(c.text)), c.matches) << c.mask << " on " << c.text;
 
-    EXPECT_TRUE(MaskMatchesText(q("*.bak"), q("C:\\A.BAK"), true));
-    EXPECT_FALSE(MaskMatchesText(q("*.bak"), q("C:\\A.BAK"), false));
-    EXPECT_TRUE(MaskMatchesText(q("*.zip"), q("/ä/ÄRCHIV.ZIP"), true));
+    EXPECT_TRUE(maskMatchesText(q("*.bak"), q("C:\\A.BAK"), true));
+    EXPECT_FALSE(maskMatchesText(q("*.bak"), q("C:\\A.BAK"), false));
+    EXPECT_TRUE(maskMatchesText(q("*.zip"), q("/ä/ÄRCHIV.ZIP"), true));
 }
 
-TEST(KelFilesText, JoinOverlapping)
+TEST(FileRoutinesText, JoinOverlapping)
 {
-    EXPECT_EQ(JoinOverlapping(q("x\\app"), q("app\\y")), q("x\\app\\y"));
-    EXPECT_EQ(JoinOverlapping(q("/data/App/"), q("app/notes.txt")), q("/data/app/notes.txt"));
+    EXPECT_EQ(joinOverlapping(q("x\\app"), q("app\\y")), q("x\\app\\y"));
+    EXPECT_EQ(joinOverlapping(q("/data/App/"), q("app/notes.txt")), q("/data/app/notes.txt"));
     // Only starts below the second text's length are tried.
-    EXPECT_EQ(JoinOverlapping(q("C:\\data\\app"), q("app\\x")), q("C:\\data\\appapp\\x"));
-    EXPECT_EQ(JoinOverlapping(q("/tmp/"), q("notes.txt")), q("/tmp/notes.txt"));
-    EXPECT_EQ(JoinOverlapping(QString(), q("b")), q("b"));
-    EXPECT_EQ(JoinOverlapping(q("a"), QString()), q("a"));
+    EXPECT_EQ(joinOverlapping(q("C:\\data\\app"), q("app\\x")), q("C:\\data\\appapp\\x"));
+    EXPECT_EQ(joinOverlapping(q("/tmp/"), q("notes.txt")), q("/tmp/notes.txt"));
+    EXPECT_EQ(joinOverlapping(QString(), q("b")), q("b"));
+    EXPECT_EQ(joinOverlapping(q("a"), QString()), q("a"));
 }
 
-TEST(KelFilesText, TrailingDelimitersAndExtensions)
+TEST(FileRoutinesText, TrailingDelimitersAndExtensions)
 {
-    EXPECT_EQ(EnsureTrailingChar(q("C:/x/"), u'\\'), q("C:/x/"));
-    EXPECT_EQ(EnsureTrailingChar(q("/x\\"), u'/'), q("/x\\"));
-    EXPECT_EQ(EnsureTrailingChar(q("/x"), u'/'), q("/x/"));
-    EXPECT_EQ(EnsureTrailingChar(QString(), u'/'), QString());
-    EXPECT_EQ(AddBackslash(q("C:/x/")), q("C:/x/\\"));
-    EXPECT_EQ(AddBackslash(q("C:\\x\\")), q("C:\\x\\"));
-    EXPECT_EQ(AddBackslash(QString()), QString());
-    EXPECT_EQ(RemoveBackslash(q("C:\\x\\")), q("C:\\x"));
-    EXPECT_EQ(RemoveBackslash(q("C:\\x\\\\")), q("C:\\x\\"));
-    EXPECT_EQ(RemoveBackslash(q("/x/")), q("/x/"));
+    EXPECT_EQ(ensureTrailingChar(q("C:/x/"), u'\\'), q("C:/x/"));
+    EXPECT_EQ(ensureTrailingChar(q("/x\\"), u'/'), q("/x\\"));
+    EXPECT_EQ(ensureTrailingChar(q("/x"), u'/'), q("/x/"));
+    EXPECT_EQ(ensureTrailingChar(QString(), u'/'), QString());
+    EXPECT_EQ(addBackslash(q("C:/x/")), q("C:/x/\\"));
+    EXPECT_EQ(addBackslash(q("C:\\x\\")), q("C:\\x\\"));
+    EXPECT_EQ(addBackslash(QString()), QString());
+    EXPECT_EQ(removeBackslash(q("C:\\x\\")), q("C:\\x"));
+    EXPECT_EQ(removeBackslash(q("C:\\x\\\\")), q("C:\\x\\"));
+    EXPECT_EQ(removeBackslash(q("/x/")), q("/x/"));
 
     const struct
     {
@@ -197,5 +197,5 @@ TEST(KelFilesText, TrailingDelimitersAndExtensions)
         {"a/b.tar.gz", "zip", "a/b.tar.zip"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ReplaceExtension(q(c.text), q(c.extension)), q(c.expected)) << c.text;
+        EXPECT_EQ(replaceExtension(q(c.text), q(c.extension)), q(c.expected)) << c.text;
 }

@@ -34,10 +34,10 @@ private:
 };
 
 // Records the waits of the rate limit instead of sleeping.
-class RecordingStream final : public TKel_filestream
+class RecordingStream final : public FileStream
 {
 public:
-    using TKel_filestream::TKel_filestream;
+    using FileStream::FileStream;
     std::vector<qint64> pauses;
 
 protected:
@@ -54,7 +54,7 @@ struct Event
 
 } // namespace
 
-TEST(Kel_filestream, ReportsPositionAndForcedOrActualSize)
+TEST(FileStream, ReportsPositionAndForcedOrActualSize)
 {
     TempDir dir;
     const QString existing = dir.writeFile(QStringLiteral("existing.bin"), QByteArray(5000, 'x'));
@@ -71,10 +71,10 @@ TEST(Kel_filestream, ReportsPositionAndForcedOrActualSize)
         {existing, FileModeOpenReadWrite, 7000, 7000},
     };
     for (const Case &c : cases) {
-        TKel_filestream stream(c.file, c.flags, 0, c.forced);
+        FileStream stream(c.file, c.flags, 0, c.forced);
         ASSERT_TRUE(stream.isOpen()) << qPrintable(stream.errorString());
         std::vector<Event> events;
-        stream.OnProgress = [&](const QString &f, qint64 pos, qint64 size, const QString &id) {
+        stream.onProgress = [&](const QString &f, qint64 pos, qint64 size, const QString &id) {
             events.push_back({f, pos, size, id});
         };
         EXPECT_EQ(stream.write(QByteArray(300, 'a')), 300);
@@ -92,22 +92,22 @@ TEST(Kel_filestream, ReportsPositionAndForcedOrActualSize)
     }
 }
 
-TEST(Kel_filestream, CreateReplacesAFileAndReadsCountAndFireAtTheEnd)
+TEST(FileStream, CreateReplacesAFileAndReadsCountAndFireAtTheEnd)
 {
     TempDir dir;
     const QString file = dir.writeFile(QStringLiteral("f.bin"), QByteArray(4000, 'o'));
     {
-        TKel_filestream stream(file, CreateExclusive, 0, 0);
+        FileStream stream(file, CreateExclusive, 0, 0);
         ASSERT_TRUE(stream.isOpen());
         EXPECT_EQ(stream.size(), 0);
         stream.write(QByteArray("hello world"));
     }
     EXPECT_EQ(readWholeFile(file), QByteArray("hello world"));
 
-    TKel_filestream stream(file, FileModeOpenRead | FileModeShareDenyWrite, 0, 0);
+    FileStream stream(file, FileModeOpenRead | FileModeShareDenyWrite, 0, 0);
     ASSERT_TRUE(stream.isOpen());
     std::vector<qint64> positions;
-    stream.OnProgress = [&](const QString &, qint64 pos, qint64 size, const QString &) {
+    stream.onProgress = [&](const QString &, qint64 pos, qint64 size, const QString &) {
         positions.push_back(pos);
         EXPECT_EQ(size, 11);
     };
@@ -119,26 +119,26 @@ TEST(Kel_filestream, CreateReplacesAFileAndReadsCountAndFireAtTheEnd)
     EXPECT_EQ(stream.bytesRead(), 11);
 }
 
-TEST(Kel_filestream, FailedOpenLeavesTheStreamClosedAndTheFileAlone)
+TEST(FileStream, FailedOpenLeavesTheStreamClosedAndTheFileAlone)
 {
     TempDir dir;
-    TKel_filestream missing(dir.filePath(QStringLiteral("missing.bin")), FileModeOpenRead, 0, 0);
+    FileStream missing(dir.filePath(QStringLiteral("missing.bin")), FileModeOpenRead, 0, 0);
     EXPECT_FALSE(missing.isOpen());
     EXPECT_FALSE(missing.errorString().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.bin"))));
 
     // A file held by an exclusive stream cannot be created anew, and its content survives the attempt.
     const QString file = dir.filePath(QStringLiteral("held.bin"));
-    TKel_filestream holder(file, CreateExclusive, 0, 0);
+    FileStream holder(file, CreateExclusive, 0, 0);
     ASSERT_TRUE(holder.isOpen());
     holder.write(QByteArray("kept"));
-    TKel_filestream second(file, CreateExclusive, 0, 0);
+    FileStream second(file, CreateExclusive, 0, 0);
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(readWholeFile(file), QByteArray("kept"));
 }
 
 // Another user's link at the name must not make the stream write where the link points.
-TEST(Kel_filestream, CreatingNeverFollowsALink)
+TEST(FileStream, CreatingNeverFollowsALink)
 {
     TempDir dir;
     const QString victim = dir.writeFile(QStringLiteral("victim.txt"), "precious");
@@ -148,7 +148,7 @@ TEST(Kel_filestream, CreatingNeverFollowsALink)
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("would-be-created.txt")), dangling));
     for (const QString &name : {link, dangling}) {
         for (const quint32 flags : {CreateExclusive, CreateExclusive | FileModeCreateNew}) {
-            TKel_filestream stream(name, flags, 0, 0);
+            FileStream stream(name, flags, 0, 0);
             EXPECT_FALSE(stream.isOpen()) << qPrintable(name) << " " << flags;
             EXPECT_FALSE(stream.errorString().isEmpty());
         }
@@ -158,12 +158,12 @@ TEST(Kel_filestream, CreatingNeverFollowsALink)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("would-be-created.txt"))));
 }
 
-TEST(Kel_filestream, CreateNewMakesAPrivateFileOrFails)
+TEST(FileStream, CreateNewMakesAPrivateFileOrFails)
 {
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("private.part"));
     {
-        TKel_filestream stream(file, CreateExclusive | FileModeCreateNew, 0, 0);
+        FileStream stream(file, CreateExclusive | FileModeCreateNew, 0, 0);
         ASSERT_TRUE(stream.isOpen()) << qPrintable(stream.errorString());
         EXPECT_EQ(stream.write(QByteArray("secret")), 6);
     }
@@ -172,12 +172,12 @@ TEST(Kel_filestream, CreateNewMakesAPrivateFileOrFails)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     // The name is taken now: a second new file fails and the first keeps its content.
-    TKel_filestream again(file, CreateExclusive | FileModeCreateNew, 0, 0);
+    FileStream again(file, CreateExclusive | FileModeCreateNew, 0, 0);
     EXPECT_FALSE(again.isOpen());
     EXPECT_EQ(readWholeFile(file), QByteArray("secret"));
 }
 
-TEST(Kel_filestream, RateLimitWaitsForTheRestOfTheAllowedTime)
+TEST(FileStream, RateLimitWaitsForTheRestOfTheAllowedTime)
 {
     struct Case
     {
@@ -215,24 +215,24 @@ TEST(Kel_filestream, RateLimitWaitsForTheRestOfTheAllowedTime)
     EXPECT_TRUE(reader.pauses.empty());
 }
 
-TEST(Kel_filestream, RateLimitReallySleeps)
+TEST(FileStream, RateLimitReallySleeps)
 {
     TempDir dir;
-    TKel_filestream stream(dir.filePath(QStringLiteral("s.bin")), CreateExclusive, 1000, 0);
+    FileStream stream(dir.filePath(QStringLiteral("s.bin")), CreateExclusive, 1000, 0);
     QElapsedTimer timer;
     timer.start();
     stream.write(QByteArray(200, 's'));
     EXPECT_GE(timer.elapsed(), 190); // 200 bytes at 1000 B/s; the tick counter may round down by a few ms
 }
 
-TEST(Kel_filestream, AbortFailsTheCallAfterTheBytesWereTransferred)
+TEST(FileStream, AbortFailsTheCallAfterTheBytesWereTransferred)
 {
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("a.bin"));
-    TKel_filestream stream(file, CreateExclusive, 0, 0);
+    FileStream stream(file, CreateExclusive, 0, 0);
     ASSERT_TRUE(stream.isOpen());
     int calls = 0;
-    stream.OnProgressAbort = [&](const QString &, qint64 pos, qint64, const QString &, bool &abort) {
+    stream.onProgressAbort = [&](const QString &, qint64 pos, qint64, const QString &, bool &abort) {
         ++calls;
         abort = pos >= 6;
     };
@@ -244,15 +244,15 @@ TEST(Kel_filestream, AbortFailsTheCallAfterTheBytesWereTransferred)
     stream.flush();
     EXPECT_EQ(readWholeFile(file), QByteArray("abcdef"));
 
-    TKel_filestream reader(file, FileModeOpenRead, 0, 0);
-    reader.OnProgressAbort = [](const QString &, qint64, qint64, const QString &, bool &abort) { abort = true; };
+    FileStream reader(file, FileModeOpenRead, 0, 0);
+    reader.onProgressAbort = [](const QString &, qint64, qint64, const QString &, bool &abort) { abort = true; };
     char buffer[4];
     EXPECT_EQ(reader.read(buffer, 4), -1);
     EXPECT_EQ(reader.errorString(), QStringLiteral("TKel_filestream: Read aborted by user."));
     EXPECT_EQ(reader.bytesRead(), 4);
 }
 
-TEST(Kel_filestream, DestroyReportsTotalsAndElapsedTime)
+TEST(FileStream, DestroyReportsTotalsAndElapsedTime)
 {
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("d.bin"));
@@ -260,13 +260,13 @@ TEST(Kel_filestream, DestroyReportsTotalsAndElapsedTime)
     QString handedBack;
     bool fired = false;
     {
-        TKel_filestream stream(file, CreateExclusive, 0, 0, &handedBack, QStringLiteral("job-7"), clock);
+        FileStream stream(file, CreateExclusive, 0, 0, &handedBack, QStringLiteral("job-7"), clock);
         stream.write(QByteArray(100, 'd'));
         stream.seek(40);
         char buffer[10];
         stream.read(buffer, 10);
         clock.advanceMs(1234);
-        stream.OnDestroy = [&](const QString &f, qint64 pos, qint64 size, qint64 bytesRead, qint64 bytesWritten,
+        stream.onDestroy = [&](const QString &f, qint64 pos, qint64 size, qint64 bytesRead, qint64 bytesWritten,
                                double time, const QString &id) {
             fired = true;
             EXPECT_EQ(f, file);
@@ -282,13 +282,13 @@ TEST(Kel_filestream, DestroyReportsTotalsAndElapsedTime)
     EXPECT_EQ(handedBack, QStringLiteral("job-7"));
 }
 
-TEST(Kel_filestream, RandomIdentifiersAreHandedBack)
+TEST(FileStream, RandomIdentifiersAreHandedBack)
 {
     TempDir dir;
     QString first;
     QString second;
-    TKel_filestream a(dir.filePath(QStringLiteral("a")), CreateExclusive, 0, 0, &first);
-    TKel_filestream b(dir.filePath(QStringLiteral("b")), CreateExclusive, 0, 0, &second);
+    FileStream a(dir.filePath(QStringLiteral("a")), CreateExclusive, 0, 0, &first);
+    FileStream b(dir.filePath(QStringLiteral("b")), CreateExclusive, 0, 0, &second);
     bool ok = false;
     const qint64 value = first.toLongLong(&ok);
     EXPECT_TRUE(ok);
@@ -298,7 +298,7 @@ TEST(Kel_filestream, RandomIdentifiersAreHandedBack)
     EXPECT_EQ(second, b.uniqueId());
 }
 
-TEST(Kel_filestream, ElapsedTicksAcrossTheWrap)
+TEST(FileStream, ElapsedTicksAcrossTheWrap)
 {
     struct Case
     {
@@ -311,5 +311,5 @@ TEST(Kel_filestream, ElapsedTicksAcrossTheWrap)
         {4294967295u, 0, 0}, {1, 0, 4294967294u},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TKel_filestream::ElapsedTicks(c.start, c.now), c.expected) << c.start << " " << c.now;
+        EXPECT_EQ(FileStream::elapsedTicks(c.start, c.now), c.expected) << c.start << " " << c.now;
 }

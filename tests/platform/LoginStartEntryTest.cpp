@@ -19,10 +19,10 @@ protected:
 
 TEST_F(StartupEntryTest, MissingProgramOrFolderGivesFalseAndWritesNothing)
 {
-    EXPECT_FALSE(RunOnWinStartupExists(QStringLiteral("Quillstow"), autostart()));
-    EXPECT_FALSE(RunOnWinStartupDelete(QStringLiteral("Quillstow"), autostart()));
-    EXPECT_FALSE(RunOnWinStartupSet(QStringLiteral("Quillstow"), dir.filePath(QStringLiteral("nothing")), autostart()));
-    EXPECT_FALSE(RunOnWinStartupSet(QStringLiteral("Quillstow"), dir.path(), autostart())); // a folder
+    EXPECT_FALSE(hasLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_FALSE(removeLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_FALSE(setLoginStartEntry(QStringLiteral("Quillstow"), dir.filePath(QStringLiteral("nothing")), autostart()));
+    EXPECT_FALSE(setLoginStartEntry(QStringLiteral("Quillstow"), dir.path(), autostart())); // a folder
     EXPECT_FALSE(QFileInfo::exists(autostart()));
 }
 
@@ -30,9 +30,9 @@ TEST_F(StartupEntryTest, SetExistsDeleteRoundTrip)
 {
     const QString program = dir.writeFile(QStringLiteral("bin/quillstow"), "program");
 
-    ASSERT_TRUE(RunOnWinStartupSet(QStringLiteral("Quillstow"), program, autostart()));
-    EXPECT_TRUE(RunOnWinStartupExists(QStringLiteral("Quillstow"), autostart()));
-    EXPECT_FALSE(RunOnWinStartupExists(QStringLiteral("Other"), autostart()));
+    ASSERT_TRUE(setLoginStartEntry(QStringLiteral("Quillstow"), program, autostart()));
+    EXPECT_TRUE(hasLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_FALSE(hasLoginStartEntry(QStringLiteral("Other"), autostart()));
     EXPECT_EQ(readWholeFile(entry()), QStringLiteral("[Desktop Entry]\n"
                                                      "Type=Application\n"
                                                      "Name=Quillstow\n"
@@ -43,19 +43,19 @@ TEST_F(StartupEntryTest, SetExistsDeleteRoundTrip)
 
     // Setting again replaces the entry (a moved program).
     const QString moved = dir.writeFile(QStringLiteral("other/quillstow"), "program");
-    ASSERT_TRUE(RunOnWinStartupSet(QStringLiteral("Quillstow"), moved, autostart()));
+    ASSERT_TRUE(setLoginStartEntry(QStringLiteral("Quillstow"), moved, autostart()));
     EXPECT_TRUE(readWholeFile(entry()).contains(moved.toUtf8()));
 
-    EXPECT_TRUE(RunOnWinStartupDelete(QStringLiteral("Quillstow"), autostart()));
-    EXPECT_FALSE(RunOnWinStartupExists(QStringLiteral("Quillstow"), autostart()));
-    EXPECT_FALSE(RunOnWinStartupDelete(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_TRUE(removeLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_FALSE(hasLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
+    EXPECT_FALSE(removeLoginStartEntry(QStringLiteral("Quillstow"), autostart()));
 }
 
 TEST_F(StartupEntryTest, DisplayNameCannotLeaveTheAutostartFolder)
 {
     const QString program = dir.writeFile(QStringLiteral("quillstow"), "program");
-    EXPECT_FALSE(RunOnWinStartupSet(QStringLiteral("../Quillstow"), program, autostart()));
-    EXPECT_FALSE(RunOnWinStartupSet(QString(), program, autostart()));
+    EXPECT_FALSE(setLoginStartEntry(QStringLiteral("../Quillstow"), program, autostart()));
+    EXPECT_FALSE(setLoginStartEntry(QString(), program, autostart()));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("config/Quillstow.desktop"))));
 }
 
@@ -64,10 +64,10 @@ TEST_F(StartupEntryTest, DefaultFolderFollowsXdgConfigHome)
     const QString program = dir.writeFile(QStringLiteral("quillstow"), "program");
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    EXPECT_TRUE(RunOnWinStartupSet(QStringLiteral("Quillstow"), program));
-    EXPECT_TRUE(RunOnWinStartupExists(QStringLiteral("Quillstow")));
+    EXPECT_TRUE(setLoginStartEntry(QStringLiteral("Quillstow"), program));
+    EXPECT_TRUE(hasLoginStartEntry(QStringLiteral("Quillstow")));
     EXPECT_TRUE(QFileInfo::exists(entry()));
-    EXPECT_TRUE(RunOnWinStartupDelete(QStringLiteral("Quillstow")));
+    EXPECT_TRUE(removeLoginStartEntry(QStringLiteral("Quillstow")));
     if (saved.isNull())
         qunsetenv("XDG_CONFIG_HOME");
     else

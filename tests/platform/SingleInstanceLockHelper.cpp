@@ -11,7 +11,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TKel_processlimit guard;
+    SingleInstanceLock guard;
     guard.setInstance(QStringLiteral("QuillstowInstance"));
     guard.loaded();
     std::puts(guard.Exists() ? "exists" : "holding");

@@ -13,12 +13,12 @@ namespace {
 class ProcessLimitTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TKel_processlimit> guard(const QString &instance = QStringLiteral("QuillstowInstance"))
+    std::unique_ptr<SingleInstanceLock> guard(const QString &instance = QStringLiteral("QuillstowInstance"))
     {
-        auto g = std::make_unique<TKel_processlimit>();
+        auto g = std::make_unique<SingleInstanceLock>();
         g->setLockFolder(dir.path());
         g->setInstance(instance);
-        QObject::connect(g.get(), &TKel_processlimit::OnExists, g.get(), [this, raw = g.get()](QObject *sender) {
+        QObject::connect(g.get(), &SingleInstanceLock::onExists, g.get(), [this, raw = g.get()](QObject *sender) {
             EXPECT_EQ(sender, raw);
             ++onExistsCount;
         });
@@ -31,7 +31,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PROCESSLIMIT_HELPER), {});
+        process.start(QStringLiteral(SINGLE_INSTANCE_LOCK_HELPER), {});
         if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000))
             return {};
         return QString::fromUtf8(process.readLine()).trimmed();

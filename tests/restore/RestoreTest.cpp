@@ -299,7 +299,7 @@ TEST_F(RestoreTest, AnArchiveOfTheItemGivesItsFilesWithModesAndTimes)
     // The archive of another backup folder is not this item's.
     ZipArchiver zip;
     ArchiveFolder folder(temp.path());
-    ASSERT_TRUE(zip.add(folder, "other.zip", m_source, ArchiveOwnerComment(QStringLiteral("/elsewhere"))).ok());
+    ASSERT_TRUE(zip.add(folder, "other.zip", m_source, archiveOwnerComment(QStringLiteral("/elsewhere"))).ok());
     RestorePlan plan;
     QString error;
     request.archive = temp.filePath(QStringLiteral("other.zip"));

@@ -96,8 +96,8 @@ TEST(BackupItems, AddChecksTheIntervalByTypeAndNamesTheLeastOne)
             EXPECT_EQ(result, ItemEditResult::Done) << c.type << " " << c.interval;
             EXPECT_TRUE(f.messages.errors.isEmpty()) << c.type << " " << c.interval;
             EXPECT_EQ(f.items.count(), 1);
-            EXPECT_EQ(f.items.GetColValue(0, ItemColumn::Type), QString::fromUtf8(c.type));
-            EXPECT_EQ(f.items.GetColValue(0, ItemColumn::Interval), QString::fromUtf8(c.interval));
+            EXPECT_EQ(f.items.getColValue(0, ItemColumn::Type), QString::fromUtf8(c.type));
+            EXPECT_EQ(f.items.getColValue(0, ItemColumn::Interval), QString::fromUtf8(c.interval));
         } else {
             EXPECT_EQ(result, ItemEditResult::InvalidInterval) << c.type << " " << c.interval;
             EXPECT_EQ(f.messages.errors, QStringList{c.refusal}) << c.type << " " << c.interval;
@@ -120,7 +120,7 @@ TEST(BackupItems, AddAppendsTheTextAsTypedStampedWithNow)
     EXPECT_EQ(f.items.selectedRow(), 1);
 
     double interval = 0;
-    ASSERT_TRUE(TextToDuration(f.items.GetColValue(1, ItemColumn::Interval), interval));
+    ASSERT_TRUE(textToDuration(f.items.getColValue(1, ItemColumn::Interval), interval));
     EXPECT_NEAR(interval * 1440, 90, 1e-9);
 }
 
@@ -253,7 +253,7 @@ TEST(BackupItems, AddAndModifyRefuseTextsTheItemLineCannotKeep)
     EXPECT_EQ(
         addBackupItem(f.items, {"/src/a|b", f.target, ItemType::Manual, "0:0:0"}, layout(false), f.messages, f.clock, f.locale),
         ItemEditResult::Done);
-    EXPECT_EQ(f.items.GetColValue(0, ItemColumn::Source), QStringLiteral("/src/a|b"));
+    EXPECT_EQ(f.items.getColValue(0, ItemColumn::Source), QStringLiteral("/src/a|b"));
 }
 
 TEST(ItemText, AStoredLineIsOneItemOfFiveFieldsOrIsNot)
@@ -359,7 +359,7 @@ TEST(BackupItems, AddAndModifyRefuseItemsWhoseBackupFoldersClash)
     EXPECT_EQ(
         modifyBackupItem(items, {docs, f.target, ItemType::DefinedInterval, "48:00:00"}, layout(true), f.messages),
         ItemEditResult::Done);
-    EXPECT_EQ(items.GetColValue(0, ItemColumn::LastBackup), QStringLiteral("01.01.2026 10:00:00"));
+    EXPECT_EQ(items.getColValue(0, ItemColumn::LastBackup), QStringLiteral("01.01.2026 10:00:00"));
 }
 
 TEST(BackupItems, RemoveResetsTheFieldsWithOrWithoutASelection)

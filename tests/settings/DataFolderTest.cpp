@@ -91,20 +91,20 @@ TEST_F(DataFolderTest, ALockFileThatCannotBeUsedIsAFailureNotAnotherProgram)
     const DataLocation location = dataFolderOfSettingsFile(dir.filePath(QStringLiteral("cfg/Quillstow.ini")));
     dir.makeDir(QStringLiteral("cfg"));
     QString failure;
-    TKel_processlimit first;
+    SingleInstanceLock first;
     ASSERT_EQ(lockDataFolder(first, location, failure), DataFolderLock::Taken);
-    TKel_processlimit second;
+    SingleInstanceLock second;
     EXPECT_EQ(lockDataFolder(second, location, failure), DataFolderLock::HeldElsewhere);
     EXPECT_EQ(failure, QString());
 
     const DataLocation blocked = dataFolderOfSettingsFile(dir.filePath(QStringLiteral("blocked/Quillstow.ini")));
     const QString lock = dir.makeDir(QStringLiteral("blocked/.Quillstow.lock"));
-    TKel_processlimit third;
+    SingleInstanceLock third;
     EXPECT_EQ(lockDataFolder(third, blocked, failure), DataFolderLock::Failed);
     EXPECT_EQ(failure, QStringLiteral("The lock file \"%1\" cannot be used: %2.")
                            .arg(lock, QString::fromLocal8Bit(std::strerror(EISDIR))));
     // Checked first, the folder says the same in its own words.
-    TKel_processlimit fourth;
+    SingleInstanceLock fourth;
     EXPECT_EQ(openDataFolder(fourth, blocked, failure), DataFolderLock::Failed);
     EXPECT_EQ(failure, u'"' + lock + QStringLiteral("\" is not a plain file. Move it away."));
 }

@@ -51,7 +51,7 @@ ListBoxLines itemLines(const QStringList &items)
 QString firstItemConflict(const QStringList &items, const Layout &layout)
 {
     const ListBoxLines lines = itemLines(items);
-    return ItemFolderConflict(lines.GetColValue(0, 0), lines.GetColValue(0, 1), layout.options(), lines, 0);
+    return itemFolderConflict(lines.getColValue(0, 0), lines.getColValue(0, 1), layout.options(), lines, 0);
 }
 
 QString item(const QString &source, const QString &target)
@@ -130,12 +130,12 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
          {},
          "The items " + a + ", " + b + " and " + c + " back up into one another's source folders."},
         {"a backup of another item's backup folder, backed up into the first source",
-         {item(a, t), item(t + "/" + FolderNameToken(a), a + "/from-t")},
+         {item(a, t), item(t + "/" + folderNameToken(a), a + "/from-t")},
          {},
-         "The items " + a + " and " + t + "/" + FolderNameToken(a) + " back up into each other's source folders."},
+         "The items " + a + " and " + t + "/" + folderNameToken(a) + " back up into each other's source folders."},
         {"one item backing up into another's source, not back", {item(a, b + "/from-a"), item(b, t)}, {}, {}},
         {"part of a backup copied back into a folder of its source",
-         {item(a, t), item(t + "/" + FolderNameToken(a) + "/letters", a + "/restored")},
+         {item(a, t), item(t + "/" + folderNameToken(a) + "/letters", a + "/restored")},
          {},
          {}},
 
@@ -157,8 +157,8 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
          "The archive folder " + t + " and the backup of " + a + " in " + t + " lie inside one another."},
         {"the archive folder inside the backup folder",
          {item(a, t)},
-         {false, t + "/" + FolderNameToken(a) + "/zips"},
-         "The archive folder " + t + "/" + FolderNameToken(a) + "/zips and the backup of " + a + " in " + t +
+         {false, t + "/" + folderNameToken(a) + "/zips"},
+         "The archive folder " + t + "/" + folderNameToken(a) + "/zips and the backup of " + a + " in " + t +
              " lie inside one another."},
         {"the archive folder holding the backup folder",
          {item(a, t)},
@@ -173,13 +173,14 @@ TEST_F(ItemFoldersTest, ItemsThatWouldShareNestOrLoopAreRefused)
              " lie inside one another."},
         {"the archive folder inside the attic",
          {item(a, t)},
-         {false, t + "/" + FolderNameToken(a) + ".attic/zips"},
-         "The archive folder " + t + "/" + FolderNameToken(a) + ".attic/zips and the backup of " + a + " in " + t +
+         {false, t + "/" + folderNameToken(a) + ".attic/zips"},
+         "The archive folder " + t + "/" + folderNameToken(a) + ".attic/zips and the backup of " + a + " in " + t +
              " lie inside one another."},
         {"an attic backed up into the first source",
-         {item(a, t), item(t + "/" + FolderNameToken(a) + ".attic", a + "/from-attic")},
+         {item(a, t), item(t + "/" + folderNameToken(a) + ".attic", a + "/from-attic")},
          {},
-         "The items " + a + " and " + t + "/" + FolderNameToken(a) + ".attic back up into each other's source folders."},
+         "The items " + a + " and " + t + "/" + folderNameToken(a) +
+             ".attic back up into each other's source folders."},
 
         {"archive names that collide",
          {item("/s/x", t + "/ta"), item("/sx", t + "/t-a")},
@@ -259,7 +260,7 @@ TEST_F(ItemFoldersTest, OnATargetThatIgnoresCaseTwoItemsCannotShareAFolderByCase
 
     // Before either backup folder is made, and once the first one is.
     EXPECT_EQ(firstItemConflict(items, {}).toStdString(), clash.toStdString());
-    ASSERT_TRUE(QDir().mkpath(usb + "/" + FolderNameToken(upper) + "/2024"));
+    ASSERT_TRUE(QDir().mkpath(usb + "/" + folderNameToken(upper) + "/2024"));
     EXPECT_EQ(firstItemConflict(items, {}).toStdString(), clash.toStdString());
     // The same pair on a target that tells case apart.
     EXPECT_EQ(firstItemConflict({item(lower, local), item(upper, local)}, {}), QString());
@@ -273,7 +274,7 @@ TEST_F(ItemFoldersTest, OnATargetThatIgnoresCaseTwoItemsCannotShareAFolderByCase
     EXPECT_EQ(firstItemConflict(apart, {false, makeDir("zips")}), QString());
     // The probes that learnt the case rule are gone.
     EXPECT_EQ(QDir(usb).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{FolderNameToken(upper)});
+              QStringList{folderNameToken(upper)});
 }
 
 TEST_F(ItemFoldersTest, ANewArchiveFolderOrLayoutIsCheckedAgainstEveryItem)
@@ -282,7 +283,7 @@ TEST_F(ItemFoldersTest, ANewArchiveFolderOrLayoutIsCheckedAgainstEveryItem)
     const QString b = makeDir("b");
     const QString t = makeDir("t");
     const ListBoxLines items = itemLines({item(a, t), item(b, t)});
-    const QString second = t + "/" + FolderNameToken(b);
+    const QString second = t + "/" + folderNameToken(b);
     const struct
     {
         const char *name;
@@ -303,11 +304,11 @@ TEST_F(ItemFoldersTest, ANewArchiveFolderOrLayoutIsCheckedAgainstEveryItem)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OptionsChangeConflict(Layout{}.options(), c.after.options(), items).toStdString(),
+        EXPECT_EQ(optionsChangeConflict(Layout{}.options(), c.after.options(), items).toStdString(),
                   c.conflict.toStdString());
     }
     // An option the rule does not read changes nothing, whatever the items are.
     SettingsOptions showing = Layout{true}.options();
     showing.showactions = true;
-    EXPECT_EQ(OptionsChangeConflict(Layout{true}.options(), showing, items), QString());
+    EXPECT_EQ(optionsChangeConflict(Layout{true}.options(), showing, items), QString());
 }

@@ -101,15 +101,15 @@ TEST(ItemStateFile, ItemsMovedInTheListKeepTheirStateAndRemovedOnesLeaveTheFile)
     ASSERT_TRUE(file.record(c, Disk, run(RunOutcome::Cancelled, 102), &items));
 
     // Moved up and down: nothing is keyed by position.
-    ASSERT_TRUE(items.MoveItemDown(0));
-    ASSERT_TRUE(items.MoveItemUp(2));
-    EXPECT_EQ(items.GetColValue(0, 0), B);
+    ASSERT_TRUE(items.moveItemDown(0));
+    ASSERT_TRUE(items.moveItemUp(2));
+    EXPECT_EQ(items.getColValue(0, 0), B);
     EXPECT_EQ(reread(path, A, Disk).lastRun->outcome, RunOutcome::Succeeded);
     EXPECT_EQ(reread(path, B, Disk).lastRun->firstFailure, QStringLiteral("..boom"));
 
     // B removed: the next record drops it; the others stay.
     items.setSelectedRow(0);
-    items.DeleteSelected();
+    items.deleteSelected();
     ASSERT_TRUE(file.record(A, Disk, run(RunOutcome::Refused, 103), &items));
     EXPECT_FALSE(reread(path, B, Disk).known());
     EXPECT_EQ(reread(path, A, Disk).lastRun->outcome, RunOutcome::Refused);

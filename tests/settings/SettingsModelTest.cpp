@@ -213,7 +213,7 @@ TEST(SettingsModel, AnItemListThatCannotBeReadAsItIsIsReportedAndNeverWrittenOve
 
         f.model.items.append(a);
         EXPECT_FALSE(f.model.savesettings());
-        EXPECT_FALSE(f.model.SaveBackupTimes());
+        EXPECT_FALSE(f.model.saveBackupTimes());
         EXPECT_FALSE(f.model.saveItems());
         EXPECT_FALSE(f.model.saveOption(*findOptionKey(QStringLiteral("savelog"))));
         EXPECT_FALSE(f.model.writeGeometry(WindowGeometry::ChangesWindow, QRect(1, 2, 3, 4)));
@@ -225,7 +225,7 @@ TEST(SettingsModel, AnItemListThatCannotBeReadAsItIsIsReportedAndNeverWrittenOve
         f.writeSettings("[settings]\r\nsource_count=1\r\nsource0=" + a.toUtf8() + "\r\n");
         f.model.loadsettings();
         EXPECT_EQ(f.model.loadProblems, QStringList());
-        EXPECT_TRUE(f.model.SaveBackupTimes());
+        EXPECT_TRUE(f.model.saveBackupTimes());
     }
 }
 
@@ -287,7 +287,7 @@ TEST(SettingsModel, ALongItemSurvivesLoadAndSave)
     EXPECT_EQ(f.model.items.lines(), (QStringList{item, "/short||/b||Manual||0:0:0||||"}));
 
     ASSERT_TRUE(f.model.savesettings());
-    ASSERT_TRUE(f.model.SaveBackupTimes());
+    ASSERT_TRUE(f.model.saveBackupTimes());
     SettingsModel loaded(f.model.settingsFile);
     loaded.autostartFolder = f.model.autostartFolder;
     loaded.loadsettings();
@@ -302,7 +302,7 @@ TEST(SettingsModel, AShrunkenListLeavesItsOldKeysUnread)
                     "mask_count=2\r\nmask0=*.x\r\nmask1=*.y\r\n");
     f.model.loadsettings();
     f.model.items.setSelectedRow(0);
-    f.model.items.DeleteSelected();
+    f.model.items.deleteSelected();
     f.model.masks.setLines({QStringLiteral("*.z")});
     ASSERT_TRUE(f.model.savesettings());
 
@@ -332,7 +332,7 @@ TEST(SettingsModel, SaveBackupTimesWritesOnlyTheItems)
     int refreshed = 0;
     f.model.onBackupTimesSaved = [&] { ++refreshed; };
 
-    EXPECT_TRUE(f.model.SaveBackupTimes());
+    EXPECT_TRUE(f.model.saveBackupTimes());
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(f.settingsBytes(), QByteArray("; kept\r\n[settings]\r\nsavelog=1\r\nsource_count=2\r\n"
                                             "source0=a||b||Manual||0:0:0||stamped||\r\n"
@@ -342,7 +342,7 @@ TEST(SettingsModel, SaveBackupTimesWritesOnlyTheItems)
     // A file that cannot be written is not an error the run reports, but the caller learns of it.
     SettingsModel unwritable(f.dir.filePath(QStringLiteral("missing/Quillstow.ini")));
     unwritable.onBackupTimesSaved = [&] { ++refreshed; };
-    EXPECT_FALSE(unwritable.SaveBackupTimes());
+    EXPECT_FALSE(unwritable.saveBackupTimes());
     EXPECT_EQ(refreshed, 2);
 }
 
@@ -375,7 +375,7 @@ TEST(SettingsModel, LoadReadsTheStartupEntryAndLowersPriority)
     f.model.loadsettings();
     EXPECT_FALSE(f.model.startWithSystem);
     const QString program = f.dir.writeFile(QStringLiteral("bin/quillstow"), "#!/bin/sh\n");
-    ASSERT_TRUE(RunOnWinStartupSet(QStringLiteral("Quillstow"), program, f.model.autostartFolder));
+    ASSERT_TRUE(setLoginStartEntry(QStringLiteral("Quillstow"), program, f.model.autostartFolder));
     f.writeSettings("[settings]\r\nprioritydrop=1\r\n");
     f.model.loadsettings();
     EXPECT_TRUE(f.model.startWithSystem);

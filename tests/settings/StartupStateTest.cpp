@@ -78,8 +78,8 @@ TEST(WelcomeText, LinesJoinedByCarriageReturnsEndingWithTheWebSite)
 
 TEST(Privileges, AlwaysGranted)
 {
-    EXPECT_TRUE(SetPrivilege(QStringLiteral("SeSecurityPrivilege"), true));
-    EXPECT_TRUE(SetPrivilege(QStringLiteral("SeBackupPrivilege"), true));
+    EXPECT_TRUE(setPrivilege(QStringLiteral("SeSecurityPrivilege"), true));
+    EXPECT_TRUE(setPrivilege(QStringLiteral("SeBackupPrivilege"), true));
 }
 
 // In a child process, so the test program keeps its own priority.
@@ -87,7 +87,7 @@ TEST(PriorityDeathTest, BelowNormalIsNiceTen)
 {
     EXPECT_EXIT(
         {
-            const bool lowered = SetPriorityBelowNormal() && SetPriorityBelowNormal();
+            const bool lowered = setPriorityBelowNormal() && setPriorityBelowNormal();
             std::exit(lowered ? getpriority(PRIO_PROCESS, 0) : 100);
         },
         ::testing::ExitedWithCode(10), "");

@@ -20,7 +20,7 @@ TempDir::~TempDir()
     const QFileInfo folder(m_dir.path());
     const int parent = ::open(QFile::encodeName(folder.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent >= 0) {
-        RemoveEntryAt(parent, QFile::encodeName(folder.fileName()).constData());
+        removeEntryAt(parent, QFile::encodeName(folder.fileName()).constData());
         ::close(parent);
     }
 }

@@ -278,7 +278,7 @@ TEST_F(RunnerUpdateTest, TheCommandsWaitForNoOtherQuillstow)
         return process.exitCode();
     };
     {
-        TKel_processlimit other;
+        SingleInstanceLock other;
         QString lockFailure;
         ASSERT_EQ(lockDataFolder(other, dataFolderOfSettingsFile(settings), lockFailure), DataFolderLock::Taken)
             << qPrintable(lockFailure);

@@ -77,7 +77,7 @@ TEST_F(UpdateClientTest, EveryStatusWithAndWithoutMessages)
             server.setReply("GETBUILD", {}, {c.reply, {}, -1, false});
             host.lines.clear();
             int build = -1;
-            EXPECT_EQ(client.RetrieveBuild(QStringLiteral("setup.exe"), build, quiet), c.accepted)
+            EXPECT_EQ(client.retrieveBuild(QStringLiteral("setup.exe"), build, quiet), c.accepted)
                 << c.reply.constData() << " quiet " << quiet;
             EXPECT_EQ(build, c.accepted ? 7 : -1);
             const QStringList expected = quiet || c.logText.isEmpty() ? QStringList() : QStringList{c.logText};
@@ -89,13 +89,13 @@ TEST_F(UpdateClientTest, EveryStatusWithAndWithoutMessages)
     EXPECT_EQ(requests[0].header, QByteArray("QuillstowUpdate"));
     EXPECT_EQ(requests[0].command, QByteArray("GETBUILD"));
     EXPECT_EQ(requests[0].argument, QByteArray("setup.exe"));
-    EXPECT_FALSE(client.Downloading());
+    EXPECT_FALSE(client.downloading());
 }
 
 TEST_F(UpdateClientTest, LogLinesCarryTheTimeOfDay)
 {
-    client.AddToUpdateLog(QStringLiteral("hello"), true, true, true, true);
-    client.AddToUpdateLog(QStringLiteral("plain"), false, false, false, false);
+    client.addToUpdateLog(QStringLiteral("hello"), true, true, true, true);
+    client.addToUpdateLog(QStringLiteral("plain"), false, false, false, false);
     EXPECT_EQ(host.lines, (QStringList{QStringLiteral("12:00:00> hello"), QStringLiteral("plain")}));
     EXPECT_EQ(host.caption, QStringLiteral("hello"));
 }
@@ -107,16 +107,16 @@ TEST_F(UpdateClientTest, BuildAndDateLines)
     server.setReply("GETDATE", "good", UpdateServer::Reply::lines({"YES", "46023"}));
     server.setReply("GETDATE", "empty", UpdateServer::Reply::lines({"YES", ""}));
     int build = -1;
-    EXPECT_TRUE(client.RetrieveBuild(QStringLiteral("good"), build, false));
+    EXPECT_TRUE(client.retrieveBuild(QStringLiteral("good"), build, false));
     EXPECT_EQ(build, 1234);
     // Not a number: the line still counts as read, but the build can never be newer than ours.
-    EXPECT_TRUE(client.RetrieveBuild(QStringLiteral("bad"), build, false));
+    EXPECT_TRUE(client.retrieveBuild(QStringLiteral("bad"), build, false));
     EXPECT_EQ(build, 0);
     int day = -1;
-    EXPECT_TRUE(client.RetrieveDate(QStringLiteral("good"), day, false));
+    EXPECT_TRUE(client.retrieveDate(QStringLiteral("good"), day, false));
     EXPECT_EQ(day, 46023);
     day = -1;
-    EXPECT_FALSE(client.RetrieveDate(QStringLiteral("empty"), day, false));
+    EXPECT_FALSE(client.retrieveDate(QStringLiteral("empty"), day, false));
     EXPECT_EQ(day, -1);
     EXPECT_TRUE(host.lines.isEmpty());
     EXPECT_EQ(server.requests()[2].command, QByteArray("GETDATE"));
@@ -126,10 +126,10 @@ TEST_F(UpdateClientTest, EmptyHostFailsAtOnceWithoutTheNetwork)
 {
     client.setServer(QString(), 4995, QStringLiteral("QuillstowUpdate"));
     int build = 0;
-    EXPECT_FALSE(client.RetrieveBuild(QStringLiteral("setup.exe"), build, false));
+    EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, false));
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to connect.")});
     QString local;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
     EXPECT_EQ(host.lines.size(), 1);
 }
 
@@ -138,7 +138,7 @@ TEST_F(UpdateClientTest, ListsPerMaskWithTheirNamesFiltered)
     server.setReply("GETLIST", "*.exe", UpdateServer::Reply::lines({"YES", "3", "a.exe", "notes.txt", "B.EXE"}));
     server.setReply("GETLIST", "sub/*.TXT", UpdateServer::Reply::lines({"YES", "2", "x.txt", "y.bin"}));
     QStringList list{QStringLiteral("old")};
-    EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.exe;sub/*.TXT;"), list, u';', false));
+    EXPECT_TRUE(client.retrieveList(QStringLiteral("*.exe;sub/*.TXT;"), list, u';', false));
     // Emptied at every accepted mask: the names of the last one, matched by its file-name part.
     EXPECT_EQ(list, QStringList{QStringLiteral("x.txt")});
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("File list request sent (*.exe)."),
@@ -150,7 +150,7 @@ TEST_F(UpdateClientTest, ListsPerMaskWithTheirNamesFiltered)
 
     // A mask that no separator follows sends nothing.
     host.lines.clear();
-    EXPECT_FALSE(client.RetrieveList(QStringLiteral("*.exe"), list, u';', false));
+    EXPECT_FALSE(client.retrieveList(QStringLiteral("*.exe"), list, u';', false));
     EXPECT_EQ(server.connections(), 2);
     EXPECT_TRUE(host.lines.isEmpty());
 }
@@ -171,7 +171,7 @@ TEST_F(UpdateClientTest, ListCountsAndEarlyEnds)
     for (const Case &c : cases) {
         server.setReply("GETLIST", {}, UpdateServer::Reply::lines(c.reply));
         QStringList list;
-        EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.txt|"), list, u'|', true));
+        EXPECT_TRUE(client.retrieveList(QStringLiteral("*.txt|"), list, u'|', true));
         EXPECT_EQ(list, c.expected);
     }
     EXPECT_TRUE(host.lines.isEmpty());
@@ -182,41 +182,41 @@ TEST_F(UpdateClientTest, RefusedListKeepsAnEarlierResult)
     server.setReply("GETLIST", "*.a", UpdateServer::Reply::lines({"YES", "1", "x.a"}));
     server.setReply("GETLIST", "*.b", UpdateServer::Reply::lines({"FNF"}));
     QStringList list;
-    EXPECT_TRUE(client.RetrieveList(QStringLiteral("*.a;*.b;"), list, u';', false));
+    EXPECT_TRUE(client.retrieveList(QStringLiteral("*.a;*.b;"), list, u';', false));
     EXPECT_EQ(list, QStringList{QStringLiteral("x.a")});
     EXPECT_EQ(host.texts().mid(2), (QStringList{QStringLiteral("File list request sent (*.b)."),
                                                 QStringLiteral("File was not found on server"),
                                                 QStringLiteral("Failed to retrieve files listing.")}));
-    EXPECT_FALSE(client.RetrieveList(QStringLiteral("*.b;"), list, u';', true));
+    EXPECT_FALSE(client.retrieveList(QStringLiteral("*.b;"), list, u';', true));
 }
 
 TEST_F(UpdateClientTest, DownloadsEmptyAndLargeFilesExactly)
 {
     server.setReply("GETFILE", "empty.txt", UpdateServer::Reply::file(QByteArray()));
     QString local;
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("empty.txt"), target(), local, false, false, 0));
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("empty.txt"), target(), local, false, false, 0));
     EXPECT_EQ(local, target(QStringLiteral("empty.txt")));
     EXPECT_TRUE(QFileInfo::exists(local));
     EXPECT_EQ(QFileInfo(local).size(), 0);
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Downloading empty.txt.."),
-                                         QStringLiteral("empty.txt completed (") + SizeToText(0) + u')'}));
+                                         QStringLiteral("empty.txt completed (") + sizeToText(0) + u')'}));
 
     const QByteArray content = largeContent();
     server.setReply("GETFILE", "big.bin", UpdateServer::Reply::file(content));
     host.lines.clear();
     host.progressEvents = 0;
     bool downloadingMeanwhile = true;
-    host.whileProgressing = [&] { downloadingMeanwhile = downloadingMeanwhile && client.Downloading(); };
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("big.bin"), target(), local, false, false, 0));
+    host.whileProgressing = [&] { downloadingMeanwhile = downloadingMeanwhile && client.downloading(); };
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("big.bin"), target(), local, false, false, 0));
     EXPECT_TRUE(downloadingMeanwhile);
     EXPECT_TRUE(readWholeFile(local) == content);
     EXPECT_GT(host.progressEvents, 10);
     EXPECT_EQ(host.maximum, content.size());
     EXPECT_EQ(host.position, content.size());
     EXPECT_TRUE(
-        host.captions.contains(SizeToText(content.size()) + QStringLiteral(" of ") + SizeToText(content.size())));
-    EXPECT_EQ(host.texts().last(), QStringLiteral("big.bin completed (") + SizeToText(content.size()) + u')');
-    EXPECT_FALSE(client.Downloading());
+        host.captions.contains(sizeToText(content.size()) + QStringLiteral(" of ") + sizeToText(content.size())));
+    EXPECT_EQ(host.texts().last(), QStringLiteral("big.bin completed (") + sizeToText(content.size()) + u')');
+    EXPECT_FALSE(client.downloading());
 }
 
 TEST_F(UpdateClientTest, RefusedDownloadsAndBadSizeLines)
@@ -239,11 +239,11 @@ TEST_F(UpdateClientTest, RefusedDownloadsAndBadSizeLines)
             server.setReply("GETFILE", {}, UpdateServer::Reply::lines(c.reply));
             host.lines.clear();
             QString local;
-            EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/f.bin"), target(), local, quiet, false, 0));
+            EXPECT_FALSE(client.downloadFile(QStringLiteral("sub/f.bin"), target(), local, quiet, false, 0));
             EXPECT_EQ(host.texts(), quiet ? QStringList() : c.withMessages) << c.reply[0].constData();
             EXPECT_EQ(local, target(QStringLiteral("sub/f.bin")));
             EXPECT_FALSE(QFileInfo::exists(local));
-            EXPECT_FALSE(client.Downloading());
+            EXPECT_FALSE(client.downloading());
         }
     }
 }
@@ -256,9 +256,9 @@ TEST_F(UpdateClientTest, ConnectionLostMidFileRemovesThePartialFile)
     server.setReply("GETFILE", {}, cut);
     QString local;
     QString exception;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, false, false, 0, &exception));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("setup.exe"), target(), local, false, false, 0, &exception));
     EXPECT_EQ(exception, QStringLiteral("Connection closed by the update server."));
-    EXPECT_FALSE(client.Downloading());
+    EXPECT_FALSE(client.downloading());
     EXPECT_EQ(local, earlier);
     EXPECT_EQ(readWholeFile(earlier), QByteArray("earlier"));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("setup.exe")});
@@ -266,7 +266,7 @@ TEST_F(UpdateClientTest, ConnectionLostMidFileRemovesThePartialFile)
 
     // The next request works on a connection of its own.
     server.setReply("GETFILE", {}, UpdateServer::Reply::file("whole"));
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("setup.exe"), target(), local, true, false, 0, &exception));
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("setup.exe"), target(), local, true, false, 0, &exception));
     EXPECT_TRUE(exception.isEmpty());
     EXPECT_EQ(readWholeFile(local), QByteArray("whole"));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("setup.exe")});
@@ -282,7 +282,7 @@ TEST_F(UpdateClientTest, MoreBytesThanAnnouncedIsAnError)
         host.lines.clear();
         QString local;
         QString exception;
-        EXPECT_FALSE(client.DownloadFile(QStringLiteral("f.bin"), target(), local, quiet, false, 0, &exception));
+        EXPECT_FALSE(client.downloadFile(QStringLiteral("f.bin"), target(), local, quiet, false, 0, &exception));
         EXPECT_TRUE(exception.isEmpty());
         const QStringList expected = {QStringLiteral("Downloading f.bin.."), QStringLiteral("Error downloading f.bin")};
         EXPECT_EQ(host.texts(), quiet ? QStringList() : expected);
@@ -304,7 +304,7 @@ TEST_F(UpdateClientTest, SizesAboveTheLimitOrTheFreeSpaceAreRefusedBeforeWriting
         host.lines.clear();
         QString local;
         QString exception;
-        EXPECT_FALSE(client.DownloadFile(QStringLiteral("huge.bin"), target(), local, quiet, false, 0, &exception));
+        EXPECT_FALSE(client.downloadFile(QStringLiteral("huge.bin"), target(), local, quiet, false, 0, &exception));
         EXPECT_TRUE(exception.isEmpty());
         EXPECT_EQ(host.texts(),
                   QStringList{QStringLiteral("Refused to download huge.bin: 1000000000000000 bytes are more than the "
@@ -316,15 +316,15 @@ TEST_F(UpdateClientTest, SizesAboveTheLimitOrTheFreeSpaceAreRefusedBeforeWriting
     // Nothing is created for it either: not even its folder.
     host.lines.clear();
     QString local;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("sub/huge.bin"), target(), local, true, false, 0));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("sub/huge.bin"), target(), local, true, false, 0));
     EXPECT_EQ(host.texts().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("sub"))));
 
     // The limit is the caller's: up to it a file is taken, one byte more is refused.
     server.setReply("GETFILE", "ten.bin", UpdateServer::Reply::file("0123456789"));
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {10}));
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {10}));
     host.lines.clear();
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {9}));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("ten.bin"), target(), local, true, false, 0, nullptr, {9}));
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Refused to download ten.bin: 10 bytes are more than the "
                                                        "limit of 9 bytes.")});
 
@@ -335,7 +335,7 @@ TEST_F(UpdateClientTest, SizesAboveTheLimitOrTheFreeSpaceAreRefusedBeforeWriting
     server.setReply("GETFILE", "disk.bin", UpdateServer::Reply::lines({"YES", tooMuch}));
     host.lines.clear();
     const DownloadOptions unlimited{std::numeric_limits<qint64>::max()};
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("disk.bin"), target(), local, true, false, 0, nullptr, unlimited));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("disk.bin"), target(), local, true, false, 0, nullptr, unlimited));
     ASSERT_EQ(host.texts().size(), 1);
     EXPECT_TRUE(host.texts()[0].startsWith(QStringLiteral("Refused to download disk.bin: ") + tooMuch +
                                            QStringLiteral(" bytes do not fit in the free space of ") + dir.path() +
@@ -361,7 +361,7 @@ TEST_F(UpdateClientTest, TheFileArrivesUnderAPrivateTemporaryName)
         }
     };
     QString local;
-    ASSERT_TRUE(client.DownloadFile(QStringLiteral("p.bin"), target(), local, true, false, 0));
+    ASSERT_TRUE(client.downloadFile(QStringLiteral("p.bin"), target(), local, true, false, 0));
     ASSERT_FALSE(seen.isEmpty());
     seen.removeDuplicates();
     ASSERT_EQ(seen.size(), 1) << qPrintable(seen.join(u' '));
@@ -381,11 +381,11 @@ TEST_F(UpdateClientTest, APortOutsideTheRangeIsAnErrorNotAnotherPort)
         client.setServer(QStringLiteral("127.0.0.1"), port, QStringLiteral("QuillstowUpdate"));
         host.lines.clear();
         int build = 0;
-        EXPECT_FALSE(client.RetrieveBuild(QStringLiteral("setup.exe"), build, false)) << port;
+        EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, false)) << port;
         EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Port %1 is not between 1 and 65535.").arg(port),
                                              QStringLiteral("Failed to connect.")}));
         QString local;
-        EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
+        EXPECT_FALSE(client.downloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
     }
     EXPECT_EQ(server.connections(), 0);
 }
@@ -400,15 +400,15 @@ TEST_F(UpdateClientTest, SilentServerTimesOut)
 
     QString local;
     QString exception;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("nothing"), target(), local, false, false, 0, &exception));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("nothing"), target(), local, false, false, 0, &exception));
     EXPECT_TRUE(exception.isEmpty());
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Unknown response from server"),
                                          QStringLiteral("Failed to download nothing")}));
 
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("stalls"), target(), local, false, false, 0, &exception));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("stalls"), target(), local, false, false, 0, &exception));
     EXPECT_EQ(exception, QStringLiteral("Read timed out."));
     EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
-    EXPECT_FALSE(client.Downloading());
+    EXPECT_FALSE(client.downloading());
 }
 
 TEST_F(UpdateClientTest, WhereTheFileLands)
@@ -436,7 +436,7 @@ TEST_F(UpdateClientTest, WhereTheFileLands)
     };
     for (const Case &c : cases) {
         QString local;
-        EXPECT_TRUE(client.DownloadFile(c.filename, c.toPath, local, true, c.doNotCombine, 0))
+        EXPECT_TRUE(client.downloadFile(c.filename, c.toPath, local, true, c.doNotCombine, 0))
             << qPrintable(c.filename);
         EXPECT_EQ(local, c.expected);
         EXPECT_EQ(readWholeFile(c.expected), QByteArray("data"));
@@ -449,7 +449,7 @@ TEST_F(UpdateClientTest, WhereTheFileLands)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(target(QStringLiteral("data"))));
     QString local;
-    const bool joined = client.DownloadFile(QStringLiteral("app/z.txt"), QStringLiteral("app/"), local, true, false, 0);
+    const bool joined = client.downloadFile(QStringLiteral("app/z.txt"), QStringLiteral("app/"), local, true, false, 0);
     QDir::setCurrent(previous);
     EXPECT_TRUE(joined);
     EXPECT_EQ(local, QStringLiteral("app/z.txt"));
@@ -478,7 +478,7 @@ TEST_F(UpdateClientTest, NamesThatWouldLeaveTheFolderAreRefused)
     for (const Case &c : cases) {
         host.lines.clear();
         QString local;
-        EXPECT_FALSE(client.DownloadFile(c.name, inner, local, false, c.doNotCombine, 0)) << qPrintable(c.name);
+        EXPECT_FALSE(client.downloadFile(c.name, inner, local, false, c.doNotCombine, 0)) << qPrintable(c.name);
         EXPECT_TRUE(local.isEmpty());
         // Shown as every outside name is: a backslash doubled, so that it never reads as an escape.
         EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Invalid file name ") +
@@ -489,7 +489,7 @@ TEST_F(UpdateClientTest, NamesThatWouldLeaveTheFolderAreRefused)
 
     // Placed under its name part only, a folder part cannot lead anywhere: the server gets the name as set.
     QString local;
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("../evil.sh"), inner, local, true, true, 0));
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("../evil.sh"), inner, local, true, true, 0));
     EXPECT_EQ(local, inner + QStringLiteral("/evil.sh"));
     EXPECT_EQ(server.requests().back().argument, QByteArray("../evil.sh"));
 }
@@ -498,14 +498,14 @@ TEST_F(UpdateClientTest, LocalFailures)
 {
     server.setReply("GETFILE", {}, UpdateServer::Reply::file("content"));
     QString local;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("a.txt"), QString(), local, false, false, 0));
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("a.txt"), QString(), local, false, false, 0));
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Insufficient request data")});
 
     // A file where the folder should be: the folder cannot be created, and that is logged even when quiet.
     host.lines.clear();
     dir.writeFile(QStringLiteral("blocker"), "x");
     EXPECT_FALSE(
-        client.DownloadFile(QStringLiteral("sub/a.txt"), target(QStringLiteral("blocker")), local, true, false, 0));
+        client.downloadFile(QStringLiteral("sub/a.txt"), target(QStringLiteral("blocker")), local, true, false, 0));
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Cannot create target folder ") +
                                         target(QStringLiteral("blocker/sub")) + u'.'});
 
@@ -515,18 +515,18 @@ TEST_F(UpdateClientTest, LocalFailures)
     const QString blocked = dir.makeDir(QStringLiteral("room/taken.txt"));
     dir.writeFile(QStringLiteral("room/taken.txt/inside"), "kept");
     QString exception;
-    EXPECT_FALSE(client.DownloadFile(QStringLiteral("taken.txt"), target(QStringLiteral("room")), local, true, false, 0,
+    EXPECT_FALSE(client.downloadFile(QStringLiteral("taken.txt"), target(QStringLiteral("room")), local, true, false, 0,
                                      &exception));
     EXPECT_TRUE(exception.contains(blocked)) << qPrintable(exception);
     EXPECT_EQ(readWholeFile(blocked + QStringLiteral("/inside")), QByteArray("kept"));
     EXPECT_EQ(entriesOf(target(QStringLiteral("room"))), QStringList{QStringLiteral("taken.txt")});
-    EXPECT_FALSE(client.Downloading());
+    EXPECT_FALSE(client.downloading());
 
     // A file in use by another stream is replaced in one step: its holder goes on reading its own content.
     const QString held = target(QStringLiteral("held.txt"));
-    TKel_filestream holder(held, FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite, 0, 0);
+    FileStream holder(held, FileModeCreate | FileModeShareExclusive | FileModeOpenReadWrite, 0, 0);
     holder.write("mine");
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("held.txt"), dir.path(), local, true, false, 0, &exception));
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("held.txt"), dir.path(), local, true, false, 0, &exception));
     EXPECT_EQ(readWholeFile(held), QByteArray("content"));
     holder.seek(0);
     EXPECT_EQ(holder.readAll(), QByteArray("mine"));
@@ -537,6 +537,6 @@ TEST_F(UpdateClientTest, NewDateIsSetOnTheDownloadedFile)
     server.setReply("GETFILE", {}, UpdateServer::Reply::file("dated"));
     const double day = 45000.5; // 13 March 2023, 12:00 local time
     QString local;
-    EXPECT_TRUE(client.DownloadFile(QStringLiteral("dated.txt"), dir.path(), local, true, false, day));
-    EXPECT_NEAR(FileTimeStamp(local), day, 1.0 / 86400);
+    EXPECT_TRUE(client.downloadFile(QStringLiteral("dated.txt"), dir.path(), local, true, false, day));
+    EXPECT_NEAR(fileTimeStamp(local), day, 1.0 / 86400);
 }

@@ -111,12 +111,12 @@ TEST(UpdateDeadlines, ATrickleNeverExtendsARequest)
         QString exception;
         if (c.command == "GETBUILD") {
             int build = -1;
-            const bool retrieved = client.RetrieveBuild(QStringLiteral("setup.exe"), build, false);
+            const bool retrieved = client.retrieveBuild(QStringLiteral("setup.exe"), build, false);
             seen = host.texts() +
                    QStringList{retrieved ? QStringLiteral("Build %1").arg(build) : QStringLiteral("Failed")};
         } else {
             QString local;
-            EXPECT_FALSE(client.DownloadFile(QStringLiteral("f.bin"), dir.path(), local, false, false, 0, &exception));
+            EXPECT_FALSE(client.downloadFile(QStringLiteral("f.bin"), dir.path(), local, false, false, 0, &exception));
             EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
             seen = host.texts();
         }

@@ -94,7 +94,7 @@ protected:
     QStringList downloadLines(const QByteArray &installer) const
     {
         return {QStringLiteral("Downloading QuillstowInstall.exe.."),
-                QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(installer.size()) + u')',
+                QStringLiteral("QuillstowInstall.exe completed (") + sizeToText(installer.size()) + u')',
                 QStringLiteral("Update Downloaded.")};
     }
 
@@ -124,7 +124,7 @@ TEST_F(UpdateFlowTest, NoUpdate)
                                        QStringLiteral("12:00:00> No update available (b5).")}));
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::NoUpdate);
     EXPECT_EQ(host.position, 100);
-    EXPECT_FALSE(flow->CheckingUpdates());
+    EXPECT_FALSE(flow->checkingUpdates());
 }
 
 TEST_F(UpdateFlowTest, CheckOnlyFindsAnUpdateAndDownloadsNothing)
@@ -167,7 +167,7 @@ TEST_F(UpdateFlowTest, CheckFailures)
     flow->checkAndInstall();
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("No update server is configured.")});
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::CheckFailed);
-    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("notes.txt"), temp.path(), true));
+    EXPECT_FALSE(flow->updateIndividualFile(QStringLiteral("notes.txt"), temp.path(), true));
     EXPECT_EQ(host.texts(), QStringList{QStringLiteral("No update server is configured.")});
     EXPECT_EQ(server.connections(), 2);
 }
@@ -507,8 +507,8 @@ TEST_F(UpdateFlowTest, InstallerDownloadFailures)
     EXPECT_EQ(host.messages[0].second, QStringLiteral("Connection closed by the update server."));
     EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::DownloadAborted);
     EXPECT_EQ(host.position, 1000); // where the download stopped, not the end of the flow
-    EXPECT_FALSE(flow->CheckingUpdates());
-    EXPECT_FALSE(flow->Downloading());
+    EXPECT_FALSE(flow->checkingUpdates());
+    EXPECT_FALSE(flow->downloading());
     EXPECT_FALSE(QFileInfo::exists(installerPath()));
     EXPECT_EQ(entriesOf(data.path()), QStringList{QStringLiteral("InternetUpdate.ini")});
 }
@@ -612,40 +612,40 @@ TEST_F(UpdateFlowTest, TheFlowCannotBeReentered)
     auto flow = makeFlow();
     int requestsDuringQuestion = -1;
     host.whileAsking = [&] {
-        EXPECT_TRUE(flow->CheckingUpdates());
+        EXPECT_TRUE(flow->checkingUpdates());
         EXPECT_FALSE(flow->UpdateAvailable());
         flow->checkAndInstall();
         requestsDuringQuestion = static_cast<int>(server.requests().size());
     };
     flow->checkAndInstall();
     EXPECT_EQ(requestsDuringQuestion, 4); // build, notes, installer, signature: nothing more from the question
-    EXPECT_FALSE(flow->CheckingUpdates());
+    EXPECT_FALSE(flow->checkingUpdates());
 }
 
 TEST_F(UpdateFlowTest, IndividualFileIsFetchedWhenTheServersDayIsLater)
 {
     const QString folder = data.makeDir(QStringLiteral("files"));
     const QString local = data.writeFile(QStringLiteral("files/list.txt"), "old");
-    ASSERT_TRUE(SetFileTimeStamp(local, 46000.25));
+    ASSERT_TRUE(setFileTimeStamp(local, 46000.25));
     server.setReply("GETFILE", "list.txt", UpdateServer::Reply::file("new"));
     auto flow = makeFlow();
 
     server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", "46000"}));
-    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), folder, true));
+    EXPECT_FALSE(flow->updateIndividualFile(QStringLiteral("list.txt"), folder, true));
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Checking updates for list.txt.."),
                                          QStringLiteral("No updates available.")}));
 
     server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", "46001"}));
-    EXPECT_TRUE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), folder, false));
+    EXPECT_TRUE(flow->updateIndividualFile(QStringLiteral("list.txt"), folder, false));
     EXPECT_EQ(host.texts(),
               (QStringList{QStringLiteral("Checking updates for list.txt.."), QStringLiteral("Downloading update.."),
                            QStringLiteral("Downloading list.txt.."),
-                           QStringLiteral("list.txt completed (") + SizeToText(3) + u')',
+                           QStringLiteral("list.txt completed (") + sizeToText(3) + u')',
                            QStringLiteral("Update downloaded to ") + folder + u'.'}));
     EXPECT_EQ(readWholeFile(local), QByteArray("new"));
 
     server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", ""}));
-    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), folder, true));
+    EXPECT_FALSE(flow->updateIndividualFile(QStringLiteral("list.txt"), folder, true));
     EXPECT_EQ(host.texts().last(), QStringLiteral("Failed to retrieve date."));
 }
 
@@ -672,7 +672,7 @@ TEST_F(UpdateFlowTest, AFileFromTheFarFutureIsNotOlderThanTheServers)
     server.setReply("GETDATE", "list.txt", UpdateServer::Reply::lines({"YES", "46001"}));
     server.setReply("GETFILE", "list.txt", UpdateServer::Reply::file("new"));
     auto flow = makeFlow();
-    EXPECT_FALSE(flow->UpdateIndividualFile(QStringLiteral("list.txt"), memory.path(), true));
+    EXPECT_FALSE(flow->updateIndividualFile(QStringLiteral("list.txt"), memory.path(), true));
     EXPECT_EQ(host.texts().last(), QStringLiteral("No updates available."));
     EXPECT_EQ(readWholeFile(local), QByteArray("mine"));
 }

@@ -111,7 +111,7 @@ TEST_F(UpdateWorkerTest, TheFlowRunsElsewhereAndReportsInTheHostsThreadInOrder)
         (QStringList{QStringLiteral("Checking updates on 127.0.0.1:%1..").arg(server.port()),
                      QStringLiteral("Update available (b5)."), QStringLiteral("Change notes downloaded."),
                      QStringLiteral("Downloading QuillstowInstall.exe.."),
-                     QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(InstallerScript.size()) + u')',
+                     QStringLiteral("QuillstowInstall.exe completed (") + sizeToText(InstallerScript.size()) + u')',
                      QStringLiteral("Update Downloaded."), QStringLiteral("Update saved to ") + data.path()}));
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("Run QuillstowInstall.exe now?")});
     ASSERT_EQ(host.messages.size(), 2u);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using M = tkeleditmode;
+using M = NumericEditMode;
 
 const char *modeName(M mode)
 {
@@ -30,15 +30,15 @@ const char *modeName(M mode)
 EditRange range(double min, double max)
 {
     EditRange r;
-    r.ValueRange = true;
-    r.ValueMax = max;
-    r.ValueMin = min;
+    r.valueRange = true;
+    r.valueMax = max;
+    r.valueMin = min;
     return r;
 }
 
 } // namespace
 
-TEST(KelEditRules, IntegerReadingPerMode)
+TEST(EditRules, IntegerReadingPerMode)
 {
     struct Case
     {
@@ -85,7 +85,7 @@ TEST(KelEditRules, IntegerReadingPerMode)
     }
 }
 
-TEST(KelEditRules, FloatAndBinaryReadingPerMode)
+TEST(EditRules, FloatAndBinaryReadingPerMode)
 {
     struct Case
     {
@@ -112,7 +112,7 @@ TEST(KelEditRules, FloatAndBinaryReadingPerMode)
     }
 }
 
-TEST(KelEditRules, KeysPerModeAndColumn)
+TEST(EditRules, KeysPerModeAndColumn)
 {
     struct Case
     {
@@ -139,7 +139,7 @@ TEST(KelEditRules, KeysPerModeAndColumn)
     }
 }
 
-TEST(KelEditRules, FilterCleansAndKeepsTheRange)
+TEST(EditRules, FilterCleansAndKeepsTheRange)
 {
     struct Case
     {
@@ -183,21 +183,21 @@ TEST(KelEditRules, FilterCleansAndKeepsTheRange)
     }
 }
 
-TEST(KelEditRules, RangeLimitsMustStayApart)
+TEST(EditRules, RangeLimitsMustStayApart)
 {
     EditRange r;
     EXPECT_FALSE(r.setValueMin(5)); // the maximum is still 0
-    EXPECT_EQ(r.ValueMin, 0);
+    EXPECT_EQ(r.valueMin, 0);
     EXPECT_TRUE(r.setValueMax(10));
     EXPECT_TRUE(r.setValueMin(5));
     EXPECT_FALSE(r.setValueMin(5)); // unchanged
     EXPECT_FALSE(r.setValueMax(5)); // not above the minimum
     EXPECT_FALSE(r.setValueMin(10));
-    EXPECT_EQ(r.ValueMin, 5);
-    EXPECT_EQ(r.ValueMax, 10);
+    EXPECT_EQ(r.valueMin, 5);
+    EXPECT_EQ(r.valueMax, 10);
 }
 
-TEST(KelEditRules, WritersAndDivide)
+TEST(EditRules, WritersAndDivide)
 {
     EXPECT_EQ(editIntegerText(-5), QStringLiteral("-5"));
     EXPECT_EQ(editFloatText(2.5), QStringLiteral("2,5"));

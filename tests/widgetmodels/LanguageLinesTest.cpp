@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(KelLanguageLines, KeyAndValueSplitAtTheFirstEquals)
+TEST(LanguageLines, KeyAndValueSplitAtTheFirstEquals)
 {
     EXPECT_EQ(languageKey(QStringLiteral("Form1"), QStringLiteral("Button1"), QStringLiteral("Caption")),
               QStringLiteral("Form1.Button1.Caption"));
@@ -19,7 +19,7 @@ TEST(KelLanguageLines, KeyAndValueSplitAtTheFirstEquals)
     EXPECT_EQ(indexOfLanguageKey({QStringLiteral("F.B.Caption=OK")}, QStringLiteral("F.B")), -1);
 }
 
-TEST(KelLanguageLines, OnlyRealTextsAreTranslatable)
+TEST(LanguageLines, OnlyRealTextsAreTranslatable)
 {
     struct Case
     {
@@ -34,7 +34,7 @@ TEST(KelLanguageLines, OnlyRealTextsAreTranslatable)
         EXPECT_EQ(isTranslatableText(QString::fromUtf8(c.text), QStringLiteral("Button1")), c.translatable) << c.text;
 }
 
-TEST(KelLanguageLines, LoadedLinesKeepOnlyCollectedKeys)
+TEST(LanguageLines, LoadedLinesKeepOnlyCollectedKeys)
 {
     QStringList collected = {QStringLiteral("Main.Start.Caption=Start"), QStringLiteral("Main.Quit.Caption=Quit"),
                              QStringLiteral("Main.Quit.Hint=Leave")};
@@ -48,7 +48,7 @@ TEST(KelLanguageLines, LoadedLinesKeepOnlyCollectedKeys)
                                       QStringLiteral("Main.Quit.Caption=Quit"), QStringLiteral("Main.Quit.Hint=")}));
 }
 
-TEST(KelLanguageLines, AppendingUntranslatedRefusesAKnownFirstKey)
+TEST(LanguageLines, AppendingUntranslatedRefusesAKnownFirstKey)
 {
     QStringList translations = {QStringLiteral("Main.Start.Caption=Starten")};
     EXPECT_FALSE(appendUnTranslatedLines(translations, {}));
@@ -66,11 +66,11 @@ TEST(TextLinesFile, WritesUtf8WithCrLfAndReadsBack)
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("lines.txt"));
     const QStringList lines = {QStringLiteral("Fenêtre"), QString(), QStringLiteral("x=y")};
-    ASSERT_TRUE(WriteTextLines(file, lines));
+    ASSERT_TRUE(writeTextLines(file, lines));
     EXPECT_EQ(readWholeFile(file), QByteArray("Fen\xC3\xAAtre\r\n\r\nx=y\r\n"));
     QStringList read;
-    ASSERT_TRUE(ReadTextLines(file, read));
+    ASSERT_TRUE(readTextLines(file, read));
     EXPECT_EQ(read, lines);
 
-    EXPECT_FALSE(WriteTextLines(dir.filePath(QStringLiteral("missing/lines.txt")), lines));
+    EXPECT_FALSE(writeTextLines(dir.filePath(QStringLiteral("missing/lines.txt")), lines));
 }

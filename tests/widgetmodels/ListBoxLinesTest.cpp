@@ -28,11 +28,11 @@ TEST(ListBoxLines, GetColValueWalksThePieces)
         {"A||||C", 2, "C"},          {"A|B||C", 0, "A|B"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetColValue(QString::fromUtf8(c.line), c.column), QString::fromUtf8(c.value))
+        EXPECT_EQ(getColValue(QString::fromUtf8(c.line), c.column), QString::fromUtf8(c.value))
             << c.line << " column " << c.column;
 
-    EXPECT_EQ(GetColValue(QStringLiteral("a;b;c"), 2, QStringLiteral(";")), QStringLiteral("c"));
-    EXPECT_EQ(GetColValue(QStringLiteral("a;b"), 0, QString()), QStringLiteral("a;b"));
+    EXPECT_EQ(getColValue(QStringLiteral("a;b;c"), 2, QStringLiteral(";")), QStringLiteral("c"));
+    EXPECT_EQ(getColValue(QStringLiteral("a;b"), 0, QString()), QStringLiteral("a;b"));
 }
 
 TEST(ListBoxLines, SetColValueReplacesOneColumnAndKeepsTheClosingSeparator)
@@ -59,7 +59,7 @@ TEST(ListBoxLines, SetColValueReplacesOneColumnAndKeepsTheClosingSeparator)
     };
     for (const auto &c : cases) {
         QString line = QString::fromUtf8(c.line);
-        EXPECT_EQ(SetColValue(line, c.column, QString::fromUtf8(c.value)), c.ok) << c.line << " column " << c.column;
+        EXPECT_EQ(setColValue(line, c.column, QString::fromUtf8(c.value)), c.ok) << c.line << " column " << c.column;
         EXPECT_EQ(line, QString::fromUtf8(c.after)) << c.line << " column " << c.column;
     }
 }
@@ -67,27 +67,27 @@ TEST(ListBoxLines, SetColValueReplacesOneColumnAndKeepsTheClosingSeparator)
 TEST(ListBoxLines, RowOperationsUseTheListSeparatorAndConvertNumbers)
 {
     ListBoxLines list = linesOf({QStringLiteral("a;b;c;"), QStringLiteral("<!--x;y;")});
-    list.ColumnSeparator = QStringLiteral(";");
+    list.columnSeparator = QStringLiteral(";");
     int notified = 0;
     list.onChanged = [&] { ++notified; };
 
-    EXPECT_EQ(list.GetColValue(0, 1), QStringLiteral("b"));
-    EXPECT_TRUE(list.SetColValue(0, 1, std::int64_t(-42)));
-    EXPECT_TRUE(list.SetColValue(0, 2, 1.5));
+    EXPECT_EQ(list.getColValue(0, 1), QStringLiteral("b"));
+    EXPECT_TRUE(list.setColValue(0, 1, std::int64_t(-42)));
+    EXPECT_TRUE(list.setColValue(0, 2, 1.5));
     EXPECT_EQ(list.line(0), QStringLiteral("a;-42;1,5;"));
-    EXPECT_TRUE(list.SetColValue(1, 0, QStringLiteral("z")));
+    EXPECT_TRUE(list.setColValue(1, 0, QStringLiteral("z")));
     EXPECT_EQ(list.line(1), QStringLiteral("<!--z;y;"));
     EXPECT_TRUE(list.IsDisabled(1));
     EXPECT_FALSE(list.IsDisabled(0));
     EXPECT_EQ(notified, 3);
 
     EXPECT_TRUE(list.setLine(0, QStringLiteral("p;q;")));
-    EXPECT_EQ(list.GetColValue(0, 1), QStringLiteral("q"));
+    EXPECT_EQ(list.getColValue(0, 1), QStringLiteral("q"));
     EXPECT_EQ(notified, 4);
     EXPECT_FALSE(list.setLine(2, QStringLiteral("x")));
-    EXPECT_FALSE(list.SetColValue(2, 0, QStringLiteral("x")));
-    EXPECT_FALSE(list.SetColValue(-1, 0, QStringLiteral("x")));
-    EXPECT_EQ(list.GetColValue(2, 0), QString());
+    EXPECT_FALSE(list.setColValue(2, 0, QStringLiteral("x")));
+    EXPECT_FALSE(list.setColValue(-1, 0, QStringLiteral("x")));
+    EXPECT_EQ(list.getColValue(2, 0), QString());
     EXPECT_EQ(notified, 4);
 }
 
@@ -101,40 +101,40 @@ TEST(ListBoxLines, CountColumnsIgnoresTheEmptyPieceAfterAClosingSeparator)
         {"C:/Data||E:/Backup||Manual||0:0:0||1.1.2026||", 5}, {"A||B||C", 3}, {"A", 1}, {"A||", 1}, {"||", 1}, {"", 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CountColumns(QString::fromUtf8(c.line)), c.columns) << c.line;
-    EXPECT_EQ(linesOf({QStringLiteral("A||B||")}).CountColumns(1), 0);
+        EXPECT_EQ(countColumns(QString::fromUtf8(c.line)), c.columns) << c.line;
+    EXPECT_EQ(linesOf({QStringLiteral("A||B||")}).countColumns(1), 0);
 }
 
 TEST(ListBoxLines, MovesCarrySelectionProgressAndCheckState)
 {
     ListBoxLines list = linesOf({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     list.setSelectedRow(1);
-    list.SetProgress(1, 40);
+    list.setProgress(1, 40);
     list.Checked(1, true);
 
-    EXPECT_TRUE(list.MoveItemUp(1));
+    EXPECT_TRUE(list.moveItemUp(1));
     EXPECT_EQ(list.lines(), QStringList({"two", "one", "three"}));
     EXPECT_EQ(list.selectedRow(), 0);
-    EXPECT_EQ(list.GetProgress(0), 40);
-    EXPECT_EQ(list.GetProgress(1), -1);
+    EXPECT_EQ(list.getProgress(0), 40);
+    EXPECT_EQ(list.getProgress(1), -1);
     EXPECT_TRUE(list.Checked(0));
     EXPECT_FALSE(list.Checked(1));
 
     // Ends of the list and rows out of range change nothing.
     for (int row : {0, -1, 3, 7})
-        EXPECT_FALSE(list.MoveItemUp(row)) << row;
+        EXPECT_FALSE(list.moveItemUp(row)) << row;
     for (int row : {2, -1, 3})
-        EXPECT_FALSE(list.MoveItemDown(row)) << row;
+        EXPECT_FALSE(list.moveItemDown(row)) << row;
     EXPECT_EQ(list.lines(), QStringList({"two", "one", "three"}));
 
-    EXPECT_TRUE(list.MoveItemDown(0));
-    EXPECT_TRUE(list.MoveItemDown(1));
+    EXPECT_TRUE(list.moveItemDown(0));
+    EXPECT_TRUE(list.moveItemDown(1));
     EXPECT_EQ(list.lines(), QStringList({"one", "three", "two"}));
     EXPECT_EQ(list.selectedRow(), 2);
-    EXPECT_EQ(list.GetProgress(2), 40);
+    EXPECT_EQ(list.getProgress(2), 40);
 
     // Moving a row past the selected one leaves the selection on its own row.
-    EXPECT_TRUE(list.MoveItemUp(1));
+    EXPECT_TRUE(list.moveItemUp(1));
     EXPECT_EQ(list.selectedRow(), 2);
     EXPECT_EQ(list.line(2), QStringLiteral("two"));
 }
@@ -143,19 +143,19 @@ TEST(ListBoxLines, DeleteSelectedRemovesTheSelectedRowOnly)
 {
     ListBoxLines list = linesOf({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     list.Checked(2, true);
-    EXPECT_EQ(list.DeleteSelected(), 0);
+    EXPECT_EQ(list.deleteSelected(), 0);
     EXPECT_EQ(list.count(), 3);
 
     list.setSelectedRow(1);
     QStringList selected{QStringLiteral("stale")};
-    list.GetSelected(selected);
+    list.getSelected(selected);
     EXPECT_EQ(selected, QStringList{"two"});
 
-    EXPECT_EQ(list.DeleteSelected(), 1);
+    EXPECT_EQ(list.deleteSelected(), 1);
     EXPECT_EQ(list.lines(), QStringList({"one", "three"}));
     EXPECT_EQ(list.selectedRow(), -1);
     EXPECT_TRUE(list.Checked(1)); // the check state left with "three"
-    list.GetSelected(selected);
+    list.getSelected(selected);
     EXPECT_TRUE(selected.isEmpty());
 }
 
@@ -166,56 +166,56 @@ TEST(ListBoxLines, ItemsAndNameValuePairs)
                  QStringLiteral("plain"), QStringLiteral("99=x=y"), QStringLiteral("Big=9000000000")});
 
     EXPECT_EQ(list.GetItem(0), QStringLiteral("12"));
-    EXPECT_EQ(list.GetItemAsInt(0), 12);
-    EXPECT_EQ(list.GetItemAsInt(3), 0);
-    EXPECT_EQ(list.GetItemAsInt64(0), 12);
-    EXPECT_EQ(list.GetItemAsFloat(0), 12.0);
+    EXPECT_EQ(list.getItemAsInt(0), 12);
+    EXPECT_EQ(list.getItemAsInt(3), 0);
+    EXPECT_EQ(list.getItemAsInt64(0), 12);
+    EXPECT_EQ(list.getItemAsFloat(0), 12.0);
     EXPECT_EQ(list.GetItem(9), QString());
 
     EXPECT_EQ(list.GetName(1), QStringLiteral("Size"));
     EXPECT_EQ(list.GetName(2), QStringLiteral("Count"));
     EXPECT_EQ(list.GetName(3), QString());
-    EXPECT_EQ(list.GetNameAsInt(4), 99);
-    EXPECT_EQ(list.GetNameAsInt64(4), 99);
-    EXPECT_EQ(list.GetNameAsFloat(4), 99.0);
-    EXPECT_EQ(list.GetNameIndex(QStringLiteral("size")), 1);
-    EXPECT_EQ(list.GetNameIndex(QStringLiteral("count")), 2);
-    EXPECT_EQ(list.GetNameIndex(QStringLiteral("plain")), -1);
+    EXPECT_EQ(list.getNameAsInt(4), 99);
+    EXPECT_EQ(list.getNameAsInt64(4), 99);
+    EXPECT_EQ(list.getNameAsFloat(4), 99.0);
+    EXPECT_EQ(list.getNameIndex(QStringLiteral("size")), 1);
+    EXPECT_EQ(list.getNameIndex(QStringLiteral("count")), 2);
+    EXPECT_EQ(list.getNameIndex(QStringLiteral("plain")), -1);
 
-    EXPECT_EQ(list.GetValue(4), QStringLiteral("x=y"));
-    EXPECT_EQ(list.GetValue(QStringLiteral("SIZE")), QStringLiteral("1,5"));
-    EXPECT_EQ(list.GetValue(QStringLiteral("missing")), QString());
-    EXPECT_EQ(list.GetValueAsFloat(QStringLiteral("Size")), 1.5);
-    EXPECT_EQ(list.GetValueAsFloat(1), 1.5);
-    EXPECT_EQ(list.GetValueAsInt(QStringLiteral("Count")), 7);
-    EXPECT_EQ(list.GetValueAsInt(2), 7);
-    EXPECT_EQ(list.GetValueAsInt(QStringLiteral("Big")), 0); // does not fit an int
-    EXPECT_EQ(list.GetValueAsInt64(QStringLiteral("Big")), 9000000000);
-    EXPECT_EQ(list.GetValueAsInt64(5), 9000000000);
-    EXPECT_EQ(list.GetValueAsInt64(QStringLiteral("missing")), 0);
+    EXPECT_EQ(list.getValue(4), QStringLiteral("x=y"));
+    EXPECT_EQ(list.getValue(QStringLiteral("SIZE")), QStringLiteral("1,5"));
+    EXPECT_EQ(list.getValue(QStringLiteral("missing")), QString());
+    EXPECT_EQ(list.getValueAsFloat(QStringLiteral("Size")), 1.5);
+    EXPECT_EQ(list.getValueAsFloat(1), 1.5);
+    EXPECT_EQ(list.getValueAsInt(QStringLiteral("Count")), 7);
+    EXPECT_EQ(list.getValueAsInt(2), 7);
+    EXPECT_EQ(list.getValueAsInt(QStringLiteral("Big")), 0); // does not fit an int
+    EXPECT_EQ(list.getValueAsInt64(QStringLiteral("Big")), 9000000000);
+    EXPECT_EQ(list.getValueAsInt64(5), 9000000000);
+    EXPECT_EQ(list.getValueAsInt64(QStringLiteral("missing")), 0);
 
-    EXPECT_EQ(list.GetValueIndex(QStringLiteral("x=y")), 4);
-    EXPECT_EQ(list.GetValueIndex(QStringLiteral("X=Y")), -1);
-    EXPECT_EQ(list.GetValueIndex(std::int64_t(7)), 2);
-    EXPECT_EQ(list.GetValueIndex(1.5), 1);
-    EXPECT_EQ(list.GetValueIndex(2.5), -1);
+    EXPECT_EQ(list.getValueIndex(QStringLiteral("x=y")), 4);
+    EXPECT_EQ(list.getValueIndex(QStringLiteral("X=Y")), -1);
+    EXPECT_EQ(list.getValueIndex(std::int64_t(7)), 2);
+    EXPECT_EQ(list.getValueIndex(1.5), 1);
+    EXPECT_EQ(list.getValueIndex(2.5), -1);
 }
 
 TEST(ListBoxLines, ProgressIsLimitedAndChecksDefaultToUnchecked)
 {
     ListBoxLines list = linesOf({QStringLiteral("a"), QStringLiteral("b")});
-    list.SetProgress(0, 150);
-    list.SetProgress(1, -20);
-    list.SetProgress(5, 50);
-    EXPECT_EQ(list.GetProgress(0), 100);
-    EXPECT_EQ(list.GetProgress(1), 0);
-    EXPECT_EQ(list.GetProgress(5), -1);
-    list.DeleteProgress(0);
-    EXPECT_EQ(list.GetProgress(0), -1);
+    list.setProgress(0, 150);
+    list.setProgress(1, -20);
+    list.setProgress(5, 50);
+    EXPECT_EQ(list.getProgress(0), 100);
+    EXPECT_EQ(list.getProgress(1), 0);
+    EXPECT_EQ(list.getProgress(5), -1);
+    list.deleteProgress(0);
+    EXPECT_EQ(list.getProgress(0), -1);
 
     list.append(QStringLiteral("c"));
     EXPECT_FALSE(list.Checked(2));
-    EXPECT_EQ(list.GetProgress(2), -1);
+    EXPECT_EQ(list.getProgress(2), -1);
     list.Checked(2, true);
     EXPECT_TRUE(list.Checked(2));
     list.Checked(9, true);
@@ -232,24 +232,24 @@ TEST(ListBoxLines, SortByColumnComparesDateTimesAsMoments)
     list.setSelectedRow(0);
 
     list.SortByColumn(1, true, true, locale);
-    EXPECT_EQ(list.GetColValue(0, 0), QStringLiteral("a"));
-    EXPECT_EQ(list.GetColValue(1, 0), QStringLiteral("b"));
-    EXPECT_EQ(list.GetColValue(2, 0), QStringLiteral("c"));
+    EXPECT_EQ(list.getColValue(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(list.getColValue(1, 0), QStringLiteral("b"));
+    EXPECT_EQ(list.getColValue(2, 0), QStringLiteral("c"));
     EXPECT_EQ(list.selectedRow(), 2); // the selection stays with its row
 
     list.SortByColumn(0, false, false, locale);
     QStringList names;
     for (int row = 0; row < list.count(); ++row)
-        names << list.GetColValue(row, 0);
+        names << list.getColValue(row, 0);
     EXPECT_EQ(names, QStringList({"d", "c", "b", "a"}));
 }
 
 TEST(ListBoxLines, QuickSortSortsARangeOrdinally)
 {
     ListBoxLines list = linesOf({"z", "b", "B", "a", "A", "0"});
-    list.QuickSort(1, 4);
+    list.quickSort(1, 4);
     EXPECT_EQ(list.lines(), QStringList({"z", "A", "B", "a", "b", "0"}));
-    list.QuickSort(-5, 50);
+    list.quickSort(-5, 50);
     EXPECT_EQ(list.lines(), QStringList({"0", "A", "B", "a", "b", "z"}));
 }
 
@@ -258,11 +258,11 @@ TEST(ListBoxLines, ExportsCsvAndHtml)
     const ListBoxLines list = linesOf({QStringLiteral("A||B||"), QStringLiteral("C||<x>&||extra||")});
 
     QString csv;
-    EXPECT_TRUE(list.ExportCsvText(csv));
+    EXPECT_TRUE(list.exportCsvText(csv));
     EXPECT_EQ(csv, QStringLiteral("A;B;\r\nC;<x>&;\r\n"));
 
     QString html;
-    EXPECT_TRUE(list.ExportHtmlText(html));
+    EXPECT_TRUE(list.exportHtmlText(html));
     EXPECT_EQ(html, QStringLiteral("<table width=100% border=0>\r\n"
                                    "<tr><a name=\"row0\"></a>"
                                    "<td bgcolor=#ffffff><a name=\"col0\"></a><font size=2 color=#000000>A</td>"
@@ -274,7 +274,7 @@ TEST(ListBoxLines, ExportsCsvAndHtml)
                                    "</tr>\r\n"
                                    "</table>\r\n"));
 
-    EXPECT_TRUE(list.ExportHtmlText(html, {"Source", "Target"}, "<font>", "#111111", "<i>", "#eeeeee"));
+    EXPECT_TRUE(list.exportHtmlText(html, {"Source", "Target"}, "<font>", "#111111", "<i>", "#eeeeee"));
     EXPECT_TRUE(
         html.startsWith(QStringLiteral("<table width=100% border=0>\r\n"
                                        "<tr><td bgcolor=#111111><font>Source</td>"
@@ -292,9 +292,9 @@ TEST(ListBoxLines, FindTextNextAndPrevRememberTheHit)
     EXPECT_EQ(list.selectedRow(), 3);
     EXPECT_EQ(list.FindNext(QStringLiteral("alpha"), false), -1);
     EXPECT_EQ(list.FindNext(QStringLiteral("alpha"), false), 0); // after a miss the search starts over
-    EXPECT_EQ(list.FindPrev(QStringLiteral("alpha"), false), -1);
-    EXPECT_EQ(list.FindPrev(QStringLiteral("alpha"), false), 3);
-    EXPECT_EQ(list.FindPrev(QStringLiteral("alpha"), true), 0);
+    EXPECT_EQ(list.findPrev(QStringLiteral("alpha"), false), -1);
+    EXPECT_EQ(list.findPrev(QStringLiteral("alpha"), false), 3);
+    EXPECT_EQ(list.findPrev(QStringLiteral("alpha"), true), 0);
     EXPECT_EQ(list.selectedRow(), 0);
     EXPECT_EQ(list.FindText(QStringLiteral("beta"), 2, false), -1);
     EXPECT_EQ(list.FindText(QStringLiteral("bet"), -3, false), 1);

@@ -14,16 +14,16 @@ int measure(const QString &text)
     return static_cast<int>(text.size()) * CharWidth;
 }
 
-KelScrollListModel withLines(int count, TFillDirection direction = TFillDirection::dirFromTop)
+ScrollListModel withLines(int count, TFillDirection direction = TFillDirection::dirFromTop)
 {
-    KelScrollListModel model;
-    model.FillDirection = direction;
+    ScrollListModel model;
+    model.fillDirection = direction;
     for (int i = 0; i < count; ++i)
         model.Add(QStringLiteral("line %1").arg(i), 300, measure);
     return model;
 }
 
-QList<int> indices(const QList<KelScrollListModel::Row> &rows)
+QList<int> indices(const QList<ScrollListModel::Row> &rows)
 {
     QList<int> result;
     for (const auto &row : rows)
@@ -31,7 +31,7 @@ QList<int> indices(const QList<KelScrollListModel::Row> &rows)
     return result;
 }
 
-QList<int> tops(const QList<KelScrollListModel::Row> &rows)
+QList<int> tops(const QList<ScrollListModel::Row> &rows)
 {
     QList<int> result;
     for (const auto &row : rows)
@@ -41,7 +41,7 @@ QList<int> tops(const QList<KelScrollListModel::Row> &rows)
 
 } // namespace
 
-TEST(KelScrollListModel, SplitsTextIntoLines)
+TEST(ScrollListModel, SplitsTextIntoLines)
 {
     struct Case
     {
@@ -56,17 +56,17 @@ TEST(KelScrollListModel, SplitsTextIntoLines)
         {QStringLiteral("\r\n"), {QString()}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(KelScrollListModel::splitLines(c.text), c.lines) << c.text.toStdString();
+        EXPECT_EQ(ScrollListModel::splitLines(c.text), c.lines) << c.text.toStdString();
 }
 
-TEST(KelScrollListModel, AddKeepsEmptyLinesOnlyWithoutWrapping)
+TEST(ScrollListModel, AddKeepsEmptyLinesOnlyWithoutWrapping)
 {
-    KelScrollListModel plain;
+    ScrollListModel plain;
     plain.Add(QStringLiteral("a\r\n\r\nb"), 300, measure);
     EXPECT_EQ(plain.Lines, QStringList({QStringLiteral("a"), QString(), QStringLiteral("b")}));
-    EXPECT_EQ(plain.ItemIndex(), 2);
+    EXPECT_EQ(plain.itemIndex(), 2);
 
-    KelScrollListModel wrapping;
+    ScrollListModel wrapping;
     wrapping.WrapText = true;
     wrapping.Add(QStringLiteral("a\r\n\r\nb"), 300, measure);
     EXPECT_EQ(wrapping.Lines, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
@@ -75,33 +75,33 @@ TEST(KelScrollListModel, AddKeepsEmptyLinesOnlyWithoutWrapping)
     wrapping.storeItemIndex(0);
     wrapping.Add(QString(), 300, measure);
     EXPECT_EQ(wrapping.Count(), 2);
-    EXPECT_EQ(wrapping.ItemIndex(), 1);
+    EXPECT_EQ(wrapping.itemIndex(), 1);
 }
 
-TEST(KelScrollListModel, WrapsIntoPiecesThatFitTheWidth)
+TEST(ScrollListModel, WrapsIntoPiecesThatFitTheWidth)
 {
     // 100 pixels less the 8-pixel scroll bar: a piece plus "#" must stay below 92, so 9 characters fit.
-    EXPECT_EQ(KelScrollListModel::wrapLine(QStringLiteral("abcdefghijklmnopqrst"), 100, measure),
+    EXPECT_EQ(ScrollListModel::wrapLine(QStringLiteral("abcdefghijklmnopqrst"), 100, measure),
               QStringList({QStringLiteral("abcdefghi"), QStringLiteral("jklmnopqr"), QStringLiteral("st")}));
     // Blanks at the cut are dropped.
-    EXPECT_EQ(KelScrollListModel::wrapLine(QStringLiteral("abcdefghi   \tjk"), 100, measure),
+    EXPECT_EQ(ScrollListModel::wrapLine(QStringLiteral("abcdefghi   \tjk"), 100, measure),
               QStringList({QStringLiteral("abcdefghi"), QStringLiteral("jk")}));
     // Never fewer than four characters, however narrow.
-    EXPECT_EQ(KelScrollListModel::wrapLine(QStringLiteral("abcdefghij"), 40, measure),
+    EXPECT_EQ(ScrollListModel::wrapLine(QStringLiteral("abcdefghij"), 40, measure),
               QStringList({QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij")}));
 
-    KelScrollListModel narrow;
+    ScrollListModel narrow;
     narrow.WrapText = true;
     narrow.Add(QStringLiteral("abcdefghijklmnopqrst"), 32, measure);
     EXPECT_EQ(narrow.Count(), 1); // a bitmap of 32 pixels or less does not wrap
 }
 
-TEST(KelScrollListModel, KeepsAtMostMaxLineCountLines)
+TEST(ScrollListModel, KeepsAtMostMaxLineCountLines)
 {
-    KelScrollListModel model = withLines(5001);
+    ScrollListModel model = withLines(5001);
     EXPECT_EQ(model.Count(), 5000);
     EXPECT_EQ(model.Lines.first(), QStringLiteral("line 1"));
-    EXPECT_EQ(model.ItemIndex(), 4999);
+    EXPECT_EQ(model.itemIndex(), 4999);
 
     // Lines added behind the model's back are capped by the next paint's layout.
     model.Lines.append(QStringLiteral("extra"));
@@ -109,62 +109,62 @@ TEST(KelScrollListModel, KeepsAtMostMaxLineCountLines)
     EXPECT_EQ(model.Count(), 5000);
     EXPECT_EQ(model.Lines.last(), QStringLiteral("extra"));
 
-    KelScrollListModel unlimited;
-    unlimited.MaxLineCount = 0;
+    ScrollListModel unlimited;
+    unlimited.maxLineCount = 0;
     for (int i = 0; i < 6; ++i)
         unlimited.Add(QStringLiteral("x"), 300, measure);
-    unlimited.MaxLineCount = 5;
+    unlimited.maxLineCount = 5;
     unlimited.layout(100, Row);
     EXPECT_EQ(unlimited.Count(), 5);
-    EXPECT_EQ(unlimited.ItemIndex(), 4);
+    EXPECT_EQ(unlimited.itemIndex(), 4);
 }
 
-TEST(KelScrollListModel, ClearThenLayoutLeavesNoCurrentLine)
+TEST(ScrollListModel, ClearThenLayoutLeavesNoCurrentLine)
 {
-    KelScrollListModel model = withLines(3);
+    ScrollListModel model = withLines(3);
     model.Lines.clear();
     model.layout(100, Row);
-    EXPECT_EQ(model.ItemIndex(), -1);
+    EXPECT_EQ(model.itemIndex(), -1);
     EXPECT_TRUE(model.rows(100, Row).isEmpty());
 }
 
-TEST(KelScrollListModel, ShortListFillsFromTheEdgeOfItsDirection)
+TEST(ScrollListModel, ShortListFillsFromTheEdgeOfItsDirection)
 {
-    KelScrollListModel fromTop = withLines(3);
+    ScrollListModel fromTop = withLines(3);
     fromTop.layout(100, Row); // ten rows
-    EXPECT_EQ(fromTop.VisibleLines(), 10);
+    EXPECT_EQ(fromTop.visibleLines(), 10);
     EXPECT_EQ(indices(fromTop.rows(100, Row)), QList<int>({2, 1, 0}));
     EXPECT_EQ(tops(fromTop.rows(100, Row)), QList<int>({90, 80, 70})); // newest in the bottom row
 
-    KelScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     EXPECT_EQ(indices(fromBottom.rows(100, Row)), QList<int>({2, 1, 0}));
     EXPECT_EQ(tops(fromBottom.rows(100, Row)), QList<int>({0, 10, 20})); // newest in the top row
 }
 
-TEST(KelScrollListModel, ViewWindowFollowsTheCurrentLine)
+TEST(ScrollListModel, ViewWindowFollowsTheCurrentLine)
 {
-    KelScrollListModel model = withLines(50);
+    ScrollListModel model = withLines(50);
     model.layout(100, Row);
-    EXPECT_EQ(model.VisibleFirst(), 39); // V + 1 rows, the oldest cut off at the top
-    EXPECT_EQ(model.VisibleLast(), 49);
+    EXPECT_EQ(model.visibleFirst(), 39); // V + 1 rows, the oldest cut off at the top
+    EXPECT_EQ(model.visibleLast(), 49);
 
     EXPECT_TRUE(model.setItemIndex(20));
     model.layout(100, Row);
-    EXPECT_EQ(model.VisibleFirst(), 20);
-    EXPECT_EQ(model.VisibleLast(), 30);
+    EXPECT_EQ(model.visibleFirst(), 20);
+    EXPECT_EQ(model.visibleLast(), 30);
 
     EXPECT_TRUE(model.setItemIndex(25)); // inside the window: it stays
     model.layout(100, Row);
-    EXPECT_EQ(model.VisibleFirst(), 20);
+    EXPECT_EQ(model.visibleFirst(), 20);
 
     EXPECT_TRUE(model.setItemIndex(0));
     model.layout(100, Row);
-    EXPECT_EQ(model.VisibleFirst(), 0);
-    EXPECT_EQ(model.VisibleLast(), 10);
+    EXPECT_EQ(model.visibleFirst(), 0);
+    EXPECT_EQ(model.visibleLast(), 10);
 }
 
-TEST(KelScrollListModel, ItemIndexWriteRule)
+TEST(ScrollListModel, ItemIndexWriteRule)
 {
     struct Case
     {
@@ -174,18 +174,18 @@ TEST(KelScrollListModel, ItemIndexWriteRule)
     };
     const Case cases[] = {{5, 3, 3}, {5, -4, 0}, {5, 9, 4}, {0, -4, -4}, {0, 2, -1}};
     for (const Case &c : cases) {
-        KelScrollListModel model = withLines(c.lines);
+        ScrollListModel model = withLines(c.lines);
         model.storeItemIndex(1);
         EXPECT_TRUE(model.setItemIndex(c.value));
-        EXPECT_EQ(model.ItemIndex(), c.expected) << c.lines << " lines, " << c.value;
+        EXPECT_EQ(model.itemIndex(), c.expected) << c.lines << " lines, " << c.value;
     }
-    KelScrollListModel model = withLines(5);
+    ScrollListModel model = withLines(5);
     EXPECT_FALSE(model.setItemIndex(4)); // already current: nothing happens
 }
 
-TEST(KelScrollListModel, HitTestCountsRowsThroughTheWindow)
+TEST(ScrollListModel, HitTestCountsRowsThroughTheWindow)
 {
-    KelScrollListModel model = withLines(3);
+    ScrollListModel model = withLines(3);
     model.layout(100, Row);
     EXPECT_EQ(model.hitTest(95, 100, Row), 2);
     EXPECT_EQ(model.hitTest(75, 100, Row), 0);
@@ -194,15 +194,15 @@ TEST(KelScrollListModel, HitTestCountsRowsThroughTheWindow)
     // An empty row of a short list gives a line before the first one.
     EXPECT_EQ(model.hitTest(65, 100, Row), -1);
 
-    KelScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     EXPECT_EQ(fromBottom.hitTest(5, 100, Row), 2);
     EXPECT_EQ(fromBottom.hitTest(25, 100, Row), 0);
 }
 
-TEST(KelScrollListModel, ScrollTargetsStopAtTheEdges)
+TEST(ScrollListModel, ScrollTargetsStopAtTheEdges)
 {
-    KelScrollListModel fromTop = withLines(5);
+    ScrollListModel fromTop = withLines(5);
     EXPECT_EQ(fromTop.scrollDownTarget(1), std::nullopt); // on the last line
     EXPECT_EQ(fromTop.scrollUpTarget(2), 2);
     fromTop.storeItemIndex(0);
@@ -210,30 +210,30 @@ TEST(KelScrollListModel, ScrollTargetsStopAtTheEdges)
     EXPECT_EQ(fromTop.homeTarget(), 0);
     EXPECT_EQ(fromTop.endTarget(), 4);
 
-    KelScrollListModel fromBottom = withLines(5, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(5, TFillDirection::dirFromBottom);
     EXPECT_EQ(fromBottom.scrollUpTarget(1), std::nullopt);
     EXPECT_EQ(fromBottom.scrollDownTarget(1), 3);
     EXPECT_EQ(fromBottom.homeTarget(), 4);
     EXPECT_EQ(fromBottom.endTarget(), 0);
 }
 
-TEST(KelScrollListModel, ThumbSpanAndMinimumHeight)
+TEST(ScrollListModel, ThumbSpanAndMinimumHeight)
 {
     EXPECT_EQ(withLines(1).thumbSpan(100), std::nullopt);
 
-    KelScrollListModel model = withLines(1000);
+    ScrollListModel model = withLines(1000);
     model.layout(100, Row); // window 989 ... 999
     const auto span = model.thumbSpan(100);
     ASSERT_TRUE(span);
     EXPECT_EQ(span->top, 98); // trunc(989 / 999 * 100)
     EXPECT_EQ(span->bottom, 100);
-    const auto drawn = KelScrollListModel::withMinimumHeight(*span);
+    const auto drawn = ScrollListModel::withMinimumHeight(*span);
     EXPECT_EQ(drawn.top, 92);
     EXPECT_EQ(drawn.bottom, 100);
     // Extended upward, but never above y = 1.
-    EXPECT_EQ(KelScrollListModel::withMinimumHeight({0, 4}).top, 1);
+    EXPECT_EQ(ScrollListModel::withMinimumHeight({0, 4}).top, 1);
 
-    KelScrollListModel fromBottom = withLines(1000, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(1000, TFillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     const auto turned = fromBottom.thumbSpan(100);
     ASSERT_TRUE(turned);
@@ -241,18 +241,18 @@ TEST(KelScrollListModel, ThumbSpanAndMinimumHeight)
     EXPECT_EQ(turned->bottom, 2);
 }
 
-TEST(KelScrollListModel, ThumbDragMovesRowsInProportion)
+TEST(ScrollListModel, ThumbDragMovesRowsInProportion)
 {
-    const KelScrollListModel model = withLines(10);
+    const ScrollListModel model = withLines(10);
     EXPECT_EQ(model.dragRows(5, 20), 2);  // 2.5 goes to the even neighbour
     EXPECT_EQ(model.dragRows(-7, 20), 4); // 3.5 likewise
     EXPECT_EQ(model.dragRows(20, 20), 10);
     EXPECT_EQ(model.dragRows(5, 0), 0);
 }
 
-TEST(KelScrollListModel, SelectionReadsAndRangeSteps)
+TEST(ScrollListModel, SelectionReadsAndRangeSteps)
 {
-    KelScrollListModel model = withLines(10);
+    ScrollListModel model = withLines(10);
     EXPECT_EQ(model.SelectionStart(), 9); // nothing stored: the current line
     EXPECT_EQ(model.SelectionEnd(), 9);
     EXPECT_TRUE(model.setSelectionStart(-1)); // the stored default changes nothing

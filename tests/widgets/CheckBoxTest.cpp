@@ -6,14 +6,14 @@
 
 TEST(Checkbox, MarkBoxAndTextPosition)
 {
-    TKel_checkbox box;
+    CheckBox box;
     ASSERT_EQ(box.width(), 95);
     ASSERT_EQ(box.height(), 18);
-    box.setFont(makeKelFont(QStringLiteral("Tahoma"), 11, clBlue));
+    box.setFont(makeComponentFont(QStringLiteral("Tahoma"), 11, clBlue));
     box.setCaption(QStringLiteral("HHHH"));
     const QImage image = renderComponent(box);
 
-    // CheckHeight 10: a = 5, m = 9, the box (5, 4)-(15, 14) outlined in CheckColorOff.
+    // checkHeight 10: a = 5, m = 9, the box (5, 4)-(15, 14) outlined in checkColorOff.
     for (const QPoint corner : {QPoint(5, 4), QPoint(15, 4), QPoint(5, 14), QPoint(15, 14), QPoint(10, 4)})
         EXPECT_EQ(pixelAt(image, corner.x(), corner.y()), clRed) << corner.x() << "," << corner.y();
     EXPECT_EQ(pixelAt(image, 10, 9), Unpainted);
@@ -42,7 +42,7 @@ TEST(Checkbox, MarkBoxAndTextPosition)
 
 TEST(Checkbox, RightAlignedMarkSitsAtTheRight)
 {
-    TKel_checkbox box;
+    CheckBox box;
     box.setAlignment(TextAlignment::Right);
     box.setCaption(QString());
     const QImage image = renderComponent(box);
@@ -54,10 +54,10 @@ TEST(Checkbox, RightAlignedMarkSitsAtTheRight)
 TEST(Checkbox, ClickTogglesUnlessReadOnly)
 {
     for (const bool readOnly : {false, true}) {
-        TKel_checkbox box;
+        CheckBox box;
         box.setReadOnly(readOnly);
         QList<bool> states;
-        QObject::connect(&box, &TKel_checkbox::OnClick, &box, [&](QObject *, bool checked) { states << checked; });
+        QObject::connect(&box, &CheckBox::onClick, &box, [&](QObject *, bool checked) { states << checked; });
         clickWithMouse(box, QPointF(30, 9));
         clickWithMouse(box, QPointF(30, 9));
         if (readOnly)
@@ -70,9 +70,9 @@ TEST(Checkbox, ClickTogglesUnlessReadOnly)
 
 TEST(Checkbox, SettingCheckedFromCodeFiresNoClick)
 {
-    TKel_checkbox box;
+    CheckBox box;
     int clicks = 0;
-    QObject::connect(&box, &TKel_checkbox::OnClick, &box, [&] { ++clicks; });
+    QObject::connect(&box, &CheckBox::onClick, &box, [&] { ++clicks; });
     box.setChecked(true);
     EXPECT_TRUE(box.Checked());
     EXPECT_EQ(clicks, 0);
@@ -80,15 +80,15 @@ TEST(Checkbox, SettingCheckedFromCodeFiresNoClick)
 
 TEST(Checkbox, FontSyncCopiesNameAndSizeOnly)
 {
-    TKel_checkbox box;
-    box.setFontMouseOver(makeKelFont(QStringLiteral("Tahoma"), 11, clBlue));
-    box.setFont(makeKelFont(QStringLiteral("Verdana"), 14, clBlack));
-    EXPECT_EQ(box.FontMouseOver().font.family(), QStringLiteral("Verdana"));
-    EXPECT_EQ(box.FontMouseOver().font.pixelSize(), 14);
-    EXPECT_EQ(box.FontMouseOver().color, clBlue);
-    EXPECT_EQ(box.FontDisabled().font.family(), QStringLiteral("Verdana"));
+    CheckBox box;
+    box.setFontMouseOver(makeComponentFont(QStringLiteral("Tahoma"), 11, clBlue));
+    box.setFont(makeComponentFont(QStringLiteral("Verdana"), 14, clBlack));
+    EXPECT_EQ(box.fontMouseOver().font.family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(box.fontMouseOver().font.pixelSize(), 14);
+    EXPECT_EQ(box.fontMouseOver().color, clBlue);
+    EXPECT_EQ(box.fontDisabled().font.family(), QStringLiteral("Verdana"));
 
     box.setFontSync(false);
-    box.setFont(makeKelFont(QStringLiteral("Tahoma"), 11, clBlack));
-    EXPECT_EQ(box.FontMouseOver().font.family(), QStringLiteral("Verdana"));
+    box.setFont(makeComponentFont(QStringLiteral("Tahoma"), 11, clBlack));
+    EXPECT_EQ(box.fontMouseOver().font.family(), QStringLiteral("Verdana"));
 }

@@ -18,13 +18,13 @@ TColor grey(int level)
 
 } // namespace
 
-TEST(GradientFill, HorizontalRunsInHalfToEvenSteps)
+TEST(gradientFill, HorizontalRunsInHalfToEvenSteps)
 {
     QImage image = blankImage(11, 3);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 10, 3}, clBlack, clWhite, TGradientStyle::gsHorizontal);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 10, 3}, clBlack, clWhite, TGradientStyle::gsHorizontal);
     }
     const int expected[] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
     for (int y = 0; y < 3; ++y) {
@@ -34,13 +34,13 @@ TEST(GradientFill, HorizontalRunsInHalfToEvenSteps)
     }
 }
 
-TEST(GradientFill, VerticalRunStopsOneStepShortOfTheEndColour)
+TEST(gradientFill, VerticalRunStopsOneStepShortOfTheEndColour)
 {
     QImage image = blankImage(4, 5);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 4, 4}, clWhite, clBlack, TGradientStyle::gsVertical);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 4, 4}, clWhite, clBlack, TGradientStyle::gsVertical);
     }
     EXPECT_EQ(pixelAt(image, 2, 0), clWhite);
     EXPECT_EQ(pixelAt(image, 2, 2), grey(128)); // 255 - 127.5, halves to even
@@ -58,8 +58,8 @@ TEST_P(GradientStyles, EqualColoursGiveAPlainFill)
     QImage image = blankImage(41, 31);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 40, 30}, clBtnFace, clBtnFace, GetParam());
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 40, 30}, clBtnFace, clBtnFace, GetParam());
     }
     const TColor face = rgbColor(0xF0, 0xF0, 0xF0);
     for (int y = 0; y < 30; ++y) {
@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(EveryStyle, GradientStyles,
                              return std::string(QMetaEnum::fromType<TGradientStyle>().valueToKey(int(info.param)));
                          });
 
-TEST(GradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
+TEST(gradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
 {
     // n is at least 1 and the centre styles run i = 0..n: the start colour at 0, the end colour at 1.
     QImage image = blankImage(4, 4);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorCenter);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorCenter);
     }
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(pixelAt(image, 0, y), clBlack);
@@ -94,8 +94,8 @@ TEST(GradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
     QImage rows = blankImage(4, 4);
     {
         QPainter painter(&rows);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 4, 0}, clBlack, clWhite, TGradientStyle::gsVerCenter);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 4, 0}, clBlack, clWhite, TGradientStyle::gsVerCenter);
     }
     EXPECT_EQ(pixelAt(rows, 2, 0), clBlack);
     EXPECT_EQ(pixelAt(rows, 2, 1), clWhite);
@@ -104,19 +104,19 @@ TEST(GradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
     QImage none = blankImage(4, 4);
     {
         QPainter painter(&none);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorizontal);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorizontal);
     }
     EXPECT_EQ(pixelAt(none, 0, 0), Unpainted);
 }
 
-TEST(GradientFill, CentreStylesRunFromBothEdgesToTheMiddle)
+TEST(gradientFill, CentreStylesRunFromBothEdgesToTheMiddle)
 {
     QImage image = blankImage(11, 2);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 10, 2}, clBlack, clWhite, TGradientStyle::gsHorCenter);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 10, 2}, clBlack, clWhite, TGradientStyle::gsHorCenter);
     }
     // n = 5: column i and column 10 - i take run i; column 10 lies outside the rectangle.
     EXPECT_EQ(pixelAt(image, 0, 0), clBlack);
@@ -126,13 +126,13 @@ TEST(GradientFill, CentreStylesRunFromBothEdgesToTheMiddle)
     EXPECT_EQ(pixelAt(image, 10, 0), clBlack);
 }
 
-TEST(GradientFill, EllipseRunsFromTheRimToTheCentre)
+TEST(gradientFill, EllipseRunsFromTheRimToTheCentre)
 {
     QImage image = blankImage(20, 20);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
-        GradientFill(canvas, CanvasRect{0, 0, 20, 20}, clBlack, clWhite, TGradientStyle::gsEllipse);
+        Canvas canvas(painter);
+        gradientFill(canvas, CanvasRect{0, 0, 20, 20}, clBlack, clWhite, TGradientStyle::gsEllipse);
     }
     EXPECT_EQ(pixelAt(image, 0, 0), clBlack);
     int previous = -1;
@@ -147,12 +147,12 @@ TEST(GradientFill, EllipseRunsFromTheRimToTheCentre)
 TEST(Colors, SystemColoursComeFromThePalette)
 {
     FixedPalette palette;
-    EXPECT_EQ(ColorToRGB(clBtnFace), rgbColor(0xF0, 0xF0, 0xF0));
-    EXPECT_EQ(ColorToRGB(clWindow), clWhite);
-    EXPECT_EQ(ColorToRGB(clHighlight), rgbColor(0x33, 0x99, 0xFF));
-    EXPECT_EQ(ColorToRGB(clBtnShadow), rgbColor(0xA0, 0xA0, 0xA0));
-    EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
-    EXPECT_EQ(ColorToRGB(rgbColor(1, 2, 3)), rgbColor(1, 2, 3));
+    EXPECT_EQ(colorToRGB(clBtnFace), rgbColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(colorToRGB(clWindow), clWhite);
+    EXPECT_EQ(colorToRGB(clHighlight), rgbColor(0x33, 0x99, 0xFF));
+    EXPECT_EQ(colorToRGB(clBtnShadow), rgbColor(0xA0, 0xA0, 0xA0));
+    EXPECT_EQ(colorToRGB(clWindowText), clBlack);
+    EXPECT_EQ(colorToRGB(rgbColor(1, 2, 3)), rgbColor(1, 2, 3));
     EXPECT_EQ(clBtnFace, -16777201) << "a system colour is a negative number";
     EXPECT_EQ(rgbColor(0xA6, 0xCA, 0xF0), 15780518);
 }
@@ -160,9 +160,9 @@ TEST(Colors, SystemColoursComeFromThePalette)
 TEST(Colors, InvertColor)
 {
     FixedPalette palette;
-    EXPECT_EQ(InvertColor(clWhite), clBlack);
-    EXPECT_EQ(InvertColor(rgbColor(0x12, 0x34, 0x56)), rgbColor(0xED, 0xCB, 0xA9));
-    EXPECT_EQ(InvertColor(clBtnFace), rgbColor(0x0F, 0x0F, 0x0F));
+    EXPECT_EQ(invertColor(clWhite), clBlack);
+    EXPECT_EQ(invertColor(rgbColor(0x12, 0x34, 0x56)), rgbColor(0xED, 0xCB, 0xA9));
+    EXPECT_EQ(invertColor(clBtnFace), rgbColor(0x0F, 0x0F, 0x0F));
 }
 
 TEST(Canvas, RectanglesAndLinesFollowTheGeometryRule)
@@ -170,7 +170,7 @@ TEST(Canvas, RectanglesAndLinesFollowTheGeometryRule)
     QImage image = blankImage(10, 8);
     {
         QPainter painter(&image);
-        KelCanvas canvas(painter);
+        Canvas canvas(painter);
         canvas.setPen(clRed, 1);
         canvas.line(1, 0, 6, 0);
         canvas.line(8, 1, 8, 1); // a line of no length paints nothing
@@ -197,7 +197,7 @@ struct MarkCase
     TColor expected;
 };
 
-TEST(DrawMark, StylesInTheBox)
+TEST(drawMark, StylesInTheBox)
 {
     // The check box's box (5, 4)-(15, 14); s = 10 div 3 = 3.
     const MarkCase cases[] = {
@@ -215,8 +215,8 @@ TEST(DrawMark, StylesInTheBox)
         QImage image = blankImage(20, 20);
         {
             QPainter painter(&image);
-            KelCanvas canvas(painter);
-            DrawMark(canvas, 5, 4, 15, 14, c.style, c.state, clGreen, clRed, 10);
+            Canvas canvas(painter);
+            drawMark(canvas, 5, 4, 15, 14, c.style, c.state, clGreen, clRed, 10);
         }
         EXPECT_EQ(pixelAt(image, c.point.x(), c.point.y()), c.expected)
             << "style " << int(c.style) << " state " << c.state << " at " << c.point.x() << "," << c.point.y();

@@ -12,7 +12,7 @@ namespace {
 constexpr TColor Face = rgbColor(0xF0, 0xF0, 0xF0); // clBtnFace in the fixed palette
 
 // A button as the program's windows set it, with a red border to tell it from the face.
-void setUpButton(TKel_grbutton &button)
+void setUpButton(GradientButton &button)
 {
     button.resize(67, 22);
     button.setElliptic(false);
@@ -48,7 +48,7 @@ void leave(QWidget &widget)
 TEST(Grbutton, FaceAndBorderRectanglesOf67By22)
 {
     FixedPalette palette;
-    TKel_grbutton button;
+    GradientButton button;
     setUpButton(button);
     const QImage image = renderComponent(button);
 
@@ -68,7 +68,7 @@ TEST(Grbutton, FaceAndBorderRectanglesOf67By22)
 TEST(Grbutton, FaceColourFollowsTheMouse)
 {
     FixedPalette palette;
-    TKel_grbutton button;
+    GradientButton button;
     setUpButton(button);
     const auto faceColour = [&] { return pixelAt(renderComponent(button), 65, 0); };
 
@@ -92,11 +92,11 @@ TEST(Grbutton, FaceColourFollowsTheMouse)
 
 TEST(Grbutton, LedBoxOnTheRight)
 {
-    TKel_grbutton button;
+    GradientButton button;
     setUpButton(button);
     button.resize(85, 25);
     button.setLedExists(true);
-    button.setLedStyle(TKel_grbutton::TLedStyle::lsSquare);
+    button.setLedStyle(GradientButton::TLedStyle::lsSquare);
     // a = 4, m = 12: the box (85 - 12 - 1, 8)-(85 - 4 - 1, 16).
     QImage image = renderComponent(button);
     EXPECT_EQ(pixelAt(image, 72, 8), clRed);
@@ -109,25 +109,25 @@ TEST(Grbutton, LedBoxOnTheRight)
 
 TEST(Grbutton, LedChangeOnClickTogglesOnlyWhenEnabled)
 {
-    TKel_grbutton button;
+    GradientButton button;
     button.setLedChangeOnClick(true);
     int clicks = 0;
-    QObject::connect(&button, &TKel_grbutton::OnClick, &button, [&] { ++clicks; });
+    QObject::connect(&button, &GradientButton::onClick, &button, [&] { ++clicks; });
 
     button.Click();
-    EXPECT_TRUE(button.LedState());
+    EXPECT_TRUE(button.ledState());
     button.Click();
-    EXPECT_FALSE(button.LedState());
+    EXPECT_FALSE(button.ledState());
 
     button.setEnabledFlag(false);
     button.Click();
-    EXPECT_FALSE(button.LedState());
+    EXPECT_FALSE(button.ledState());
     EXPECT_EQ(clicks, 3) << "a button without Enabled still reports clicks";
 }
 
 TEST(Grbutton, SameGradientEndDoesNotRepaint)
 {
-    TKel_grbutton button;
+    GradientButton button;
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QCoreApplication::processEvents();
@@ -145,12 +145,12 @@ TEST(Grbutton, SameGradientEndDoesNotRepaint)
 TEST(Grbutton, CaptionDefaultsToTheNameWhenPlaced)
 {
     QWidget window;
-    TKel_grbutton unnamed;
+    GradientButton unnamed;
     unnamed.setObjectName(QStringLiteral("Kel_grbutton1"));
     unnamed.setParent(&window);
     EXPECT_EQ(unnamed.Caption(), QStringLiteral("Kel_grbutton1"));
 
-    TKel_grbutton captioned;
+    GradientButton captioned;
     captioned.setObjectName(QStringLiteral("Kel_grbutton2"));
     captioned.setCaption(QStringLiteral("Apply Settings"));
     captioned.setParent(&window);

@@ -28,10 +28,10 @@ void drag(QWidget &widget, QPoint from, QPoint by)
 TEST(Gradient, DefaultsAndPainting)
 {
     FixedPalette palette;
-    TKel_gradient panel;
+    GradientPanel panel;
     EXPECT_EQ(panel.size(), QSize(125, 125));
-    EXPECT_EQ(panel.ColorStart(), clBtnFace);
-    EXPECT_EQ(panel.GradientStyle(), TGradientStyle::gsHorCenter);
+    EXPECT_EQ(panel.colorStart(), clBtnFace);
+    EXPECT_EQ(panel.gradientStyle(), TGradientStyle::gsHorCenter);
 
     panel.resize(40, 10);
     panel.setColorStart(clWindow);
@@ -59,17 +59,17 @@ TEST(Gradient, UserMovesAPanelThatNoLayoutPlaces)
 {
     QWidget window;
     window.resize(400, 300);
-    auto *loose = new TKel_gradient(&window);
+    auto *loose = new GradientPanel(&window);
     loose->setGeometry(10, 200, 100, 17);
     int moves = 0;
-    QObject::connect(loose, &TKel_gradient::OnMove, loose, [&] { ++moves; });
+    QObject::connect(loose, &GradientPanel::onMove, loose, [&] { ++moves; });
     drag(*loose, QPoint(5, 5), QPoint(30, -20));
     EXPECT_EQ(loose->pos(), QPoint(40, 180));
     EXPECT_EQ(moves, 1);
 
     QWidget framed;
     auto *layout = new QVBoxLayout(&framed);
-    auto *titleBar = new TKel_gradient;
+    auto *titleBar = new GradientPanel;
     layout->addWidget(titleBar);
     framed.resize(200, 150);
     const QPoint before = titleBar->pos();
@@ -82,11 +82,11 @@ TEST(Gradient, SizeableCornerResizes)
 {
     QWidget window;
     window.resize(400, 300);
-    auto *panel = new TKel_gradient(&window);
+    auto *panel = new GradientPanel(&window);
     panel->setGeometry(10, 10, 100, 60);
     panel->setSizeable(true);
     int sizes = 0;
-    QObject::connect(panel, &TKel_gradient::OnSize, panel, [&] { ++sizes; });
+    QObject::connect(panel, &GradientPanel::onSize, panel, [&] { ++sizes; });
     const QRect grip = panel->sizeGripArea();
     ASSERT_EQ(grip.bottomRight(), QPoint(99, 59));
     drag(*panel, grip.center(), QPoint(25, 15));
@@ -99,7 +99,7 @@ TEST(Gradient, AutoHideFollowsTheCursor)
 {
     QWidget window;
     window.resize(300, 200);
-    auto *panel = new TKel_gradient(&window);
+    auto *panel = new GradientPanel(&window);
     panel->setGeometry(50, 50, 100, 40);
     panel->setAutoHide(true);
     const QPoint origin = panel->mapToGlobal(QPoint(0, 0));

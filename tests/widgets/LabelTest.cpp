@@ -6,11 +6,11 @@
 
 TEST(Label, WithoutGotoUrlAClickFiresNothing)
 {
-    TKel_label label;
+    Label label;
     label.resize(60, 16);
     int clicks = 0;
     QList<QUrl> opened;
-    QObject::connect(&label, &TKel_label::OnClick, &label, [&] { ++clicks; });
+    QObject::connect(&label, &Label::onClick, &label, [&] { ++clicks; });
     label.setUrlOpener([&](const QUrl &url) {
         opened << url;
         return true;
@@ -42,10 +42,10 @@ TEST(Label, OnlyWebAddressesAreOpened)
         {"/usr/bin/xterm -e http:", ""},
     };
     for (const Case &c : cases) {
-        TKel_label label;
+        Label label;
         QList<QUrl> opened;
         int clicks = 0;
-        QObject::connect(&label, &TKel_label::OnClick, &label, [&] { ++clicks; });
+        QObject::connect(&label, &Label::onClick, &label, [&] { ++clicks; });
         label.setUrlOpener([&](const QUrl &url) {
             opened << url;
             return true;
@@ -64,13 +64,13 @@ TEST(Label, OnlyWebAddressesAreOpened)
 
 TEST(Label, TurnsToColorMouseWhileTheMouseIsOver)
 {
-    TKel_label label;
+    Label label;
     label.setColorMouse(clBlue);
-    label.setFont(makeKelFont(QStringLiteral("Tahoma"), 11, clBlack));
+    label.setFont(makeComponentFont(QStringLiteral("Tahoma"), 11, clBlack));
     QStringList events;
-    QObject::connect(&label, &TKel_label::OnMouseEnter, &label,
+    QObject::connect(&label, &Label::onMouseEnter, &label,
                      [&] { events << QStringLiteral("enter:") + label.palette().color(QPalette::WindowText).name(); });
-    QObject::connect(&label, &TKel_label::OnMouseLeave, &label,
+    QObject::connect(&label, &Label::onMouseLeave, &label,
                      [&] { events << QStringLiteral("leave:") + label.palette().color(QPalette::WindowText).name(); });
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -88,10 +88,10 @@ TEST(Label, TurnsToColorMouseWhileTheMouseIsOver)
 
 TEST(Label, ShadowIsDrawnOffsetInFontShadow)
 {
-    TKel_label label;
+    Label label;
     label.resize(80, 20);
     label.setText(QStringLiteral("HHHH"));
-    label.setFontShadow(makeKelFont(QStringLiteral("Tahoma"), 13, clRed));
+    label.setFontShadow(makeComponentFont(QStringLiteral("Tahoma"), 13, clRed));
     const auto leftmostInk = [&](auto isInk) {
         QImage image(label.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -106,11 +106,11 @@ TEST(Label, ShadowIsDrawnOffsetInFontShadow)
     const auto isDark = [](TColor c) { return redOf(c) < 0x80 && greenOf(c) < 0x80; };
 
     // The shadow alone (the caption in no colour), then the caption alone, in the same font.
-    label.setFont(makeKelFont(QStringLiteral("Tahoma"), 13, clNone));
+    label.setFont(makeComponentFont(QStringLiteral("Tahoma"), 13, clNone));
     const int shadow = leftmostInk(isRed);
     label.setShadow(false);
     EXPECT_EQ(leftmostInk(isRed), -1);
-    label.setFont(makeKelFont(QStringLiteral("Tahoma"), 13, clBlack));
+    label.setFont(makeComponentFont(QStringLiteral("Tahoma"), 13, clBlack));
     const int text = leftmostInk(isDark);
     ASSERT_GE(text, 0);
     EXPECT_EQ(shadow - text, 2) << "ShadowOffset -2 puts the shadow two pixels right";

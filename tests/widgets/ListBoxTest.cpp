@@ -23,7 +23,7 @@ namespace {
 struct ShownList
 {
     FixedPalette palette;
-    TKel_listbox list;
+    ListBox list;
 
     explicit ShownList(const QStringList &lines)
     {
@@ -79,14 +79,14 @@ struct Header
 
 } // namespace
 
-TEST(KelListbox, DrawsColumnLinesAtTheHeaderWidths)
+TEST(ListBox, DrawsColumnLinesAtTheHeaderWidths)
 {
     ShownList shown({QStringLiteral("A||B||C||"), QStringLiteral("D||E||F||")});
     EXPECT_EQ(redColumns(shown.paint(), 2), (std::set<int>{91, 183, 275})); // no header: 92 apart
 
     Header header({50, 80, 60});
     shown.list.connectHeader(&header.view);
-    EXPECT_EQ(shown.list.GetColWidth(2), 60);
+    EXPECT_EQ(shown.list.getColWidth(2), 60);
     EXPECT_EQ(redColumns(shown.paint(), 2), (std::set<int>{49, 129, 189}));
     EXPECT_EQ(redColumns(shown.paint(), shown.rowMiddle(1)), (std::set<int>{49, 129, 189}));
 
@@ -105,7 +105,7 @@ TEST(KelListbox, DrawsColumnLinesAtTheHeaderWidths)
     EXPECT_TRUE(redColumns(shown.paint(), 2).empty());
 }
 
-TEST(KelListbox, ACellItsColumnCutsOffShowsItsWholeTextAsTooltip)
+TEST(ListBox, ACellItsColumnCutsOffShowsItsWholeTextAsTooltip)
 {
     const QString longText = QStringLiteral("/home/anna/Documents/Letters/2026/to the tax office");
     ShownList shown({QStringLiteral("short||") + longText + QStringLiteral("||fits||")});
@@ -129,17 +129,17 @@ TEST(KelListbox, ACellItsColumnCutsOffShowsItsWholeTextAsTooltip)
     QToolTip::hideText();
 }
 
-TEST(KelListbox, RowColoursFontsAndProgress)
+TEST(ListBox, RowColoursFontsAndProgress)
 {
     ShownList shown({QStringLiteral("<!--off||"), QStringLiteral("on||"), QStringLiteral("third||")});
-    TKel_listbox &list = shown.list;
+    ListBox &list = shown.list;
     list.setLineColoring(true);
-    KelFont disabled = list.FontDisabled();
+    ComponentFont disabled = list.fontDisabled();
     disabled.color = clBlue;
     list.setFontDisabled(disabled);
     list.Items().setSelectedRow(2);
     list.setProgressExists(true);
-    list.SetProgress(1, 50);
+    list.setProgress(1, 50);
     const QImage image = shown.paint();
     const int r = list.rowHeight();
     const int right = image.width() - 2;
@@ -154,7 +154,7 @@ TEST(KelListbox, RowColoursFontsAndProgress)
     EXPECT_FALSE(hasBluishPixel(image, 2 * r, r));
 }
 
-TEST(KelListbox, SortByColumnAsDateTime)
+TEST(ListBox, SortByColumnAsDateTime)
 {
     const QLocale c = QLocale::c();
     const QString december = dateTimeToText(45273.25, c); // 13 Dec 2023 06:00
@@ -163,29 +163,29 @@ TEST(KelListbox, SortByColumnAsDateTime)
     const QStringList lines = {QStringLiteral("a||") + january3 + QStringLiteral("||"),
                                QStringLiteral("b||") + december + QStringLiteral("||"),
                                QStringLiteral("c||") + january10 + QStringLiteral("||")};
-    TKel_listbox list;
+    ListBox list;
     list.Items().setLines(lines);
     list.SortByColumn(1, true, true, c);
-    EXPECT_EQ(list.GetColValue(0, 0), QStringLiteral("b"));
-    EXPECT_EQ(list.GetColValue(1, 0), QStringLiteral("a"));
-    EXPECT_EQ(list.GetColValue(2, 0), QStringLiteral("c"));
+    EXPECT_EQ(list.getColValue(0, 0), QStringLiteral("b"));
+    EXPECT_EQ(list.getColValue(1, 0), QStringLiteral("a"));
+    EXPECT_EQ(list.getColValue(2, 0), QStringLiteral("c"));
     list.SortByColumn(1, false, true, c);
-    EXPECT_EQ(list.GetColValue(0, 0), QStringLiteral("c"));
+    EXPECT_EQ(list.getColValue(0, 0), QStringLiteral("c"));
     // As texts, "10 Jan" comes before "13 Dec" and "3 Jan".
     list.SortByColumn(1, true, false, c);
-    EXPECT_EQ(list.GetColValue(0, 0), QStringLiteral("c"));
-    EXPECT_EQ(list.GetColValue(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(list.getColValue(0, 0), QStringLiteral("c"));
+    EXPECT_EQ(list.getColValue(2, 0), QStringLiteral("a"));
 }
 
-TEST(KelListbox, ExportsCsvAndHtml)
+TEST(ListBox, ExportsCsvAndHtml)
 {
-    TKel_listbox list;
+    ListBox list;
     list.Items().setLines({QStringLiteral("a||b||"), QStringLiteral("c||d<e>||")});
     QString text;
-    ASSERT_TRUE(list.ExportCsvText(text));
+    ASSERT_TRUE(list.exportCsvText(text));
     EXPECT_EQ(text, QStringLiteral("a;b;\r\nc;d<e>;\r\n"));
 
-    ASSERT_TRUE(list.ExportHtmlText(text));
+    ASSERT_TRUE(list.exportHtmlText(text));
     EXPECT_EQ(text, QStringLiteral("<table width=100% border=0>\r\n"
                                    "<tr><a name=\"row0\"></a>"
                                    "<td bgcolor=#ffffff><a name=\"col0\"></a><font size=2 color=#000000>a</td>"
@@ -195,7 +195,7 @@ TEST(KelListbox, ExportsCsvAndHtml)
                                    "<td bgcolor=#ffffff><font size=2 color=#000000>d&lt;e&gt;</td></tr>\r\n"
                                    "</table>\r\n"));
 
-    ASSERT_TRUE(list.ExportHtmlText(text, {QStringLiteral("Source"), QStringLiteral("Target")},
+    ASSERT_TRUE(list.exportHtmlText(text, {QStringLiteral("Source"), QStringLiteral("Target")},
                                     QStringLiteral("<font>"), QStringLiteral("#000000"), QStringLiteral("<i>"),
                                     QStringLiteral("#eeeeee")));
     EXPECT_EQ(text, QStringLiteral("<table width=100% border=0>\r\n"
@@ -208,9 +208,9 @@ TEST(KelListbox, ExportsCsvAndHtml)
                                    "</table>\r\n"));
 }
 
-TEST(KelListbox, FindNextAndPreviousSelectInTheView)
+TEST(ListBox, FindNextAndPreviousSelectInTheView)
 {
-    TKel_listbox list;
+    ListBox list;
     list.Items().setLines(
         {QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("apple pie"), QStringLiteral("Apple")});
     EXPECT_EQ(list.FindText(QStringLiteral("apple"), 0, true), 0);
@@ -219,28 +219,28 @@ TEST(KelListbox, FindNextAndPreviousSelectInTheView)
     EXPECT_EQ(list.currentIndex().row(), 2);
     EXPECT_EQ(list.FindNext(QStringLiteral("apple"), true), -1);
     EXPECT_EQ(list.Items().selectedRow(), 2); // no hit keeps the selection
-    EXPECT_EQ(list.FindPrev(QStringLiteral("apple"), false), 2);
-    EXPECT_EQ(list.FindPrev(QStringLiteral("apple"), true), 0);
+    EXPECT_EQ(list.findPrev(QStringLiteral("apple"), false), 2);
+    EXPECT_EQ(list.findPrev(QStringLiteral("apple"), true), 0);
     EXPECT_EQ(list.currentIndex().row(), 0);
     EXPECT_EQ(list.FindText(QStringLiteral("pie"), 3, false), -1);
 }
 
-TEST(KelListbox, MoveItemUpTakesTheSelectionAlong)
+TEST(ListBox, MoveItemUpTakesTheSelectionAlong)
 {
     ShownList shown({QStringLiteral("first||"), QStringLiteral("second||"), QStringLiteral("third||")});
-    TKel_listbox &list = shown.list;
+    ListBox &list = shown.list;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, shown.rowMiddle(1)));
     ASSERT_EQ(list.Items().selectedRow(), 1);
 
-    EXPECT_TRUE(list.MoveItemUp(1));
+    EXPECT_TRUE(list.moveItemUp(1));
     EXPECT_EQ(list.GetItem(0), QStringLiteral("second||"));
     EXPECT_EQ(list.Items().selectedRow(), 0);
     EXPECT_EQ(list.currentIndex().row(), 0);
     EXPECT_EQ(list.selectionModel()->selectedIndexes().size(), 1);
-    EXPECT_FALSE(list.MoveItemUp(0));
-    EXPECT_TRUE(list.MoveItemDown(0));
+    EXPECT_FALSE(list.moveItemUp(0));
+    EXPECT_TRUE(list.moveItemDown(0));
     EXPECT_EQ(list.currentIndex().row(), 1);
-    EXPECT_EQ(list.DeleteSelected(), 1);
+    EXPECT_EQ(list.deleteSelected(), 1);
     EXPECT_EQ(list.model()->rowCount(), 2);
     EXPECT_FALSE(list.currentIndex().isValid());
 
@@ -253,57 +253,57 @@ TEST(KelListbox, MoveItemUpTakesTheSelectionAlong)
     EXPECT_EQ(list.Items().selectedRow(), 1);
 }
 
-TEST(KelListbox, ColumnCountAndWidths)
+TEST(ListBox, ColumnCountAndWidths)
 {
-    TKel_listbox list;
+    ListBox list;
     list.setColumns(3);
     EXPECT_EQ(list.Columns(), 3);
-    EXPECT_EQ(list.GetColWidth(2), TKel_listbox::DefaultColumnWidth);
+    EXPECT_EQ(list.getColWidth(2), ListBox::DefaultColumnWidth);
     list.setColumns(1);
-    EXPECT_EQ(list.GetColWidth(1), -1);
+    EXPECT_EQ(list.getColWidth(1), -1);
     list.Items().setLines({QStringLiteral("a||b||c||d||"), QStringLiteral("e")});
     EXPECT_EQ(list.Columns(), 4);
 
     Header header({10, 20, 30});
     header.model.setColumnCount(5);
-    list.FormatColumns(&header.view);
-    EXPECT_FALSE(list.SetColWidth(5, 40));
-    EXPECT_TRUE(list.SetColWidth(4, 40));
-    EXPECT_EQ(list.GetColWidth(4), 40);
-    EXPECT_EQ(list.GetColWidth(-1), -1);
+    list.formatColumns(&header.view);
+    EXPECT_FALSE(list.setColWidth(5, 40));
+    EXPECT_TRUE(list.setColWidth(4, 40));
+    EXPECT_EQ(list.getColWidth(4), 40);
+    EXPECT_EQ(list.getColWidth(-1), -1);
 }
 
-TEST(KelListbox, ClickTogglesCheckStatesAndLinesReadAsNamesAndValues)
+TEST(ListBox, ClickTogglesCheckStatesAndLinesReadAsNamesAndValues)
 {
     ShownList shown({QStringLiteral("beta=2"), QStringLiteral("<!--alpha=1"), QStringLiteral("gamma=x")});
-    TKel_listbox &list = shown.list;
+    ListBox &list = shown.list;
     list.setCheckOnClick(true);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, shown.rowMiddle(2)));
     EXPECT_TRUE(list.Checked(2));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, shown.rowMiddle(2)));
     EXPECT_FALSE(list.Checked(2));
 
-    EXPECT_EQ(list.GetNameIndex(QStringLiteral("ALPHA")), 1);
-    EXPECT_EQ(list.GetValueAsInt(QStringLiteral("beta")), 2);
-    EXPECT_EQ(list.GetValueAsInt(2), 0);
+    EXPECT_EQ(list.getNameIndex(QStringLiteral("ALPHA")), 1);
+    EXPECT_EQ(list.getValueAsInt(QStringLiteral("beta")), 2);
+    EXPECT_EQ(list.getValueAsInt(2), 0);
     EXPECT_TRUE(list.IsDisabled(1));
-    list.QuickSort(0, 2);
+    list.quickSort(0, 2);
     EXPECT_EQ(list.GetItem(0), QStringLiteral("<!--alpha=1"));
     EXPECT_EQ(list.GetItem(2), QStringLiteral("gamma=x"));
 }
 
-TEST(KelListbox, DrawsAndForwardsToAttachedLines)
+TEST(ListBox, DrawsAndForwardsToAttachedLines)
 {
     ListBoxLines items;
     int modelCalls = 0;
     items.onChanged = [&] { ++modelCalls; };
     {
-        TKel_listbox list;
+        ListBox list;
         list.setItems(&items);
         items.append(QStringLiteral("x||y||"));
         EXPECT_EQ(modelCalls, 1); // the owner's callback still runs
         EXPECT_EQ(list.model()->rowCount(), 1);
-        EXPECT_TRUE(list.SetColValue(0, 1, QStringLiteral("z")));
+        EXPECT_TRUE(list.setColValue(0, 1, QStringLiteral("z")));
         EXPECT_EQ(items.line(0), QStringLiteral("x||z||"));
         list.setItems(nullptr);
         EXPECT_EQ(list.model()->rowCount(), 0);

@@ -27,7 +27,7 @@ TEST(SettingsText, ConvertsIntegersAndBooleans)
     };
     for (const IntegerCase &c : integers) {
         int value = 0;
-        EXPECT_EQ(KelSettingsReader::textToInteger(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        EXPECT_EQ(LookTextReader::textToInteger(QString::fromLatin1(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }
@@ -45,7 +45,7 @@ TEST(SettingsText, ConvertsIntegersAndBooleans)
     };
     for (const BooleanCase &c : booleans) {
         bool value = !c.value;
-        EXPECT_EQ(KelSettingsReader::textToBoolean(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        EXPECT_EQ(LookTextReader::textToBoolean(QString::fromLatin1(c.text), value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }
@@ -54,7 +54,7 @@ TEST(SettingsText, ConvertsIntegersAndBooleans)
 
 TEST(SettingsText, ButtonWritesItsKeysInOrder)
 {
-    TKel_grbutton button;
+    GradientButton button;
     const QString text = button.Settings();
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
@@ -95,51 +95,51 @@ TEST(SettingsText, ButtonWritesItsKeysInOrder)
 
 TEST(SettingsText, ButtonRoundTrip)
 {
-    TKel_grbutton source;
+    GradientButton source;
     source.setLedExists(true);
-    source.setLedStyle(TKel_grbutton::TLedStyle::lsCheckBox);
-    source.setLedPosition(TKel_grbutton::tledposition::lpLeft);
+    source.setLedStyle(GradientButton::TLedStyle::lsCheckBox);
+    source.setLedPosition(GradientButton::tledposition::lpLeft);
     source.setColor(rgbColor(0x80, 0xFF, 0x80));
     source.setEnabledFlag(false);
-    source.setFontMouseOver(makeKelFont(QStringLiteral("Tahoma"), 11, clRed, true));
+    source.setFontMouseOver(makeComponentFont(QStringLiteral("Tahoma"), 11, clRed, true));
     source.setAlignment(TextAlignment::Left);
-    source.setVerticalAlignment(TKel_grbutton::TVerticalAlignment::taAlignBottom);
+    source.setVerticalAlignment(GradientButton::TVerticalAlignment::taAlignBottom);
     source.setBorderWidth(3);
 
-    TKel_grbutton target;
+    GradientButton target;
     const SettingsResult result = target.Settings(source.Settings());
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
     EXPECT_EQ(target.Settings(), source.Settings());
-    EXPECT_TRUE(target.LedExists());
-    EXPECT_EQ(target.LedStyle(), TKel_grbutton::TLedStyle::lsCheckBox);
+    EXPECT_TRUE(target.ledExists());
+    EXPECT_EQ(target.ledStyle(), GradientButton::TLedStyle::lsCheckBox);
     EXPECT_EQ(target.Color(), rgbColor(0x80, 0xFF, 0x80));
     EXPECT_FALSE(target.Enabled());
-    EXPECT_EQ(target.FontMouseOver().font.family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(target.FontMouseOver().font.pixelSize(), 11);
-    EXPECT_TRUE(target.FontMouseOver().font.bold());
-    EXPECT_EQ(target.FontMouseOver().color, clRed);
-    EXPECT_EQ(target.VerticalAlignment(), TKel_grbutton::TVerticalAlignment::taAlignBottom);
+    EXPECT_EQ(target.fontMouseOver().font.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(target.fontMouseOver().font.pixelSize(), 11);
+    EXPECT_TRUE(target.fontMouseOver().font.bold());
+    EXPECT_EQ(target.fontMouseOver().color, clRed);
+    EXPECT_EQ(target.VerticalAlignment(), GradientButton::TVerticalAlignment::taAlignBottom);
 }
 
 TEST(SettingsText, ConversionErrorKeepsTheKeysBeforeIt)
 {
-    TKel_grbutton button;
+    GradientButton button;
     const SettingsResult result =
         button.Settings(QStringLiteral("LedExists=-1\r\nledchangeonclick=True\r\ncolor=255\r\nledstyle=3\r\n"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, QStringLiteral("'' is not a valid integer value"));
-    EXPECT_TRUE(button.LedExists());
-    EXPECT_TRUE(button.LedChangeOnClick());
-    EXPECT_EQ(button.LedStyle(), TKel_grbutton::TLedStyle::lsEllipse) << "nothing after the failure is applied";
+    EXPECT_TRUE(button.ledExists());
+    EXPECT_TRUE(button.ledChangeOnClick());
+    EXPECT_EQ(button.ledStyle(), GradientButton::TLedStyle::lsEllipse) << "nothing after the failure is applied";
     EXPECT_EQ(button.Color(), clBtnFace);
 }
 
 TEST(SettingsText, OutOfRangeOrdinalIsRefused)
 {
-    TKel_grbutton source;
+    GradientButton source;
     QString text = source.Settings();
     text.replace(QStringLiteral("alignment=2"), QStringLiteral("alignment=7"));
-    TKel_grbutton button;
+    GradientButton button;
     const SettingsResult result = button.Settings(text);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, QStringLiteral("Invalid Alignment property"));
@@ -148,12 +148,12 @@ TEST(SettingsText, OutOfRangeOrdinalIsRefused)
 
 TEST(SettingsText, LabelRoundTripAndFirstMatchingKey)
 {
-    TKel_label source;
+    Label source;
     source.setColorMouse(clBlue);
     source.setShadow(false);
     source.setShadowOffset(3);
-    source.setFont(makeKelFont(QStringLiteral("Tahoma"), 13, clBlack));
-    KelFont shadow = makeKelFont(QStringLiteral("MS Sans Serif"), 11, clGray);
+    source.setFont(makeComponentFont(QStringLiteral("Tahoma"), 13, clBlack));
+    ComponentFont shadow = makeComponentFont(QStringLiteral("MS Sans Serif"), 11, clGray);
     shadow.font.setItalic(true);
     source.setFontShadow(shadow);
 
@@ -162,14 +162,14 @@ TEST(SettingsText, LabelRoundTripAndFirstMatchingKey)
                                                "font_name=Tahoma\r\nfont_size=10\r\n")))
         << qPrintable(text);
 
-    TKel_label target;
+    Label target;
     ASSERT_TRUE(target.Settings(text).ok);
     EXPECT_EQ(target.Settings(), text);
     EXPECT_EQ(target.FontShadow().font.family(), QStringLiteral("MS Sans Serif"));
     EXPECT_TRUE(target.FontShadow().font.italic());
 
     // The first line whose name matches counts, whatever its case.
-    TKel_label label;
+    Label label;
     ASSERT_TRUE(label.Settings(QStringLiteral("SHADOW=-1\r\n") + text).ok);
     EXPECT_TRUE(label.Shadow());
 }

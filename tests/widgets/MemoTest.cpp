@@ -17,10 +17,10 @@ QString numbered(int i)
 
 TEST(Memo, MaxLinesKeepsTheLastLinesWhileTheCaretIsAtTheEnd)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setMaxLines(100);
     int changes = 0;
-    QObject::connect(&memo, &TKel_memo::OnChange, &memo, [&] { ++changes; });
+    QObject::connect(&memo, &Memo::onChange, &memo, [&] { ++changes; });
     memo.setPlainText(numbered(0));
     memo.moveCursor(QTextCursor::End);
     for (int i = 1; i < 250; ++i) {
@@ -36,7 +36,7 @@ TEST(Memo, MaxLinesKeepsTheLastLinesWhileTheCaretIsAtTheEnd)
 
 TEST(Memo, MaxLinesTrimsTheEndWhileTheCaretIsOnTheFirstLines)
 {
-    TKel_memo memo;
+    Memo memo;
     QStringList lines;
     for (int i = 0; i < 10; ++i)
         lines << numbered(i);
@@ -52,20 +52,20 @@ TEST(Memo, MaxLinesTrimsTheEndWhileTheCaretIsOnTheFirstLines)
 
 TEST(Memo, MaxLinesRefusesOneTwoAndNegative)
 {
-    TKel_memo memo;
+    Memo memo;
     for (const int refused : {1, 2, -5}) {
         memo.setMaxLines(refused);
-        EXPECT_EQ(memo.MaxLines(), 0) << refused;
+        EXPECT_EQ(memo.maxLines(), 0) << refused;
     }
     memo.setMaxLines(3);
-    EXPECT_EQ(memo.MaxLines(), 3);
+    EXPECT_EQ(memo.maxLines(), 3);
     memo.setMaxLines(0);
-    EXPECT_EQ(memo.MaxLines(), 0);
+    EXPECT_EQ(memo.maxLines(), 0);
 }
 
 TEST(Memo, FindText)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setPlainText(QStringLiteral("alpha beta\ngamma beta"));
 
     EXPECT_EQ(memo.FindText(QStringLiteral("beta"), 1, false), 7);
@@ -86,18 +86,18 @@ TEST(Memo, FindText)
 
 TEST(Memo, FindLineFromMultiple)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setPlainText(QStringLiteral("Copying C:/a\nSkipped C:/b\ncopying C:/b done\nCopying C:/b"));
-    EXPECT_EQ(memo.FindLineFromMultiple({QStringLiteral("C:/b")}, true, true), 1);
-    EXPECT_EQ(memo.FindLineFromMultiple({QStringLiteral("Copying"), QStringLiteral("C:/b")}, true, false), 3);
-    EXPECT_EQ(memo.FindLineFromMultiple({QStringLiteral("Copying"), QStringLiteral("C:/b")}, false, false), 2);
-    EXPECT_EQ(memo.FindLineFromMultiple({QStringLiteral("Deleting")}, true, true), -1);
-    EXPECT_EQ(memo.FindLineFromMultiple({}, true, true), -1);
+    EXPECT_EQ(memo.findLineFromMultiple({QStringLiteral("C:/b")}, true, true), 1);
+    EXPECT_EQ(memo.findLineFromMultiple({QStringLiteral("Copying"), QStringLiteral("C:/b")}, true, false), 3);
+    EXPECT_EQ(memo.findLineFromMultiple({QStringLiteral("Copying"), QStringLiteral("C:/b")}, false, false), 2);
+    EXPECT_EQ(memo.findLineFromMultiple({QStringLiteral("Deleting")}, true, true), -1);
+    EXPECT_EQ(memo.findLineFromMultiple({}, true, true), -1);
 }
 
 TEST(Memo, CaretAndLineOperations)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setPlainText(QStringLiteral("one\ntwo\nthree"));
     memo.SetPos(3, 1);
     EXPECT_EQ(memo.Line(), 1);
@@ -117,7 +117,7 @@ TEST(Memo, CaretAndLineOperations)
 
 TEST(Memo, ALineWiderThanTheTextAreaGivesItsWholeTextForTheTooltip)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setLineWrapMode(QPlainTextEdit::NoWrap);
     memo.resize(200, 100);
     const QString longLine =
@@ -133,7 +133,7 @@ TEST(Memo, ALineWiderThanTheTextAreaGivesItsWholeTextForTheTooltip)
 
 TEST(Memo, HoverTakesMouseOverColourAndGivesItBack)
 {
-    TKel_memo memo;
+    Memo memo;
     memo.setMouseOverColor(clYellow);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(&memo, &enter);

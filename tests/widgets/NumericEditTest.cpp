@@ -41,21 +41,21 @@ TColor background(const QWidget &widget)
 
 } // namespace
 
-TEST(KelEdit, TypingFollowsTheKeyRulesOfTheMode)
+TEST(NumericEdit, TypingFollowsTheKeyRulesOfTheMode)
 {
     struct Case
     {
-        tkeleditmode mode;
+        NumericEditMode mode;
         const char *typed;
         const char16_t *expected;
     };
     const Case cases[] = {
-        {tkeleditmode::mNumEdit, "1-2a3", u"123"},  {tkeleditmode::mNumEdit, "-12", u"-12"},
-        {tkeleditmode::mFloatEdit, ",5,2", u"5,2"}, {tkeleditmode::mHexEdit, "fAgx9", u"fA9"},
-        {tkeleditmode::nBinEdit, "1021", u"101"},   {tkeleditmode::mTextEdit, "a-,1", u"a-,1"},
+        {NumericEditMode::mNumEdit, "1-2a3", u"123"},  {NumericEditMode::mNumEdit, "-12", u"-12"},
+        {NumericEditMode::mFloatEdit, ",5,2", u"5,2"}, {NumericEditMode::mHexEdit, "fAgx9", u"fA9"},
+        {NumericEditMode::nBinEdit, "1021", u"101"},   {NumericEditMode::mTextEdit, "a-,1", u"a-,1"},
     };
     for (const Case &c : cases) {
-        TKel_edit edit;
+        NumericEdit edit;
         edit.setEditMode(c.mode); // cleans the empty text, which in float and hex mode gives a number
         edit.clear();
         QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
@@ -63,8 +63,8 @@ TEST(KelEdit, TypingFollowsTheKeyRulesOfTheMode)
     }
 
     // The column is where the character lands: a sign may go in front of digits, and backspace passes.
-    TKel_edit edit;
-    edit.setEditMode(tkeleditmode::mNumEdit);
+    NumericEdit edit;
+    edit.setEditMode(NumericEditMode::mNumEdit);
     QTest::keyClicks(&edit, QStringLiteral("42"));
     QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, Qt::Key_Minus);
@@ -78,10 +78,10 @@ TEST(KelEdit, TypingFollowsTheKeyRulesOfTheMode)
     EXPECT_EQ(edit.text(), QStringLiteral("-4"));
 }
 
-TEST(KelEdit, EnterAndLeavingTheFieldFilter)
+TEST(NumericEdit, EnterAndLeavingTheFieldFilter)
 {
-    TKel_edit num;
-    num.setEditMode(tkeleditmode::mNumEdit);
+    NumericEdit num;
+    num.setEditMode(NumericEditMode::mNumEdit);
     num.setValueRange(true);
     num.setValueMax(10);
     num.setValueMin(1);
@@ -98,8 +98,8 @@ TEST(KelEdit, EnterAndLeavingTheFieldFilter)
     focusOut(num, Qt::ActiveWindowFocusReason);
     EXPECT_EQ(num.text(), QStringLiteral("77"));
 
-    TKel_edit decimal;
-    decimal.setEditMode(tkeleditmode::mFloatEdit);
+    NumericEdit decimal;
+    decimal.setEditMode(NumericEditMode::mFloatEdit);
     decimal.setValueRange(true);
     decimal.setValueMax(10);
     decimal.setText(QStringLiteral("15"));
@@ -107,8 +107,8 @@ TEST(KelEdit, EnterAndLeavingTheFieldFilter)
     focusOut(decimal);
     EXPECT_EQ(decimal.text(), QStringLiteral("10,00"));
 
-    TKel_edit hex;
-    hex.setEditMode(tkeleditmode::mHexEdit);
+    NumericEdit hex;
+    hex.setEditMode(NumericEditMode::mHexEdit);
     focusIn(hex);
     focusOut(hex);
     EXPECT_EQ(hex.text(), QStringLiteral("0"));
@@ -116,89 +116,90 @@ TEST(KelEdit, EnterAndLeavingTheFieldFilter)
     EXPECT_EQ(hex.asInteger(), 255);
 
     // Changing the mode cleans at once.
-    TKel_edit text;
+    NumericEdit text;
     text.setText(QStringLiteral("1-2"));
-    text.setEditMode(tkeleditmode::mNumEdit);
+    text.setEditMode(NumericEditMode::mNumEdit);
     EXPECT_EQ(text.text(), QStringLiteral("12"));
 }
 
-TEST(KelEdit, ValuesInAndOut)
+TEST(NumericEdit, ValuesInAndOut)
 {
-    for (const tkeleditmode mode : {tkeleditmode::mNumEdit, tkeleditmode::mFloatEdit, tkeleditmode::mTextEdit,
-                                    tkeleditmode::mHexEdit, tkeleditmode::nBinEdit}) {
-        TKel_edit edit;
+    for (const NumericEditMode mode :
+         {NumericEditMode::mNumEdit, NumericEditMode::mFloatEdit, NumericEditMode::mTextEdit, NumericEditMode::mHexEdit,
+          NumericEditMode::nBinEdit}) {
+        NumericEdit edit;
         edit.setEditMode(mode);
         edit.setAsInteger(-5);
         EXPECT_EQ(edit.text(), QStringLiteral("-5")) << int(mode);
     }
 
-    TKel_edit edit;
-    edit.setEditMode(tkeleditmode::mFloatEdit);
+    NumericEdit edit;
+    edit.setEditMode(NumericEditMode::mFloatEdit);
     edit.setText(QStringLiteral("7,5"));
     EXPECT_EQ(edit.Multiply(2), 15);
     EXPECT_EQ(edit.text(), QStringLiteral("15"));
-    EXPECT_EQ(edit.Divide(0), 0);
+    EXPECT_EQ(edit.divide(0), 0);
     EXPECT_EQ(edit.text(), QStringLiteral("0"));
     edit.setAsDateTime(45000.25);
     EXPECT_EQ(edit.text(), QStringLiteral("45000,25"));
     EXPECT_EQ(edit.asDateTime(), 45000.25);
 
-    TKel_edit binary;
-    binary.setEditMode(tkeleditmode::nBinEdit);
+    NumericEdit binary;
+    binary.setEditMode(NumericEditMode::nBinEdit);
     binary.setAsBinary(QStringLiteral("1a01"));
     EXPECT_EQ(binary.text(), QStringLiteral("101"));
     EXPECT_EQ(binary.asInteger(), 5);
 
     // A range minimum above the maximum is not taken and cleans nothing.
-    TKel_edit ranged;
-    ranged.setEditMode(tkeleditmode::mNumEdit);
+    NumericEdit ranged;
+    ranged.setEditMode(NumericEditMode::mNumEdit);
     ranged.setValueRange(true);
     ranged.setText(QStringLiteral("3"));
     ranged.setValueMin(5);
-    EXPECT_EQ(ranged.ValueMin(), 0);
+    EXPECT_EQ(ranged.valueMin(), 0);
     EXPECT_EQ(ranged.text(), QStringLiteral("3"));
 }
 
-TEST(KelEdit, ColoursAndFontsFollowFocusAndMouse)
+TEST(NumericEdit, ColoursAndFontsFollowFocusAndMouse)
 {
-    TKel_edit edit;
+    NumericEdit edit;
     edit.setColorOut(clWhite);
-    const KelFont normal = edit.Font();
+    const ComponentFont normal = edit.Font();
 
     mouseEnter(edit);
-    EXPECT_EQ(background(edit), edit.ColorMouse());
-    EXPECT_EQ(edit.Font(), edit.FontMouseOver());
+    EXPECT_EQ(background(edit), edit.colorMouse());
+    EXPECT_EQ(edit.Font(), edit.fontMouseOver());
     EXPECT_TRUE(edit.Font().font.italic());
     mouseLeave(edit);
     EXPECT_EQ(background(edit), clWhite);
     EXPECT_EQ(edit.Font(), normal);
 
     focusIn(edit);
-    EXPECT_EQ(background(edit), edit.ColorIn());
-    EXPECT_EQ(edit.Font(), edit.FontEditing());
+    EXPECT_EQ(background(edit), edit.colorIn());
+    EXPECT_EQ(edit.Font(), edit.fontEditing());
     EXPECT_TRUE(edit.Font().font.bold());
     mouseEnter(edit); // focused: the normal font
-    EXPECT_EQ(background(edit), edit.ColorIn());
+    EXPECT_EQ(background(edit), edit.colorIn());
     EXPECT_EQ(edit.Font(), normal);
     mouseLeave(edit);
-    EXPECT_EQ(edit.Font(), edit.FontEditing());
+    EXPECT_EQ(edit.Font(), edit.fontEditing());
     focusOut(edit);
     EXPECT_EQ(background(edit), clWhite);
     EXPECT_EQ(edit.Font(), normal);
 
-    // With FontSynchronize, a new editing font's name and size reach the other fonts, not its style.
-    KelFont larger = edit.FontEditing();
+    // With fontSynchronize, a new editing font's name and size reach the other fonts, not its style.
+    ComponentFont larger = edit.fontEditing();
     larger.font.setPixelSize(31);
     edit.setFontEditing(larger);
-    EXPECT_EQ(edit.FontMouseOver().font.pixelSize(), 31);
-    EXPECT_TRUE(edit.FontMouseOver().font.italic());
-    EXPECT_EQ(edit.NormalFont().font.pixelSize(), 31);
+    EXPECT_EQ(edit.fontMouseOver().font.pixelSize(), 31);
+    EXPECT_TRUE(edit.fontMouseOver().font.italic());
+    EXPECT_EQ(edit.normalFont().font.pixelSize(), 31);
 }
 
-TEST(KelEdit, EllipticShapeCutsTheCorners)
+TEST(NumericEdit, EllipticShapeCutsTheCorners)
 {
     QWidget window; // shapes belong to child controls; top-level windows have no masks off screen
-    TKel_edit edit(&window);
+    NumericEdit edit(&window);
     edit.resize(80, 18);
     window.show(); // a hidden widget gets its resize events only when shown
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -12,7 +12,7 @@ constexpr TColor Back = clBlue;
 constexpr TColor Border = clFuchsia;
 
 // A bar in colours that never meet: a red-to-lime run, a blue rest and a fuchsia border.
-void setUpBar(TKel_progressbar &bar, int width, int height = 18)
+void setUpBar(ProgressBar &bar, int width, int height = 18)
 {
     bar.resize(width, height);
     bar.setColorStart(clRed);
@@ -48,7 +48,7 @@ TEST(Progressbar, FillBoundary)
         {0, 100, 100, 0, 150, 150}, {0, 0, 0, 0, 150, 1}, // Max = Min: an empty bar (column 0 is the border)
     };
     for (const Case &c : cases) {
-        TKel_progressbar bar;
+        ProgressBar bar;
         setUpBar(bar, c.width);
         bar.setSteps(c.steps);
         bar.setMin(c.min);
@@ -64,7 +64,7 @@ TEST(Progressbar, FillBoundary)
 
 TEST(Progressbar, StepSeparatorsAtRoundedPositions)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     setUpBar(bar, 150);
     bar.setSteps(40);
     bar.setPosition(33);
@@ -87,7 +87,7 @@ TEST(Progressbar, StepSeparatorsAtRoundedPositions)
 TEST(Progressbar, BorderRectangleReachesPastTheBar)
 {
     // The rectangle (0, 0)-(W + 1, H + 1): only its top and left sides fall inside the bar.
-    TKel_progressbar bar;
+    ProgressBar bar;
     setUpBar(bar, 60, 10);
     bar.setPosition(100);
     const QImage image = renderComponent(bar);
@@ -111,7 +111,7 @@ TEST(Progressbar, BorderRectangleReachesPastTheBar)
 
 TEST(Progressbar, VerticalBarGrowsFromTheBottom)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     setUpBar(bar, 20, 100);
     bar.setVertical(true);
     bar.setPosition(25);
@@ -123,7 +123,7 @@ TEST(Progressbar, VerticalBarGrowsFromTheBottom)
 
 TEST(Progressbar, RangeWritesKeepMinPositionMax)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     EXPECT_EQ(bar.Position(), 66);
     bar.setPosition(150);
     EXPECT_EQ(bar.Position(), 100);
@@ -141,7 +141,7 @@ TEST(Progressbar, RangeWritesKeepMinPositionMax)
 
 TEST(Progressbar, TextIsTheValueOrTheCaption)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     bar.setCaption(QStringLiteral("archiving files"));
     EXPECT_EQ(bar.shownText(), QStringLiteral("archiving files"));
     bar.setValueAsText(true);
@@ -153,7 +153,7 @@ TEST(Progressbar, TextIsTheValueOrTheCaption)
 
 TEST(Progressbar, PositionPaintsAtOnceOtherWritesLater)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QCoreApplication::processEvents();

@@ -19,13 +19,13 @@ constexpr int Rows = 10;
 struct TenRowList
 {
     FixedPalette palette;
-    TKel_ScrollList list;
+    ScrollList list;
 
     TenRowList()
     {
         list.setBorderVisible(false);
         list.setColor(clWhite);
-        KelFont font = list.Font();
+        ComponentFont font = list.Font();
         font.color = clBlack;
         list.setFont(font);
         list.setSelectedColor(clWhite);
@@ -42,7 +42,7 @@ int inkExtent(const QImage &image, int top, int height)
 {
     int extent = 0;
     for (int y = top + 1; y < top + height - 1; ++y) {
-        for (int x = 2; x < image.width() - KelScrollListModel::ScrollBarWidth - 1; ++x) {
+        for (int x = 2; x < image.width() - ScrollListModel::ScrollBarWidth - 1; ++x) {
             if (pixelAt(image, x, y) != clWhite)
                 extent = std::max(extent, x);
         }
@@ -59,29 +59,29 @@ void wheel(QWidget &widget, int delta)
 
 } // namespace
 
-TEST(KelScrollList, AddSplitsLinesWithAndWithoutWrapping)
+TEST(ScrollList, AddSplitsLinesWithAndWithoutWrapping)
 {
-    TKel_ScrollList plain;
+    ScrollList plain;
     plain.Add(QStringLiteral("a\r\n\r\nb"));
     EXPECT_EQ(plain.Lines(), QStringList({QStringLiteral("a"), QString(), QStringLiteral("b")}));
-    EXPECT_EQ(plain.ItemIndex(), 2);
+    EXPECT_EQ(plain.itemIndex(), 2);
 
-    TKel_ScrollList wrapping;
+    ScrollList wrapping;
     wrapping.setWrapText(true);
     wrapping.Add(QStringLiteral("a\r\n\r\nb"));
     EXPECT_EQ(wrapping.Lines(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     // A long line is cut into pieces that fit the width.
     wrapping.Add(QString(200, u'x'));
     EXPECT_GT(wrapping.Count(), 3);
-    const int available = wrapping.width() - KelScrollListModel::ScrollBarWidth;
+    const int available = wrapping.width() - ScrollListModel::ScrollBarWidth;
     for (const QString &piece : wrapping.Lines())
         EXPECT_LT(QFontMetrics(wrapping.Font().font).horizontalAdvance(piece), available) << piece.toStdString();
 }
 
-TEST(KelScrollList, The5001stLineDropsTheOldestShownOrHidden)
+TEST(ScrollList, The5001stLineDropsTheOldestShownOrHidden)
 {
     for (const bool shown : {true, false}) {
-        TKel_ScrollList list;
+        ScrollList list;
         if (shown) {
             list.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -92,28 +92,28 @@ TEST(KelScrollList, The5001stLineDropsTheOldestShownOrHidden)
         EXPECT_EQ(list.Count(), 5000) << (shown ? "shown" : "hidden");
         EXPECT_EQ(list.Lines().first(), QStringLiteral("line 1"));
         EXPECT_EQ(list.Lines().last(), QStringLiteral("line 5000"));
-        EXPECT_EQ(list.ItemIndex(), 4999);
+        EXPECT_EQ(list.itemIndex(), 4999);
     }
 }
 
-TEST(KelScrollList, ClearThenPaintLeavesNoCurrentLine)
+TEST(ScrollList, ClearThenPaintLeavesNoCurrentLine)
 {
     TenRowList fixture;
     fixture.list.Add(QStringLiteral("one\r\ntwo"));
     fixture.list.Clear();
     const QImage image = fixture.paint();
-    EXPECT_EQ(fixture.list.ItemIndex(), -1);
+    EXPECT_EQ(fixture.list.itemIndex(), -1);
     EXPECT_EQ(fixture.list.Count(), 0);
     EXPECT_EQ(inkExtent(image, 0, image.height()), 0);
 }
 
-TEST(KelScrollList, ThreeLinesFillTheBottomRowsNewestLowest)
+TEST(ScrollList, ThreeLinesFillTheBottomRowsNewestLowest)
 {
     TenRowList fixture;
     const int r = fixture.rowHeight();
     fixture.list.Add(QStringLiteral("W\r\nWWW\r\nWWWWWW"));
     const QImage image = fixture.paint();
-    EXPECT_EQ(fixture.list.VisibleLines(), Rows);
+    EXPECT_EQ(fixture.list.visibleLines(), Rows);
     for (int row = 0; row < Rows - 3; ++row)
         EXPECT_EQ(inkExtent(image, row * r, r), 0) << "row " << row;
     const int oldest = inkExtent(image, 7 * r, r);
@@ -131,7 +131,7 @@ TEST(KelScrollList, ThreeLinesFillTheBottomRowsNewestLowest)
     EXPECT_EQ(inkExtent(turned, 3 * r, r), 0);
 }
 
-TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
+TEST(ScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
 {
     TenRowList fixture;
     fixture.list.setSelectedColor(clWhite);
@@ -140,7 +140,7 @@ TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
     const auto pixelsOf = [](const QImage &image, TColor color) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width() - KelScrollListModel::ScrollBarWidth; ++x)
+            for (int x = 0; x < image.width() - ScrollListModel::ScrollBarWidth; ++x)
                 count += pixelAt(image, x, y) == color ? 1 : 0;
         }
         return count;
@@ -154,8 +154,8 @@ TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
             return clRed;
         return std::nullopt;
     });
-    EXPECT_EQ(fixture.list.LineColor(QStringLiteral("!WWW marked")), clRed);
-    EXPECT_EQ(fixture.list.LineColor(QStringLiteral("WWW plain")), clBlack);
+    EXPECT_EQ(fixture.list.lineColor(QStringLiteral("!WWW marked")), clRed);
+    EXPECT_EQ(fixture.list.lineColor(QStringLiteral("WWW plain")), clBlack);
     const QImage marked = fixture.paint();
     EXPECT_GT(pixelsOf(marked, clRed), 0);
     // The other line keeps the font's colour: about half the black is left.
@@ -163,7 +163,7 @@ TEST(KelScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
     EXPECT_LT(pixelsOf(marked, clBlack), blackBefore);
 }
 
-TEST(KelScrollList, ALineWiderThanTheListShowsItsWholeTextAsTooltip)
+TEST(ScrollList, ALineWiderThanTheListShowsItsWholeTextAsTooltip)
 {
     TenRowList fixture;
     const QString longLine =
@@ -181,16 +181,16 @@ TEST(KelScrollList, ALineWiderThanTheListShowsItsWholeTextAsTooltip)
     EXPECT_EQ(fixture.list.clippedLineText({20, 9 * r + r / 2}), QString());
 }
 
-TEST(KelScrollList, FrameStaysVisibleUnlessARowIsSelected)
+TEST(ScrollList, FrameStaysVisibleUnlessARowIsSelected)
 {
     TenRowList fixture;
-    TKel_ScrollList &list = fixture.list;
+    ScrollList &list = fixture.list;
     const int r = fixture.rowHeight();
     list.setBorderVisible(true);
     list.setSelectedBackground(clBlue);
     list.Add(QStringLiteral("a\r\nb\r\nc"));
     list.setItemIndex(0); // the current line's own frame goes round the oldest line, in row 7
-    const TColor frame = ColorToRGB(clActiveBorder); // not focused
+    const TColor frame = colorToRGB(clActiveBorder); // not focused
     ASSERT_NE(frame, clWhite);
     QImage image = fixture.paint();
     EXPECT_EQ(pixelAt(image, 0, 9 * r + r / 2), frame);   // beside the newest line
@@ -208,7 +208,7 @@ TEST(KelScrollList, FrameStaysVisibleUnlessARowIsSelected)
     EXPECT_EQ(pixelAt(image, 0, 9 * r + r / 2), frame);
 }
 
-TEST(KelScrollList, ThumbKeepsItsMinimumHeight)
+TEST(ScrollList, ThumbKeepsItsMinimumHeight)
 {
     TenRowList fixture;
     fixture.list.resize(Width, 100);
@@ -217,10 +217,10 @@ TEST(KelScrollList, ThumbKeepsItsMinimumHeight)
     fixture.list.Add(QStringLiteral("last"));
     const QImage image = fixture.paint();
     // The window covers rows 98 to 100 of the bar; the thumb grows upward to 8 pixels: 92 to 99.
-    const int x = Width - KelScrollListModel::ScrollBarWidth / 2;
-    const TColor face = ColorToRGB(clBtnFace);
-    const TColor shadow = ColorToRGB(clBtnShadow);
-    const TColor thumb = ColorToRGB(clWindowText);
+    const int x = Width - ScrollListModel::ScrollBarWidth / 2;
+    const TColor face = colorToRGB(clBtnFace);
+    const TColor shadow = colorToRGB(clBtnShadow);
+    const TColor thumb = colorToRGB(clWindowText);
     ASSERT_NE(face, thumb);
     EXPECT_EQ(pixelAt(image, x, 91), face);
     EXPECT_EQ(pixelAt(image, x, 92), shadow); // the thumb's outline
@@ -235,83 +235,83 @@ TEST(KelScrollList, ThumbKeepsItsMinimumHeight)
         ASSERT_EQ(pixelAt(plain, Width - 4, y), face) << y;
 }
 
-TEST(KelScrollList, WheelAtTheLastLineFiresBelowBottom)
+TEST(ScrollList, WheelAtTheLastLineFiresBelowBottom)
 {
     TenRowList fixture;
     fixture.list.Add(QStringLiteral("a\r\nb\r\nc"));
-    QSignalSpy below(&fixture.list, &TKel_ScrollList::OnScrollBelowBottom);
-    QSignalSpy above(&fixture.list, &TKel_ScrollList::OnScrollAboveTop);
-    QSignalSpy changed(&fixture.list, &TKel_ScrollList::OnSelectionChange);
+    QSignalSpy below(&fixture.list, &ScrollList::onScrollBelowBottom);
+    QSignalSpy above(&fixture.list, &ScrollList::onScrollAboveTop);
+    QSignalSpy changed(&fixture.list, &ScrollList::onSelectionChange);
 
     wheel(fixture.list, -120); // towards the user
     EXPECT_EQ(below.count(), 1);
-    EXPECT_EQ(fixture.list.ItemIndex(), 2);
+    EXPECT_EQ(fixture.list.itemIndex(), 2);
     EXPECT_EQ(changed.count(), 0);
 
     wheel(fixture.list, 60); // half a notch moves nothing yet
-    EXPECT_EQ(fixture.list.ItemIndex(), 2);
+    EXPECT_EQ(fixture.list.itemIndex(), 2);
     wheel(fixture.list, 60);
-    EXPECT_EQ(fixture.list.ItemIndex(), 1);
+    EXPECT_EQ(fixture.list.itemIndex(), 1);
     EXPECT_EQ(changed.count(), 1);
     wheel(fixture.list, 240);
-    EXPECT_EQ(fixture.list.ItemIndex(), 0);
+    EXPECT_EQ(fixture.list.itemIndex(), 0);
     EXPECT_EQ(above.count(), 1);
 }
 
-TEST(KelScrollList, KeysMoveTheCurrentLineAndShiftSelects)
+TEST(ScrollList, KeysMoveTheCurrentLineAndShiftSelects)
 {
     TenRowList fixture;
-    TKel_ScrollList &list = fixture.list;
+    ScrollList &list = fixture.list;
     for (int i = 0; i < 30; ++i)
         list.Lines().append(QString::number(i));
     list.Add(QStringLiteral("30"));
     fixture.paint();
 
     QTest::keyClick(&list, Qt::Key_Home);
-    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(list.itemIndex(), 0);
     QTest::keyClick(&list, Qt::Key_PageDown);
-    EXPECT_EQ(list.ItemIndex(), Rows);
+    EXPECT_EQ(list.itemIndex(), Rows);
     QTest::keyClick(&list, Qt::Key_End);
-    EXPECT_EQ(list.ItemIndex(), 30);
+    EXPECT_EQ(list.itemIndex(), 30);
     QTest::keyClick(&list, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(&list, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(list.ItemIndex(), 28);
+    EXPECT_EQ(list.itemIndex(), 28);
     EXPECT_EQ(list.SelectionStart(), 30);
     EXPECT_EQ(list.SelectionEnd(), 29); // the line current before the key
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.SelectionEnd(), 28);
-    EXPECT_EQ(list.ItemIndex(), 29);
+    EXPECT_EQ(list.itemIndex(), 29);
 
     // Selected rows are painted in the selection background; line 29 is current, so the window ends
     // there and line 30 is out of view.
     list.setSelectedBackground(clBlue);
     const QImage image = fixture.paint();
-    EXPECT_EQ(list.VisibleLast(), 29);
+    EXPECT_EQ(list.visibleLast(), 29);
     const auto rowColor = [&](int row) { return pixelAt(image, 1, row * fixture.rowHeight() + 2); };
     EXPECT_EQ(rowColor(9), clBlue); // line 29
     EXPECT_EQ(rowColor(8), clBlue); // line 28
     EXPECT_EQ(rowColor(7), clWhite);
 }
 
-TEST(KelScrollList, MouseSelectsRowsAndDragsTheThumb)
+TEST(ScrollList, MouseSelectsRowsAndDragsTheThumb)
 {
     TenRowList fixture;
-    TKel_ScrollList &list = fixture.list;
+    ScrollList &list = fixture.list;
     const int r = fixture.rowHeight();
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     list.Add(QStringLiteral("a\r\nb\r\nc"));
     QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8 * r + r / 2));
-    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(list.itemIndex(), 1);
     // An empty row of the short list gives a line before the first.
     QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(20, r / 2));
-    EXPECT_LT(list.ItemIndex(), 0);
+    EXPECT_LT(list.itemIndex(), 0);
 
     for (int i = 0; i < 97; ++i)
         list.Lines().append(QStringLiteral("x"));
     list.Add(QStringLiteral("last")); // 101 lines, the window at the end
     fixture.paint();
-    QSignalSpy debug(&list, &TKel_ScrollList::OnDebug);
+    QSignalSpy debug(&list, &ScrollList::onDebug);
     const int x = Width - 3;
     const int y = list.height() - 2;
     QTest::mousePress(&list, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
@@ -321,21 +321,21 @@ TEST(KelScrollList, MouseSelectsRowsAndDragsTheThumb)
     QMouseEvent move(QEvent::MouseMove, QPointF(x, y - list.height() / 10), list.mapToGlobal(QPointF(x, y)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&list, &move);
-    EXPECT_EQ(list.ItemIndex(), 100 - 10);
+    EXPECT_EQ(list.itemIndex(), 100 - 10);
     QTest::mouseRelease(&list, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
 }
 
-TEST(KelScrollList, OwnerDrawnRowsGetTheirBoxes)
+TEST(ScrollList, OwnerDrawnRowsGetTheirBoxes)
 {
     TenRowList fixture;
     const int r = fixture.rowHeight();
     fixture.list.Add(QStringLiteral("a\r\nb"));
     QStringList drawn;
-    QObject::connect(&fixture.list, &TKel_ScrollList::OnDrawLine, &fixture.list,
+    QObject::connect(&fixture.list, &ScrollList::onDrawLine, &fixture.list,
                      [&](QObject *, QPainter *canvas, int x1, int y1, int x2, int y2, const QString &text) {
                          ASSERT_NE(canvas, nullptr);
                          EXPECT_EQ(x1, 1);
-                         EXPECT_EQ(x2, Width - KelScrollListModel::ScrollBarWidth - 1);
+                         EXPECT_EQ(x2, Width - ScrollListModel::ScrollBarWidth - 1);
                          EXPECT_EQ(y2 - y1, r);
                          drawn.append(QStringLiteral("%1@%2").arg(text).arg(y1));
                      });
@@ -343,22 +343,22 @@ TEST(KelScrollList, OwnerDrawnRowsGetTheirBoxes)
     EXPECT_EQ(drawn, QStringList({QStringLiteral("b@%1").arg(9 * r), QStringLiteral("a@%1").arg(8 * r)}));
 }
 
-TEST(KelScrollList, SavesAndLoadsItsLines)
+TEST(ScrollList, SavesAndLoadsItsLines)
 {
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("log.txt"));
-    TKel_ScrollList list;
+    ScrollList list;
     list.Add(QStringLiteral("first\r\nsecond ü"));
-    ASSERT_TRUE(list.SaveToFile(file));
+    ASSERT_TRUE(list.saveToFile(file));
     EXPECT_EQ(readWholeFile(file), QByteArray("first\r\nsecond \xC3\xBC\r\n"));
 
-    TKel_ScrollList other;
+    ScrollList other;
     other.Add(QStringLiteral("kept"));
     EXPECT_FALSE(other.LoadFromFile(dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(other.Lines(), QStringList({QStringLiteral("kept")}));
     ASSERT_TRUE(other.LoadFromFile(file));
     EXPECT_EQ(other.Lines(), list.Lines());
-    EXPECT_EQ(other.ItemIndex(), 0); // loading leaves the current line alone
+    EXPECT_EQ(other.itemIndex(), 0); // loading leaves the current line alone
 
-    EXPECT_FALSE(list.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/log.txt"))));
+    EXPECT_FALSE(list.saveToFile(dir.filePath(QStringLiteral("no/such/folder/log.txt"))));
 }

@@ -30,14 +30,14 @@ void settle()
 }
 
 // A desktop with a notification area, which the offscreen platform lacks.
-class TrayWithArea final : public TKel_trayicon
+class TrayWithArea final : public TrayIcon
 {
 public:
-    using TKel_trayicon::TKel_trayicon;
+    using TrayIcon::TrayIcon;
     bool trayAvailable() const override { return true; }
 };
 
-class TrayIcon : public ::testing::Test
+class TrayIconTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -51,26 +51,26 @@ protected:
     QWidget window;
 };
 
-TEST_F(TrayIcon, TheTipIsCutTo127Characters)
+TEST_F(TrayIconTest, TheTipIsCutTo127Characters)
 {
-    TKel_trayicon tray(&window);
+    TrayIcon tray(&window);
     tray.setVisible(true);
     tray.setHint(QString(200, u'x'));
     EXPECT_EQ(tray.shownTip(), QString(127, u'x'));
     EXPECT_EQ(tray.Hint(), QString(200, u'x'));
 }
 
-TEST_F(TrayIcon, AnEmptyIconShowsTheApplicationIcon)
+TEST_F(TrayIconTest, AnEmptyIconShowsTheApplicationIcon)
 {
-    TKel_trayicon tray(&window);
+    TrayIcon tray(&window);
     EXPECT_EQ(centreOf(tray.shownIcon()), QColor(Qt::blue).rgb());
     tray.setIcon(solidIcon(Qt::red));
     EXPECT_EQ(centreOf(tray.shownIcon()), QColor(Qt::red).rgb());
 }
 
-TEST_F(TrayIcon, ANewTipIsSentAfterTheOldOneIsTakenAwayAndTheSameTipNotAgain)
+TEST_F(TrayIconTest, ANewTipIsSentAfterTheOldOneIsTakenAwayAndTheSameTipNotAgain)
 {
-    TKel_trayicon tray(&window);
+    TrayIcon tray(&window);
     tray.setVisible(true);
     tray.setHint(QStringLiteral("first"));
     const int before = tray.updateCount();
@@ -82,9 +82,9 @@ TEST_F(TrayIcon, ANewTipIsSentAfterTheOldOneIsTakenAwayAndTheSameTipNotAgain)
     EXPECT_EQ(tray.updateCount() - before, 2);
 }
 
-TEST_F(TrayIcon, WithoutANotificationAreaMinimisingHidesNothing)
+TEST_F(TrayIconTest, WithoutANotificationAreaMinimisingHidesNothing)
 {
-    TKel_trayicon tray(&window);
+    TrayIcon tray(&window);
     ASSERT_FALSE(tray.trayAvailable());
     tray.Minimize();
     settle();
@@ -93,13 +93,13 @@ TEST_F(TrayIcon, WithoutANotificationAreaMinimisingHidesNothing)
     EXPECT_FALSE(tray.IsHidden());
 }
 
-TEST_F(TrayIcon, MinimisingHidesTheWindowAndKeepsTheIconRestoringBringsItBack)
+TEST_F(TrayIconTest, MinimisingHidesTheWindowAndKeepsTheIconRestoringBringsItBack)
 {
     TrayWithArea tray(&window);
     int hides = 0;
     int shows = 0;
-    QObject::connect(&tray, &TKel_trayicon::OnHide, &tray, [&] { ++hides; });
-    QObject::connect(&tray, &TKel_trayicon::OnShow, &tray, [&] { ++shows; });
+    QObject::connect(&tray, &TrayIcon::onHide, &tray, [&] { ++hides; });
+    QObject::connect(&tray, &TrayIcon::onShow, &tray, [&] { ++shows; });
 
     window.showMinimized(); // the user minimises the window
     settle();
@@ -113,7 +113,7 @@ TEST_F(TrayIcon, MinimisingHidesTheWindowAndKeepsTheIconRestoringBringsItBack)
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(tray.IsHidden());
-    EXPECT_FALSE(tray.Visible()); // AutoHideIcon
+    EXPECT_FALSE(tray.Visible()); // autoHideIcon
     EXPECT_EQ(shows, 1);
 
     // Restoring a window that is not hidden changes nothing.
@@ -122,7 +122,7 @@ TEST_F(TrayIcon, MinimisingHidesTheWindowAndKeepsTheIconRestoringBringsItBack)
     EXPECT_FALSE(tray.Visible());
 }
 
-TEST_F(TrayIcon, HideTitleGivesTheTitleBackAndKeepsTheFirstSavedOne)
+TEST_F(TrayIconTest, HideTitleGivesTheTitleBackAndKeepsTheFirstSavedOne)
 {
     TrayWithArea tray(&window);
     tray.setHideTitle(true);

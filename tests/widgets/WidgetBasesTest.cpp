@@ -11,17 +11,17 @@
 
 TEST(Base, ShutDownNoticeReachesEveryComponent)
 {
-    TKel_Custom_Component component;
-    TKel_progressbar bar;
-    TKel_gradient panel;
-    TKel_label label;
-    TKel_Custom_Edit edit;
+    ComponentBase component;
+    ProgressBar bar;
+    GradientPanel panel;
+    Label label;
+    EditBase edit;
     QStringList fired;
-    QObject::connect(&component, &TKel_Custom_Component::OnShutDown, &component, [&] { fired << "component"; });
-    QObject::connect(&bar, &TKel_progressbar::OnShutDown, &bar, [&] { fired << "bar"; });
-    QObject::connect(&panel, &TKel_gradient::OnShutDown, &panel, [&] { fired << "panel"; });
-    QObject::connect(&label, &TKel_label::OnShutDown, &label, [&] { fired << "label"; });
-    QObject::connect(&edit, &TKel_Custom_Edit::OnShutDown, &edit, [&] { fired << "edit"; });
+    QObject::connect(&component, &ComponentBase::onShutDown, &component, [&] { fired << "component"; });
+    QObject::connect(&bar, &ProgressBar::onShutDown, &bar, [&] { fired << "bar"; });
+    QObject::connect(&panel, &GradientPanel::onShutDown, &panel, [&] { fired << "panel"; });
+    QObject::connect(&label, &Label::onShutDown, &label, [&] { fired << "label"; });
+    QObject::connect(&edit, &EditBase::onShutDown, &edit, [&] { fired << "edit"; });
     notifyShutDownAll();
     fired.sort();
     EXPECT_EQ(fired, (QStringList{"bar", "component", "edit", "label", "panel"}));
@@ -29,11 +29,11 @@ TEST(Base, ShutDownNoticeReachesEveryComponent)
 
 TEST(Base, MouseEnterAndLeaveAreSignalled)
 {
-    TKel_progressbar bar;
+    ProgressBar bar;
     QStringList fired;
-    QObject::connect(&bar, &TKel_progressbar::OnMouseEnter, &bar,
+    QObject::connect(&bar, &ProgressBar::onMouseEnter, &bar,
                      [&](QObject *sender) { fired << (sender == &bar ? "enter" : "?"); });
-    QObject::connect(&bar, &TKel_progressbar::OnMouseLeave, &bar, [&] { fired << "leave"; });
+    QObject::connect(&bar, &ProgressBar::onMouseLeave, &bar, [&] { fired << "leave"; });
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(&bar, &enter);
     QEvent leave(QEvent::Leave);
@@ -44,12 +44,12 @@ TEST(Base, MouseEnterAndLeaveAreSignalled)
 TEST(Base, LinkedControlIsFollowed)
 {
     QWidget window;
-    auto *edit = new TKel_Custom_Edit(&window);
+    auto *edit = new EditBase(&window);
     edit->setGeometry(100, 50, 80, 20);
-    auto *label = new TKel_label(&window);
+    auto *label = new Label(&window);
     label->setGeometry(100, 30, 60, 16);
     label->setLinkedTo(edit);
-    auto *button = new TKel_grbutton(&window);
+    auto *button = new GradientButton(&window);
     button->move(190, 50);
     button->setLinkedTo(edit);
     // Qt delivers move events of a hidden widget only when it is shown.

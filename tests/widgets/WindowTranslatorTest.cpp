@@ -61,33 +61,33 @@ QStringList fileLines(const QString &file)
 
 } // namespace
 
-TEST(KelLanguage, CollectsNamedTextsAndSavesThem)
+TEST(WindowTranslator, CollectsNamedTextsAndSavesThem)
 {
     SmallWindow window;
     QWidget nameless; // a window without a name is skipped
     named(new QPushButton(QStringLiteral("Elsewhere"), &nameless), "Other");
-    TKel_Language language;
+    WindowTranslator language;
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("english.lng"));
 
-    EXPECT_FALSE(language.SaveLanguage(file)); // nothing collected yet
-    EXPECT_TRUE(language.RetrieveTexts());
+    EXPECT_FALSE(language.saveLanguage(file)); // nothing collected yet
+    EXPECT_TRUE(language.retrieveTexts());
     EXPECT_EQ(language.All, Collected);
-    ASSERT_TRUE(language.SaveLanguage(file));
+    ASSERT_TRUE(language.saveLanguage(file));
     EXPECT_EQ(fileLines(file), Collected);
 }
 
-TEST(KelLanguage, OpensAndAppliesATranslation)
+TEST(WindowTranslator, OpensAndAppliesATranslation)
 {
     SmallWindow window;
-    TKel_Language language;
+    WindowTranslator language;
     TempDir dir;
     const QString file = dir.writeFile(QStringLiteral("deutsch.lng"), "form1.startbutton.caption=Starten\r\n"
                                                                       "\r\n"
                                                                       "Form1.Gone.Caption=Weg\r\n"
                                                                       "Form1.Label1.Caption=\r\n"
                                                                       "Form1.Box.Title=Optionen\r\n");
-    ASSERT_TRUE(language.OpenLanguage(file, true));
+    ASSERT_TRUE(language.openLanguage(file, true));
     EXPECT_EQ(language.Translations,
               QStringList({QStringLiteral("form1.startbutton.caption=Starten"), QStringLiteral("Form1.Label1.Caption="),
                            QStringLiteral("Form1.Box.Title=Optionen")}));
@@ -100,29 +100,29 @@ TEST(KelLanguage, OpensAndAppliesATranslation)
                                                   QStringLiteral("Form1.VerboseButton.Caption=Verbose")}));
 
     // The untranslated lines go to the end of the file once; a second time the first key is known.
-    ASSERT_TRUE(language.AppendUnTranslated(file));
+    ASSERT_TRUE(language.appendUnTranslated(file));
     const QStringList appended = fileLines(file);
     EXPECT_EQ(appended, language.Translations);
     EXPECT_EQ(appended.mid(3), language.UnTranslated);
     EXPECT_EQ(appended.size(), 6);
-    EXPECT_FALSE(language.AppendUnTranslated(file));
+    EXPECT_FALSE(language.appendUnTranslated(file));
     EXPECT_EQ(fileLines(file), appended);
 
     // Opening without applying loads but leaves the components alone.
     window.start->setText(QStringLiteral("Start"));
-    ASSERT_TRUE(language.OpenLanguage(file, false));
+    ASSERT_TRUE(language.openLanguage(file, false));
     EXPECT_EQ(window.start->text(), QStringLiteral("Start"));
     EXPECT_EQ(language.Translations.size(), 6);
 }
 
-TEST(KelLanguage, MissingFileLeavesNoTranslations)
+TEST(WindowTranslator, MissingFileLeavesNoTranslations)
 {
     SmallWindow window;
-    TKel_Language language;
+    WindowTranslator language;
     language.Translations = {QStringLiteral("Form1.StartButton.Caption=Old")};
     TempDir dir;
-    EXPECT_FALSE(language.OpenLanguage(dir.filePath(QStringLiteral("none.lng")), true));
+    EXPECT_FALSE(language.openLanguage(dir.filePath(QStringLiteral("none.lng")), true));
     EXPECT_TRUE(language.Translations.isEmpty());
     EXPECT_EQ(language.All, Collected);
-    EXPECT_FALSE(language.AppendUnTranslated(dir.filePath(QStringLiteral("none.lng"))));
+    EXPECT_FALSE(language.appendUnTranslated(dir.filePath(QStringLiteral("none.lng"))));
 }

@@ -20,29 +20,29 @@ using Kind = MessageHost::Kind;
 const AboutAddresses Addresses{QStringLiteral("https://quillstow.example.org/"),
                                QStringLiteral("https://pay.example.org/quillstow")};
 
-class AboutWindow : public ::testing::Test
+class AboutWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override { window.show(); }
 
     FakeWindowServices desktop;
-    Tfabout window{desktop.services(), nullptr, Addresses};
+    AboutWindow window{desktop.services(), nullptr, Addresses};
 };
 
-TEST_F(AboutWindow, ShowsTheRevisionAndTheAddress)
+TEST_F(AboutWindowTest, ShowsTheRevisionAndTheAddress)
 {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("About Quillstow"));
-    EXPECT_EQ(window.Kel_label2->Caption(), QStringLiteral("Rev. %1.%2.%3 (build %4)")
-                                                .arg(QUILLSTOW_VERSION_MAJOR)
-                                                .arg(QUILLSTOW_VERSION_MINOR)
-                                                .arg(QUILLSTOW_VERSION_RELEASE)
-                                                .arg(QUILLSTOW_VERSION_BUILD));
-    EXPECT_EQ(Tfabout::revisionText({0, 0, 0, 0}), QStringLiteral("Rev. 0.0.0 (build 0)"));
-    EXPECT_EQ(Tfabout::revisionText({2, 10, 3, 417}), QStringLiteral("Rev. 2.10.3 (build 417)"));
-    EXPECT_EQ(window.Kel_label3->Caption(), Addresses.webSite);
-    EXPECT_TRUE(window.Kel_label3->isVisible());
-    EXPECT_TRUE(window.Kel_grbutton1->isVisible());
-    EXPECT_TRUE(window.Kel_grbutton2->isVisible());
+    EXPECT_EQ(window.RevisionLabel->Caption(), QStringLiteral("Rev. %1.%2.%3 (build %4)")
+                                                   .arg(QUILLSTOW_VERSION_MAJOR)
+                                                   .arg(QUILLSTOW_VERSION_MINOR)
+                                                   .arg(QUILLSTOW_VERSION_RELEASE)
+                                                   .arg(QUILLSTOW_VERSION_BUILD));
+    EXPECT_EQ(AboutWindow::revisionText({0, 0, 0, 0}), QStringLiteral("Rev. 0.0.0 (build 0)"));
+    EXPECT_EQ(AboutWindow::revisionText({2, 10, 3, 417}), QStringLiteral("Rev. 2.10.3 (build 417)"));
+    EXPECT_EQ(window.WebAddressLabel->Caption(), Addresses.webSite);
+    EXPECT_TRUE(window.WebAddressLabel->isVisible());
+    EXPECT_TRUE(window.DonateButton->isVisible());
+    EXPECT_TRUE(window.CheckForUpdatesButton->isVisible());
 }
 
 struct OpenCase
@@ -52,7 +52,7 @@ struct OpenCase
     friend void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class AboutOpens : public AboutWindow, public ::testing::WithParamInterface<OpenCase>
+class AboutOpens : public AboutWindowTest, public ::testing::WithParamInterface<OpenCase>
 {
 };
 
@@ -60,14 +60,14 @@ TEST_P(AboutOpens, OneClickOpensOnceAndOnlyAFailureSaysSo)
 {
     desktop.opener.accepted = GetParam().accepted;
 
-    QTest::mouseClick(window.Kel_label3, Qt::LeftButton, {}, window.Kel_label3->rect().center());
+    QTest::mouseClick(window.WebAddressLabel, Qt::LeftButton, {}, window.WebAddressLabel->rect().center());
     EXPECT_EQ(desktop.opener.urls, QList<QUrl>{QUrl(Addresses.webSite)});
     const QList<RecordingMessageHost::Shown> browser{{Kind::Error, QStringLiteral("Failed to open browser.")}};
     EXPECT_EQ(desktop.messages.shown, GetParam().accepted ? QList<RecordingMessageHost::Shown>{} : browser);
 
     desktop.opener.urls.clear();
     desktop.messages.shown.clear();
-    QTest::mouseClick(window.Kel_grbutton1, Qt::LeftButton, {}, window.Kel_grbutton1->rect().center());
+    QTest::mouseClick(window.DonateButton, Qt::LeftButton, {}, window.DonateButton->rect().center());
     EXPECT_EQ(desktop.opener.urls, QList<QUrl>{QUrl(Addresses.donatePage)});
     const QList<RecordingMessageHost::Shown> page{{Kind::Error, QStringLiteral("Failed to open web page.")}};
     EXPECT_EQ(desktop.messages.shown, GetParam().accepted ? QList<RecordingMessageHost::Shown>{} : page);
@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutOpens,
 TEST(AboutWindowAddresses, AnAddressThatIsNoWebPageIsNotOpenedAndSaysSo)
 {
     FakeWindowServices desktop;
-    Tfabout window(desktop.services(), nullptr, {QStringLiteral("javascript:alert(1)"), QString()});
+    AboutWindow window(desktop.services(), nullptr, {QStringLiteral("javascript:alert(1)"), QString()});
     window.show();
-    window.Kel_label3->Click();
+    window.WebAddressLabel->Click();
     EXPECT_TRUE(desktop.opener.urls.isEmpty());
     EXPECT_EQ(desktop.messages.texts(), QStringList{QStringLiteral("Failed to open browser.")});
 }
@@ -90,12 +90,12 @@ TEST(AboutWindowAddresses, AnAddressThatIsNoWebPageIsNotOpenedAndSaysSo)
 TEST(AboutWindowAddresses, WithoutAddressesTheLinkAndDonateAreHidden)
 {
     FakeWindowServices desktop;
-    Tfabout window(desktop.services(), nullptr, AboutAddresses{});
+    AboutWindow window(desktop.services(), nullptr, AboutAddresses{});
     window.show();
-    EXPECT_TRUE(window.Kel_label3->isHidden());
-    EXPECT_TRUE(window.Kel_grbutton1->isHidden());
-    EXPECT_TRUE(window.AbortButton->isVisible());
-    EXPECT_TRUE(window.Kel_grbutton2->isVisible());
+    EXPECT_TRUE(window.WebAddressLabel->isHidden());
+    EXPECT_TRUE(window.DonateButton->isHidden());
+    EXPECT_TRUE(window.CloseButton->isVisible());
+    EXPECT_TRUE(window.CheckForUpdatesButton->isVisible());
 }
 
 TEST_F(UpdateWindows, CheckForUpdatesShowsTheUpdateWindowWhichChecksOnce)
@@ -104,7 +104,7 @@ TEST_F(UpdateWindows, CheckForUpdatesShowsTheUpdateWindowWhichChecksOnce)
     startProgram();
     bool updateShown = false;
     Poller closeUpdate([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || memoTexts().size() < 2)
+        if (!update().isVisible() || update().checkingUpdates() || memoTexts().size() < 2)
             return false;
         updateShown = true;
         update().close();
@@ -113,11 +113,12 @@ TEST_F(UpdateWindows, CheckForUpdatesShowsTheUpdateWindowWhichChecksOnce)
     Poller check([&] {
         if (!about().isVisible())
             return false;
-        QTest::mouseClick(about().Kel_grbutton2, Qt::LeftButton, {}, about().Kel_grbutton2->rect().center());
+        QTest::mouseClick(about().CheckForUpdatesButton, Qt::LeftButton, {},
+                          about().CheckForUpdatesButton->rect().center());
         about().close();
         return true;
     });
-    main().AboutButtonClick();
+    main().aboutButtonClicked();
     ASSERT_TRUE(check.done());
     EXPECT_TRUE(updateShown);
     EXPECT_EQ(buildRequests(), 1);
@@ -142,7 +143,7 @@ TEST_F(UpdateWindowPictures, TheUpdateAndAboutWindows)
     EXPECT_TRUE(taken);
 
     // The about window as a build with both addresses set shows it.
-    Tfabout withAddresses(desktop.services(), &main(), Addresses);
+    AboutWindow withAddresses(desktop.services(), &main(), Addresses);
     Poller shot([&] {
         if (!withAddresses.isVisible())
             return false;
@@ -150,7 +151,7 @@ TEST_F(UpdateWindowPictures, TheUpdateAndAboutWindows)
         withAddresses.close();
         return true;
     });
-    withAddresses.ShowModal();
+    withAddresses.showModal();
     EXPECT_TRUE(shot.done());
 }
 

@@ -52,15 +52,15 @@ protected:
         program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
         main().setNotices(&notices);
         program->start();
-        ASSERT_TRUE(waitFor([this] { return main().Timer1->isActive(); }));
-        main().Timer1->setInterval(10);
+        ASSERT_TRUE(waitFor([this] { return main().Ticker->isActive(); }));
+        main().Ticker->setInterval(10);
     }
     // Lets that many ticks of the scheduler go by.
     void ticks(int count)
     {
         int seen = 0;
         const QMetaObject::Connection counting =
-            QObject::connect(main().Timer1, &QTimer::timeout, main().Timer1, [&seen] { ++seen; });
+            QObject::connect(main().Ticker, &QTimer::timeout, main().Ticker, [&seen] { ++seen; });
         waitFor([&] { return seen >= count && !main().run.running; });
         QObject::disconnect(counting);
     }
@@ -69,7 +69,7 @@ protected:
     // The colour in the middle of the tray icon's badge.
     QColor badgeColour() const
     {
-        const QImage image = main().Kel_trayicon1->Icon().pixmap(32, 32).toImage();
+        const QImage image = main().Tray->Icon().pixmap(32, 32).toImage();
         const QRect disc = warningBadgeRect(image.rect());
         return image.pixelColor(disc.center().x() - disc.width() / 4, disc.center().y());
     }
@@ -92,12 +92,11 @@ TEST_F(BackupHealth, AFailedScheduledRunIsRetriedAndToldOfOnceUntilItSucceeds)
     EXPECT_EQ(state(QStringLiteral("docs")).lastRun->outcome, RunOutcome::Failed);
     EXPECT_EQ(state(QStringLiteral("docs")).lastRun->firstFailure, failure);
     EXPECT_EQ(badgeColour(), WarningBadge::Disc);
-    EXPECT_TRUE(
-        main().Kel_trayicon1->Hint().startsWith(QStringLiteral("Quillstow\r") + source(QStringLiteral("docs")) +
-                                                QStringLiteral(": the last backup failed; no successful backup yet\r")))
-        << main().Kel_trayicon1->Hint().toStdString();
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" Backups: 0 fine, 1 failed, 0 stale.")))
-        << main().Label2->text().toStdString();
+    EXPECT_TRUE(main().Tray->Hint().startsWith(QStringLiteral("Quillstow\r") + source(QStringLiteral("docs")) +
+                                               QStringLiteral(": the last backup failed; no successful backup yet\r")))
+        << main().Tray->Hint().toStdString();
+    EXPECT_TRUE(main().StatusLabel->text().endsWith(QStringLiteral(" Backups: 0 fine, 1 failed, 0 stale.")))
+        << main().StatusLabel->text().toStdString();
     EXPECT_EQ(startedRuns(failure), 1);
 
     // Not again before retryminutes (60) have passed since the run ended; then again, without a second notice
@@ -118,11 +117,11 @@ TEST_F(BackupHealth, AFailedScheduledRunIsRetriedAndToldOfOnceUntilItSucceeds)
     EXPECT_NEAR(state(QStringLiteral("docs")).lastSuccess, clock.nowDays(), 1.0 / SecondsPerDay);
     EXPECT_TRUE(QFile::exists(backupOf(QStringLiteral("docs"), QStringLiteral("a.txt"))));
     EXPECT_NE(badgeColour(), WarningBadge::Disc);
-    EXPECT_EQ(main().Kel_trayicon1->Hint().count(u'\r'), 1);
+    EXPECT_EQ(main().Tray->Hint().count(u'\r'), 1);
     EXPECT_EQ(notices.shown.size(), 1);
     ticks(5);
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" Backups: 1 fine, 0 failed, 0 stale.")))
-        << main().Label2->text().toStdString();
+    EXPECT_TRUE(main().StatusLabel->text().endsWith(QStringLiteral(" Backups: 1 fine, 0 failed, 0 stale.")))
+        << main().StatusLabel->text().toStdString();
 }
 
 TEST_F(BackupHealth, TheUsersNoIsNeitherToldOfNorRetried)
@@ -148,7 +147,7 @@ TEST_F(BackupHealth, AStaleItemWarnsInTheTrayAndTheListsAndRemindsOnceADay)
     addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 9);
     addItem(QStringLiteral("new"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 9);
     saveSettings();
-    ItemStateFile states(location().DataFolder + StateFileName);
+    ItemStateFile states(location().DataFolder + stateFileName);
     ItemRunRecord run;
     run.outcome = RunOutcome::Succeeded;
     run.started = clock.nowDays() - 9;
@@ -158,19 +157,19 @@ TEST_F(BackupHealth, AStaleItemWarnsInTheTrayAndTheListsAndRemindsOnceADay)
 
     const QString warning = source(QStringLiteral("docs")) + QStringLiteral(": last successful backup 9 days ago");
     ASSERT_TRUE(waitFor([&] { return main().warningShown(); }));
-    EXPECT_TRUE(main().Kel_trayicon1->Hint().startsWith(QStringLiteral("Quillstow\r") + warning + u'\r'));
+    EXPECT_TRUE(main().Tray->Hint().startsWith(QStringLiteral("Quillstow\r") + warning + u'\r'));
     EXPECT_EQ(badgeColour(), WarningBadge::Disc);
     ASSERT_TRUE(waitFor([&] { return !notices.shown.isEmpty(); }));
     EXPECT_EQ(notices.shown, QStringList{warning});
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" Backups: 0 fine, 0 failed, 1 stale.")));
+    EXPECT_TRUE(main().StatusLabel->text().endsWith(QStringLiteral(" Backups: 0 fine, 0 failed, 1 stale.")));
 
     // Both item lists show the last success, marked; an item never run shows "never".
     const QString docsColumn = dateTimeToText(run.started) + QStringLiteral(" (stale)||");
-    main().button_selectClick();
-    const TKel_listbox &select = *program->selectBackupWindow().Kel_listbox1;
+    main().selectButtonClicked();
+    const ListBox &select = *program->selectBackupWindow().ItemList;
     EXPECT_TRUE(select.shownLine(0).endsWith(QStringLiteral("||") + docsColumn)) << select.shownLine(0).toStdString();
     EXPECT_TRUE(select.shownLine(1).endsWith(QStringLiteral("||never||")));
-    EXPECT_TRUE(program->settingsWindow().Kel_listbox1->shownLine(0).endsWith(docsColumn));
+    EXPECT_TRUE(program->settingsWindow().ItemList->shownLine(0).endsWith(docsColumn));
     program->selectBackupWindow().close();
 
     // Once a day at most, also across a restart of the program.
@@ -191,7 +190,7 @@ TEST_F(BackupHealth, AStaleItemWarnsInTheTrayAndTheListsAndRemindsOnceADay)
     program->settings().options.staledays = 0;
     ASSERT_TRUE(waitFor([&] { return !main().warningShown(); }));
     EXPECT_NE(badgeColour(), WarningBadge::Disc);
-    EXPECT_TRUE(main().Label2->text().endsWith(QStringLiteral(" Backups: 1 fine, 0 failed, 0 stale.")));
+    EXPECT_TRUE(main().StatusLabel->text().endsWith(QStringLiteral(" Backups: 1 fine, 0 failed, 0 stale.")));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ DataLocation DesktopFixture::location() const
 
 QString DesktopFixture::backupOf(const QString &name, const QString &relative) const
 {
-    return targetRoot() + u'/' + FolderNameToken(source(name)) + u'/' + relative;
+    return targetRoot() + u'/' + folderNameToken(source(name)) + u'/' + relative;
 }
 
 void DesktopFixture::addItem(const QString &name, const QString &type, const QString &interval,
@@ -53,8 +53,8 @@ void DesktopFixture::startProgram()
 {
     program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
     program->start();
-    ASSERT_TRUE(waitFor([this] { return main().Timer1->isActive(); }));
-    main().Timer1->setInterval(10);
+    ASSERT_TRUE(waitFor([this] { return main().Ticker->isActive(); }));
+    main().Ticker->setInterval(10);
     // The first idle tick hides the Pause button, which shows only during runs.
     ASSERT_TRUE(waitFor([this] { return !main().PauseButton->isVisible(); }));
 }
@@ -67,11 +67,11 @@ void DesktopFixture::runPaused(const std::function<void()> &whilePaused)
             return;
         pausedOnce = true;
         ASSERT_TRUE(waitFor([this] { return main().PauseButton->isVisible(); }));
-        main().PauseButtonClick();
+        main().pauseButtonClicked();
     };
     makeDue();
     Poller poller([&] {
-        if (!main().run.running || !main().Label2->text().endsWith(QStringLiteral(" PAUSED")))
+        if (!main().run.running || !main().StatusLabel->text().endsWith(QStringLiteral(" PAUSED")))
             return false;
         whilePaused();
         return true;
@@ -81,7 +81,7 @@ void DesktopFixture::runPaused(const std::function<void()> &whilePaused)
     ASSERT_TRUE(ended);
 }
 
-TfQuillstow &DesktopFixture::main() const
+MainWindow &DesktopFixture::main() const
 {
     return program->mainWindow();
 }
@@ -102,7 +102,7 @@ bool DesktopFixture::waitFor(const std::function<bool()> &condition, int ms)
 QStringList DesktopFixture::logTexts() const
 {
     QStringList texts;
-    for (const QString &line : main().Kel_ScrollList1->Lines())
+    for (const QString &line : main().LogView->Lines())
         texts.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
     return texts;
 }

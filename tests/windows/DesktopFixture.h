@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class TfQuillstow;
+class MainWindow;
 
 class DesktopFixture : public ::testing::Test
 {
@@ -45,7 +45,7 @@ protected:
     // pauses it as a user would once the Pause button shows. whilePaused runs from inside the waiting run;
     // returns when the run has ended.
     void runPaused(const std::function<void()> &whilePaused);
-    TfQuillstow &main() const;
+    MainWindow &main() const;
     // Lets events run until the condition holds; false when it did not within the time.
     static bool waitFor(const std::function<bool()> &condition, int ms = 10'000);
     // The screen log's texts without their time stamps.

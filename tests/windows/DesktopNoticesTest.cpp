@@ -98,7 +98,7 @@ protected:
 TEST_F(BusNotices, WithoutATrayANoticeGoesToTheDesktopAndItsClickRestores)
 {
     QWidget window;
-    TKel_trayicon tray(&window);
+    TrayIcon tray(&window);
     ASSERT_FALSE(tray.trayAvailable());
     TrayOrBusNotices notices(tray);
     int clicks = 0;

@@ -53,7 +53,7 @@ TEST_F(Activation, ComingBackFromTheSelectWindowDuringAFirstRunWelcomesAgain)
 {
     startProgram();
     ASSERT_EQ(welcomes(), 1);
-    main().button_selectClick();
+    main().selectButtonClicked();
     ASSERT_TRUE(focus(program->selectBackupWindow()));
     ASSERT_TRUE(focus(main()));
     EXPECT_TRUE(waitFor([&] { return welcomes() == 2; }));
@@ -65,7 +65,7 @@ TEST_F(Activation, WithASettingsFileThereIsNoWelcome)
 {
     saveSettings();
     startProgram();
-    main().button_selectClick();
+    main().selectButtonClicked();
     ASSERT_TRUE(focus(program->selectBackupWindow()));
     ASSERT_TRUE(focus(main()));
     waitFor([] { return false; }, 50);
@@ -121,9 +121,9 @@ TEST_F(Activation, TheSchedulerStartsWithoutAnyActivation)
     program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
     NoActivation filter;
     main().installEventFilter(&filter);
-    main().Timer1->setInterval(10);
+    main().Ticker->setInterval(10);
     program->start();
-    ASSERT_TRUE(waitFor([&] { return main().Timer1->isActive(); }));
+    ASSERT_TRUE(waitFor([&] { return main().Ticker->isActive(); }));
     EXPECT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
 }
 

@@ -33,11 +33,11 @@ TEST_F(CloseSequence, NoKeepsTheProgramMinimised)
 {
     start(true);
     desktop.messages.answer = false;
-    main().Exit1Click();
+    main().exitClicked();
     EXPECT_EQ(closeQuestions(), 1);
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(main().isMinimized());
-    EXPECT_TRUE(main().Timer1->isActive());
+    EXPECT_TRUE(main().Ticker->isActive());
 }
 
 TEST_F(CloseSequence, YesWhenIdleEndsTheProgram)
@@ -70,7 +70,7 @@ TEST_F(CloseSequence, YesDuringARunLetsItFinishThenEndsByDefault)
     runPaused([&] {
         main().close();
         quitsDuringRun = quits;
-        main().PauseButtonClick(); // the user lets it go on
+        main().pauseButtonClicked(); // the user lets it go on
     });
     EXPECT_EQ(quitsDuringRun, 0);
     EXPECT_EQ(quits, 1);
@@ -101,8 +101,8 @@ TEST_F(CloseSequence, BackupWhileRunningStartsNothing)
 {
     start(true);
     runPaused([&] {
-        main().Button3Click();
-        main().AbortButtonClick();
+        main().backupButtonClicked();
+        main().abortButtonClicked();
     });
     EXPECT_EQ(logTexts().count(QStringLiteral("Cannot start backup while backup is active.")), 1);
     EXPECT_EQ(logTexts().filter(QStringLiteral("BACKUP STARTED")).size(), 1);
@@ -111,11 +111,11 @@ TEST_F(CloseSequence, BackupWhileRunningStartsNothing)
 TEST_F(CloseSequence, AbortTwiceIsOneRequest)
 {
     start(true);
-    main().AbortButtonClick();
-    main().AbortButtonClick();
+    main().abortButtonClicked();
+    main().abortButtonClicked();
     EXPECT_TRUE(main().run.abort);
     // "Backup" clears an old request first, so every item runs.
-    main().Button3Click();
+    main().backupButtonClicked();
     EXPECT_TRUE(copied());
 }
 
@@ -140,7 +140,7 @@ protected:
         program->start();
         if (maximised)
             main().showMaximized();
-        ASSERT_TRUE(waitFor([this] { return main().Timer1->isActive(); }));
+        ASSERT_TRUE(waitFor([this] { return main().Ticker->isActive(); }));
         main().close();
         program.reset();
     }
@@ -193,8 +193,8 @@ TEST_F(WindowsOnScreen, StoredBoundsBeyondTheScreenBringTheWholeWindowBack)
         << screen.height();
     EXPECT_EQ(main().size(), size);
 
-    main().button_selectClick();
-    Tf_select_backup &select = program->selectBackupWindow();
+    main().selectButtonClicked();
+    SelectBackupWindow &select = program->selectBackupWindow();
     EXPECT_TRUE(waitFor([&] { return screen.contains(select.frameGeometry()); }))
         << select.frameGeometry().x() << ',' << select.frameGeometry().y();
 }

@@ -54,19 +54,19 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     bool abortShown = false;
     bool copiedWhilePaused = false;
     runPaused([&] {
-        TfQuillstow &w = main();
+        MainWindow &w = main();
         caption = w.windowTitle();
-        status = w.Label2->text();
-        pauseEnd = w.PauseButton->GradientEnd();
+        status = w.StatusLabel->text();
+        pauseEnd = w.PauseButton->gradientEnd();
         pauseCaption = w.PauseButton->Caption();
         abortShown = w.AbortButton->isVisible();
         // A paused run copies nothing, however many ticks go by.
         const int ticks = 20;
         int seenTicks = 0;
-        QObject::connect(w.Timer1, &QTimer::timeout, w.Timer1, [&] { ++seenTicks; });
+        QObject::connect(w.Ticker, &QTimer::timeout, w.Ticker, [&] { ++seenTicks; });
         waitFor([&] { return seenTicks >= ticks; });
         copiedWhilePaused = QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("a.txt")));
-        w.AbortButtonClick();
+        w.abortButtonClicked();
     });
 
     EXPECT_EQ(desktop.messages.questions, QStringList{QStringLiteral("Ready to start backup now?\n") + docs});
@@ -84,11 +84,11 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup aborted ("))) << logTexts().last().toStdString();
     EXPECT_TRUE(logTexts().filter(QStringLiteral("Backup ready")).isEmpty());
     QStringList warned;
-    for (const QString &line : main().Kel_ScrollList1->Lines()) {
-        if (main().Kel_ScrollList1->LineColor(line) == WindowLooks::WarningText)
+    for (const QString &line : main().LogView->Lines()) {
+        if (main().LogView->lineColor(line) == WindowLooks::WarningText)
             warned.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
         else
-            EXPECT_EQ(main().Kel_ScrollList1->LineColor(line), clWindowText) << line.toStdString();
+            EXPECT_EQ(main().LogView->lineColor(line), clWindowText) << line.toStdString();
     }
     EXPECT_EQ(warned, (QStringList{QStringLiteral("..copy interrupted by user."),
                                    QStringLiteral("..error(s) while copying, 0/4 files copied"), logTexts().last()}));
@@ -104,7 +104,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     EXPECT_FALSE(main().AbortButton->isVisible());
     EXPECT_TRUE(main().BackupButton->isVisible());
     // The aborted run is no failure: the item counts as fine.
-    EXPECT_EQ(main().Label2->text().section(u' ', 1),
+    EXPECT_EQ(main().StatusLabel->text().section(u' ', 1),
               QStringLiteral("to backup of ") + docs + QStringLiteral(". Backups: 1 fine, 0 failed, 0 stale."));
 }
 
@@ -116,8 +116,8 @@ TEST_F(ScheduledRun, APauseLeftSetWhileTheWindowIsInTheTrayDoesNotHoldTheNextRun
         if (std::exchange(asked, true))
             return;
         ASSERT_TRUE(waitFor([this] { return !main().PauseButton->isHidden(); }));
-        main().PauseButtonClick();
-        main().AbortButtonClick();
+        main().pauseButtonClicked();
+        main().abortButtonClicked();
         main().hide();
     };
     makeDue();
@@ -139,7 +139,7 @@ TEST_F(ScheduledRun, ResumeGoesOnWithTheRunAndTheLogSaysBoth)
 {
     QString resumedCaption;
     runPaused([&] {
-        main().PauseButtonClick();
+        main().pauseButtonClicked();
         resumedCaption = main().PauseButton->Caption();
     });
     EXPECT_EQ(resumedCaption, QStringLiteral("Pause"));
@@ -154,11 +154,11 @@ TEST_F(ScheduledRun, ResumeGoesOnWithTheRunAndTheLogSaysBoth)
 
 TEST_F(ScheduledRun, ARunThatGoesThroughCopiesTheTreeAndStampsTheItem)
 {
-    const QString before = program->settings().items.GetColValue(0, 4);
+    const QString before = program->settings().items.getColValue(0, 4);
     makeDue();
     ASSERT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("sub/c.txt"))));
-    EXPECT_NE(program->settings().items.GetColValue(0, 4), before);
+    EXPECT_NE(program->settings().items.getColValue(0, 4), before);
     EXPECT_TRUE(logTexts().contains(QStringLiteral("Quillstow Started.")));
 }
 
@@ -175,27 +175,27 @@ TEST_F(TrayMenu, BackupNowComesFirstAndRunsEveryItemAsBackupDoes)
     saveSettings();
     startProgram();
     QStringList entries;
-    for (const QAction *action : main().PopupMenu1->actions())
+    for (const QAction *action : main().TrayMenu->actions())
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Backup Now"), QStringLiteral("-"), QStringLiteral("Quillstow"),
                                     QStringLiteral("-"), QStringLiteral("Restore"), QStringLiteral("Restore Files..."),
                                     QStringLiteral("Cancel"), QStringLiteral("-"), QStringLiteral("Exit")}));
-    ASSERT_TRUE(main().BackupNow1->isEnabled());
+    ASSERT_TRUE(main().BackupNowAction->isEnabled());
 
     // Not while a window of the program waits for an answer: the settings window, here.
-    Tf_settings &settings = program->settingsWindow();
+    SettingsWindow &settings = program->settingsWindow();
     Poller duringSettings([&] {
         if (!settings.isVisible())
             return false;
-        main().BackupNow1->trigger();
+        main().BackupNowAction->trigger();
         settings.close();
         return true;
     });
-    main().SettingsButtonClick();
+    main().settingsButtonClicked();
     ASSERT_TRUE(duringSettings.done());
     EXPECT_EQ(started(), 0);
 
-    main().BackupNow1->trigger();
+    main().BackupNowAction->trigger();
     EXPECT_EQ(started(), 2);
     EXPECT_EQ(logTexts().filter(QStringLiteral("Backup ready (")).size(), 2);
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("mail"), QStringLiteral("a.txt"))));
@@ -207,18 +207,18 @@ TEST_F(TrayMenu, TheTipCarriesTheStatusLineAndBackupNowWaitsForTheRun)
     seed.options.promptbefore = true;
     saveSettings();
     startProgram();
-    EXPECT_EQ(main().Kel_trayicon1->Hint(), QStringLiteral("Quillstow\r") + main().Label2->text());
+    EXPECT_EQ(main().Tray->Hint(), QStringLiteral("Quillstow\r") + main().StatusLabel->text());
     EXPECT_TRUE(
-        main().Label2->text().endsWith(QStringLiteral(" to backup of ") + source(QStringLiteral("docs")) + u'.'));
+        main().StatusLabel->text().endsWith(QStringLiteral(" to backup of ") + source(QStringLiteral("docs")) + u'.'));
 
     QString tipWhilePaused;
     QString statusWhilePaused;
     bool enabledDuringTheRun = true;
     runPaused([&] {
-        tipWhilePaused = main().Kel_trayicon1->Hint();
-        statusWhilePaused = main().Label2->text();
-        enabledDuringTheRun = main().BackupNow1->isEnabled();
-        main().AbortButtonClick();
+        tipWhilePaused = main().Tray->Hint();
+        statusWhilePaused = main().StatusLabel->text();
+        enabledDuringTheRun = main().BackupNowAction->isEnabled();
+        main().abortButtonClicked();
     });
     EXPECT_EQ(statusWhilePaused,
               QStringLiteral("Backing up ") + source(QStringLiteral("docs")) + QStringLiteral(" PAUSED"));
@@ -240,7 +240,7 @@ TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
     program = std::make_unique<DesktopProgram>(location(), clock, desktop.services(), [this] { ++quits; });
     RecordingNotices notices;
     main().setNotices(&notices);
-    main().Timer1->setInterval(10);
+    main().Ticker->setInterval(10);
     program->start();
 
     ASSERT_TRUE(waitFor([&] { return !notices.shown.isEmpty(); }));

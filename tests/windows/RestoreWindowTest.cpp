@@ -67,11 +67,11 @@ protected:
             setModified(backupOf(QStringLiteral("Documents"), QString::fromLatin1(folder)), at(1, 9));
         setModified(run + QStringLiteral("notes"), at(2, 9));
         startProgram();
-        main().RestoreFiles2->trigger();
+        main().LogRestoreFilesAction->trigger();
         ASSERT_TRUE(restore().isVisible());
     }
 
-    Tf_restore &restore() { return program->restoreWindow(); }
+    RestoreWindow &restore() { return program->restoreWindow(); }
     BackupTreeModel &model() { return restore().model(); }
     // The names of a folder's entries as the tree shows them once it is opened.
     QStringList names(const QModelIndex &folder = {})

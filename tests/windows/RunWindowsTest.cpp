@@ -54,18 +54,18 @@ protected:
     }
 
     // Runs all items; when the preview shows, keeps its summary and text and presses the button.
-    QStringList runAndAnswer(TKel_grbutton *Tf_changes::*button)
+    QStringList runAndAnswer(GradientButton *ChangesWindow::*button)
     {
         QStringList shown;
-        Tf_changes &changes = program->changesWindow();
+        ChangesWindow &changes = program->changesWindow();
         Poller answer([&] {
             if (!changes.isVisible())
                 return false;
-            shown = QStringList{changes.Label1->text()} + changes.Memo1->toPlainText().split(u'\n');
+            shown = QStringList{changes.SummaryLabel->text()} + changes.ChangesMemo->toPlainText().split(u'\n');
             (changes.*button)->Click();
             return true;
         });
-        main().Button3Click();
+        main().backupButtonClicked();
         return shown;
     }
 
@@ -75,10 +75,10 @@ protected:
 
 TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
 {
-    const QStringList shown = runAndAnswer(&Tf_changes::Kel_grbutton3);
+    const QStringList shown = runAndAnswer(&ChangesWindow::ContinueButton);
     const QString newFile = source(QStringLiteral("docs")) + QStringLiteral("/new.txt");
     EXPECT_EQ(shown,
-              (QStringList{QStringLiteral("1 file to copy (") + SizeToText(QFileInfo(newFile).size()) +
+              (QStringList{QStringLiteral("1 file to copy (") + sizeToText(QFileInfo(newFile).size()) +
                                QStringLiteral("), 1 to delete from the backup, 0 folders to create"),
                            QStringLiteral("Files to copy:"),
                            QStringLiteral("File ") + newFile +
@@ -87,9 +87,9 @@ TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
                            QStringLiteral("File ") + backupOf(QStringLiteral("docs"), QStringLiteral("gone.txt")) +
                                QStringLiteral(" does not exist on source")}));
     // The summary stands above the lines, whole.
-    const Tf_changes &changes = program->changesWindow();
-    EXPECT_LE(changes.Label1->geometry().bottom(), changes.Memo1->geometry().top());
-    EXPECT_GE(changes.Label1->width(), changes.Label1->sizeHint().width());
+    const ChangesWindow &changes = program->changesWindow();
+    EXPECT_LE(changes.SummaryLabel->geometry().bottom(), changes.ChangesMemo->geometry().top());
+    EXPECT_GE(changes.SummaryLabel->width(), changes.SummaryLabel->sizeHint().width());
     EXPECT_EQ(program->changesWindow().windowTitle(), QStringLiteral("Change(s)"));
     EXPECT_TRUE(program->changesWindow().Continue());
     EXPECT_TRUE(newCopied());
@@ -98,7 +98,7 @@ TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
 
 TEST_F(Preview, CancelBackupLeavesTheTargetUntouched)
 {
-    runAndAnswer(&Tf_changes::Kel_grbutton1);
+    runAndAnswer(&ChangesWindow::CancelBackupButton);
     EXPECT_FALSE(program->changesWindow().Continue());
     EXPECT_FALSE(newCopied());
     EXPECT_TRUE(goneKept());
@@ -110,7 +110,7 @@ TEST_F(Preview, CancelBackupLeavesTheTargetUntouched)
 class SelectBackup : public DesktopFixture
 {
 protected:
-    Tf_select_backup &window() { return program->selectBackupWindow(); }
+    SelectBackupWindow &window() { return program->selectBackupWindow(); }
 };
 
 TEST_F(SelectBackup, NothingSelectedStartsNothing)
@@ -118,10 +118,10 @@ TEST_F(SelectBackup, NothingSelectedStartsNothing)
     addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
     saveSettings();
     startProgram();
-    main().button_selectClick();
+    main().selectButtonClicked();
     ASSERT_TRUE(window().isVisible());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Select Backup"));
-    window().Kel_grbutton4Click();
+    window().startSelectedClicked();
     EXPECT_EQ(desktop.messages.shown,
               (QList<RecordingMessageHost::Shown>{{Kind::Error, QStringLiteral("Nothing selected.")}}));
     EXPECT_TRUE(logTexts().filter(QStringLiteral("BACKUP STARTED")).isEmpty());
@@ -132,19 +132,19 @@ TEST_F(SelectBackup, GoesToTheTrayWithTheMainWindowAndComesBackWithIt)
     addItem(QStringLiteral("docs"), QStringLiteral("Manual"), QStringLiteral("0:00:00"), 1);
     saveSettings();
     startProgram();
-    main().button_selectClick();
+    main().selectButtonClicked();
     ASSERT_TRUE(window().isVisible());
 
     main().hide(); // as the tray icon hides it
     EXPECT_FALSE(window().isVisible());
-    main().Restore1Click();
+    main().restoreWindowClicked();
     EXPECT_TRUE(main().isVisible());
     EXPECT_TRUE(window().isVisible());
 
     // Closed before, it stays closed.
-    window().Kel_grbutton3Click();
+    window().cancelClicked();
     main().hide();
-    main().Restore1Click();
+    main().restoreWindowClicked();
     EXPECT_FALSE(window().isVisible());
 }
 
@@ -154,11 +154,11 @@ TEST_F(SelectBackup, StartSelectedDuringARunOnlyWarns)
     seed.options.promptbefore = true;
     saveSettings();
     startProgram();
-    main().button_selectClick();
+    main().selectButtonClicked();
     runPaused([&] {
-        window().Kel_listbox1->Items().setSelectedRow(0);
-        window().Kel_grbutton4Click();
-        main().AbortButtonClick();
+        window().ItemList->Items().setSelectedRow(0);
+        window().startSelectedClicked();
+        main().abortButtonClicked();
     });
     EXPECT_TRUE(desktop.messages.shown.contains(RecordingMessageHost::Shown{
         Kind::Warning, QStringLiteral("Cannot start new backup while it's already running.")}));
@@ -171,28 +171,28 @@ TEST_F(SelectBackup, StartSelectedRunsAManualItemWithTheItemBarAndRefreshesTheLi
     seed.options.promptbefore = true;
     saveSettings();
     startProgram();
-    main().button_selectClick();
-    const QString before = window().Kel_listbox1->Items().line(0);
+    main().selectButtonClicked();
+    const QString before = window().ItemList->Items().line(0);
     ASSERT_EQ(before, program->settings().items.line(0));
 
     bool barShown = false;
     double barPosition = -1;
     desktop.messages.whileShowing = [&] {
-        barShown = main().Kel_progressbar3->isVisible();
-        barPosition = main().Kel_progressbar3->Position();
+        barShown = main().ItemCounter->isVisible();
+        barPosition = main().ItemCounter->Position();
     };
-    window().Kel_listbox1->Items().setSelectedRow(0);
-    window().Kel_grbutton4Click();
+    window().ItemList->Items().setSelectedRow(0);
+    window().startSelectedClicked();
     desktop.messages.whileShowing = nullptr;
 
     EXPECT_TRUE(barShown);
     EXPECT_EQ(barPosition, 100);
-    EXPECT_FALSE(main().Kel_progressbar3->isVisible());
+    EXPECT_FALSE(main().ItemCounter->isVisible());
     EXPECT_TRUE(QFileInfo::exists(backupOf(QStringLiteral("docs"), QStringLiteral("a.txt"))));
     // The run wrote the new Last Backup; the list shows it, and the selection is gone with the old lines.
-    EXPECT_NE(window().Kel_listbox1->Items().line(0), before);
-    EXPECT_EQ(window().Kel_listbox1->Items().line(0), program->settings().items.line(0));
-    EXPECT_EQ(window().Kel_listbox1->Items().selectedRow(), -1);
+    EXPECT_NE(window().ItemList->Items().line(0), before);
+    EXPECT_EQ(window().ItemList->Items().line(0), program->settings().items.line(0));
+    EXPECT_EQ(window().ItemList->Items().selectedRow(), -1);
 }
 
 class CutOff : public DesktopFixture
@@ -220,12 +220,12 @@ TEST_F(CutOff, TheMainWindowAtItsSmallestHoldsEveryButton)
 {
     saveSettings();
     startProgram();
-    TfQuillstow &w = main();
+    MainWindow &w = main();
     w.resize(w.minimumSize());
     ASSERT_TRUE(waitFor([&] { return w.size() == w.minimumSize(); }));
-    const QRect aboveStatusLine(0, 0, w.width(), w.Label2->y());
-    for (TKel_grbutton *button :
-         {w.AboutButton, w.SettingsButton, w.BackupButton, w.button_select, w.PauseButton, w.AbortButton}) {
+    const QRect aboveStatusLine(0, 0, w.width(), w.StatusLabel->y());
+    for (GradientButton *button :
+         {w.AboutButton, w.SettingsButton, w.BackupButton, w.SelectButton, w.PauseButton, w.AbortButton}) {
         SCOPED_TRACE(button->Caption().toStdString());
         EXPECT_TRUE(aboveStatusLine.contains(placeIn(button, &w)));
     }
@@ -242,47 +242,47 @@ TEST_F(CutOff, TheSelectWindowOpensWideEnoughAndCutCellsAndLinesShowTheirWholeTe
     ASSERT_TRUE(seed.writeGeometry(WindowGeometry::SelectBackupWindow, {0, 0, 619, 213}));
     saveSettings();
     startProgram();
-    main().button_selectClick();
-    Tf_select_backup &select = program->selectBackupWindow();
+    main().selectButtonClicked();
+    SelectBackupWindow &select = program->selectBackupWindow();
     ASSERT_TRUE(select.isVisible());
     // As wide as its columns, or as the screen where that is narrower (the offscreen screen is 800 wide).
-    const int fitting = std::min(select.HeaderControl1->length(),
+    const int fitting = std::min(select.ItemListHeader->length(),
                                  select.screen()->availableGeometry().width() -
-                                     (select.frameGeometry().width() - select.Kel_listbox1->viewport()->width()));
-    EXPECT_GE(select.Kel_listbox1->viewport()->width(), fitting);
-    EXPECT_GE(select.Kel_listbox1->viewport()->width(), select.HeaderControl1->sectionPosition(5))
+                                     (select.frameGeometry().width() - select.ItemList->viewport()->width()));
+    EXPECT_GE(select.ItemList->viewport()->width(), fitting);
+    EXPECT_GE(select.ItemList->viewport()->width(), select.ItemListHeader->sectionPosition(5))
         << "\"Last Backup\" is cut";
-    const int row = select.Kel_listbox1->visualRect(select.Kel_listbox1->model()->index(0, 0)).center().y();
-    EXPECT_EQ(select.Kel_listbox1->clippedCellText({10, row}), source(name));
-    EXPECT_EQ(select.Kel_listbox1->clippedCellText({select.HeaderControl1->sectionPosition(2) + 10, row}), QString());
+    const int row = select.ItemList->visualRect(select.ItemList->model()->index(0, 0)).center().y();
+    EXPECT_EQ(select.ItemList->clippedCellText({10, row}), source(name));
+    EXPECT_EQ(select.ItemList->clippedCellText({select.ItemListHeader->sectionPosition(2) + 10, row}), QString());
 
     // A log line longer than the window is wide.
     const QString line = QStringLiteral("..failed to copy ") + source(name) + QStringLiteral("/") + name +
                          QStringLiteral(": Permission denied");
     main().addtolog(line);
-    main().Kel_ScrollList1->repaint();
+    main().LogView->repaint();
     const QStringList logTips =
-        tipsDown(*main().Kel_ScrollList1, 20, [&](QPoint at) { return main().Kel_ScrollList1->clippedLineText(at); });
+        tipsDown(*main().LogView, 20, [&](QPoint at) { return main().LogView->clippedLineText(at); });
     ASSERT_EQ(logTips.size(), 1);
     EXPECT_TRUE(logTips.first().endsWith(QStringLiteral("> ") + line)) << logTips.first().toStdString();
 
     // A line of the preview wider than the window.
-    Tf_changes &changes = program->changesWindow();
+    ChangesWindow &changes = program->changesWindow();
     const QString wide =
         QStringLiteral("File ") + source(name) + u'/' + name + QStringLiteral(" does not exist on source");
     QStringList previewTips;
     Poller look([&] {
         if (!changes.isVisible())
             return false;
-        previewTips =
-            tipsDown(*changes.Memo1->viewport(), 20, [&](QPoint at) { return changes.Memo1->clippedLineText(at); });
+        previewTips = tipsDown(*changes.ChangesMemo->viewport(), 20,
+                               [&](QPoint at) { return changes.ChangesMemo->clippedLineText(at); });
         changes.close();
         return true;
     });
     ChangesPreview preview;
     preview.addFileToCopy(QStringLiteral("File a.txt does not exist on target"), QStringLiteral("a.txt"), 1);
     preview.addOnlyInBackup(wide, source(name) + u'/' + name);
-    changes.ShowModal(preview);
+    changes.showModal(preview);
     EXPECT_EQ(previewTips, QStringList{wide});
 }
 

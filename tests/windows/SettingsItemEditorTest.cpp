@@ -136,7 +136,7 @@ TEST_F(ItemEditor, AddFollowsTheItemRules)
         if (c.added) {
             EXPECT_EQ(items(), QStringList{itemLine(source, target, QString::fromLatin1(c.type),
                                                     QString::fromLatin1(c.interval), now())});
-            EXPECT_EQ(window->Kel_listbox1->Items().selectedRow(), 0);
+            EXPECT_EQ(window->ItemList->Items().selectedRow(), 0);
         } else {
             EXPECT_TRUE(items().isEmpty());
         }
@@ -233,7 +233,7 @@ TEST_F(ItemEditor, CancelAndEscapePutBackWhatTheWindowOpenedWithAndNothingOfItRe
         EXPECT_EQ(readWholeFile(settingsFile()), file);
     }
     // The next save of the backup times (a run's start) writes the items as they were applied.
-    settings->SaveBackupTimes();
+    settings->saveBackupTimes();
     restart();
     EXPECT_EQ(items(), applied);
     EXPECT_EQ(settings->masks.lines(), appliedMasks);
@@ -251,7 +251,7 @@ TEST_F(ItemEditor, EnterInAFieldPressesNoButtonButPressesTheButtonThatHasTheFocu
     };
     for (const auto &[name, tab] : fields) {
         SCOPED_TRACE(name);
-        window->PageControl1->setCurrentIndex(tab);
+        window->Pages->setCurrentIndex(tab);
         QWidget *field = drive::find<QWidget>(*window, QString::fromLatin1(name));
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->isVisible());
@@ -267,12 +267,12 @@ TEST_F(ItemEditor, EnterInAFieldPressesNoButtonButPressesTheButtonThatHasTheFocu
     EXPECT_TRUE(desktop.messages.questions.isEmpty());
 
     // A button reached with Tab is pressed with Enter, as with Space.
-    window->PageControl1->setCurrentIndex(0);
-    window->Kel_grbutton20->setFocus();
-    QTest::keyClick(window->Kel_grbutton20, Qt::Key_Return);
+    window->Pages->setCurrentIndex(0);
+    window->AddItemButton->setFocus();
+    QTest::keyClick(window->AddItemButton, Qt::Key_Return);
     EXPECT_EQ(items().size(), 1);
-    window->browse_target_folder->setFocus();
-    QTest::keyClick(window->browse_target_folder, Qt::Key_Enter, Qt::KeypadModifier);
+    window->BrowseTargetButton->setFocus();
+    QTest::keyClick(window->BrowseTargetButton, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(desktop.folders.asked.size(), 1);
 }
 

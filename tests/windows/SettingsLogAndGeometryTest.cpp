@@ -26,7 +26,7 @@ class LoggingTab : public SettingsWindowFixture
 protected:
     QString logFile() const { return location.DataFolder + QStringLiteral("Quillstow.log"); }
     static QString noLogFileYet() { return QStringLiteral("There is no log file yet."); }
-    QString view() const { return window->Memo1->toPlainText(); }
+    QString view() const { return window->LogMemo->toPlainText(); }
     void writeLog(const QByteArray &text) const { dir.writeFile(QStringLiteral("data/Quillstow.log"), text); }
     void clearLog() { drive::find<QAction>(*window, QStringLiteral("ClearLog1"))->trigger(); }
 };
@@ -36,8 +36,8 @@ TEST_F(LoggingTab, TheViewShowsTheLogFileAsItIsAtEveryShowing)
     openWindow();
     // Logging is off by default: there is no file, and the view says why.
     EXPECT_EQ(view(), QStringLiteral("There is no log file yet: \"Save log messages to File\" is off."));
-    EXPECT_EQ(window->Memo1->toolTip(), QStringLiteral("Right click to open log options menu"));
-    const QList<QAction *> menu = window->PopupMenu1->actions();
+    EXPECT_EQ(window->LogMemo->toolTip(), QStringLiteral("Right click to open log options menu"));
+    const QList<QAction *> menu = window->LogMenu->actions();
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu[0]->text(), QStringLiteral("Clear Log"));
     EXPECT_EQ(menu[1]->text(), QStringLiteral("Cancel"));
@@ -126,26 +126,26 @@ TEST_F(SettingsGeometry, ColumnWidthsFollowTheHeaderAndAreKeptAtExitUnlessMaximi
 {
     IniFile(settingsFile()).writeInteger(QStringLiteral("settings"), QStringLiteral("hc1s2"), 90);
     openWindow();
-    EXPECT_EQ(window->HeaderControl1->sectionSize(0), 170);
-    EXPECT_EQ(window->HeaderControl1->sectionSize(2), 90);
-    EXPECT_EQ(window->Kel_listbox1->GetColWidth(2), 90);
+    EXPECT_EQ(window->ItemListHeader->sectionSize(0), 170);
+    EXPECT_EQ(window->ItemListHeader->sectionSize(2), 90);
+    EXPECT_EQ(window->ItemList->getColWidth(2), 90);
 
     // A drag on the header resizes the list's column.
-    window->HeaderControl1->resizeSection(1, 230);
-    EXPECT_EQ(window->Kel_listbox1->GetColWidth(1), 230);
+    window->ItemListHeader->resizeSection(1, 230);
+    EXPECT_EQ(window->ItemList->getColWidth(1), 230);
     window->resize(640, 380);
     const QRect bounds = storedBoundsOf(*window);
-    window->FormDestroy();
+    window->writeKeysAtExit();
     EXPECT_EQ(settings->readColumnWidths(), (QList<int>{170, 230, 90, 75, 125}));
     // "Last success" is no column of the item lines: its width is not kept.
     EXPECT_FALSE(readWholeFile(settingsFile()).contains("hc1s5"));
     EXPECT_EQ(settings->readGeometry(WindowGeometry::SettingsWindow, {}), bounds);
 
     const QByteArray before = readWholeFile(settingsFile());
-    window->HeaderControl1->resizeSection(0, 50);
+    window->ItemListHeader->resizeSection(0, 50);
     window->showMaximized();
     drive::settle();
-    window->FormDestroy();
+    window->writeKeysAtExit();
     EXPECT_EQ(readWholeFile(settingsFile()), before);
 }
 
@@ -154,17 +154,16 @@ TEST_F(SettingsGeometry, EveryControlOfEveryPageCanBeScrolledTo)
     openWindow();
     for (const QSize size : {window->size(), window->minimumSize()}) {
         window->resize(size);
-        for (int i = 0; i < window->PageControl1->count(); ++i) {
-            window->PageControl1->setCurrentIndex(i);
+        for (int i = 0; i < window->Pages->count(); ++i) {
+            window->Pages->setCurrentIndex(i);
             drive::settle();
-            const auto *scroller = qobject_cast<QScrollArea *>(window->PageControl1->widget(i));
+            const auto *scroller = qobject_cast<QScrollArea *>(window->Pages->widget(i));
             ASSERT_NE(scroller, nullptr);
             const QWidget *page = scroller->widget();
             for (const QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!control->isVisibleTo(page))
                     continue;
-                SCOPED_TRACE(window->PageControl1->tabText(i).toStdString() + ": " +
-                             control->objectName().toStdString());
+                SCOPED_TRACE(window->Pages->tabText(i).toStdString() + ": " + control->objectName().toStdString());
                 EXPECT_TRUE(page->rect().contains(control->geometry())) << control->geometry().y();
             }
         }
@@ -180,13 +179,13 @@ TEST_F(SettingsGeometry, TheWindowIsTheDesignedSettingsWindow)
                            QStringLiteral("After Backup"), QStringLiteral("Logging"),
                            QStringLiteral("Miscellaneous Settings")};
     QStringList shown;
-    for (int i = 0; i < window->PageControl1->count(); ++i)
-        shown.append(window->PageControl1->tabText(i));
+    for (int i = 0; i < window->Pages->count(); ++i)
+        shown.append(window->Pages->tabText(i));
     EXPECT_EQ(shown, tabs);
-    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->Pages->currentIndex(), 0);
     QStringList sections;
-    for (int i = 0; i < window->HeaderControl1->count(); ++i)
-        sections.append(window->HeaderControl1->model()->headerData(i, Qt::Horizontal).toString());
+    for (int i = 0; i < window->ItemListHeader->count(); ++i)
+        sections.append(window->ItemListHeader->model()->headerData(i, Qt::Horizontal).toString());
     EXPECT_EQ(sections,
               (QStringList{QStringLiteral("Source"), QStringLiteral("Target"), QStringLiteral("Type"),
                            QStringLiteral("Interval"), QStringLiteral("Last Backup"), QStringLiteral("Last success")}));

@@ -89,7 +89,7 @@ protected:
         if (row.typed)
             EXPECT_EQ(drive::find<QLineEdit>(*window, name)->text(), QString::fromLatin1(row.typed));
         else
-            EXPECT_EQ(drive::find<TKel_checkbox>(*window, name)->Checked(), QString::fromLatin1(row.written) == u"1");
+            EXPECT_EQ(drive::find<CheckBox>(*window, name)->Checked(), QString::fromLatin1(row.written) == u"1");
     }
 };
 
@@ -184,7 +184,7 @@ TEST_F(SettingsOptions_, TheDontCreateDirectoryNoteShowsOnlyWithSeveralItemsAndN
     settings->options.dontcreatedir = true;
     ASSERT_TRUE(settings->savesettings());
     openWindow();
-    EXPECT_TRUE(window->Checkbox10->Checked());
+    EXPECT_TRUE(window->DontCreateDirBox->Checked());
     drive::click(*window, QStringLiteral("Checkbox10")); // off: nothing to say
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
 
@@ -244,7 +244,7 @@ TEST_F(SettingsOptions_, MasksAreAddedRemovedAndPickedFromTheList)
 {
     openWindow();
     const QStringList defaults{QStringLiteral("*.bak"), QStringLiteral("*.~*"), QStringLiteral("*.tmp")};
-    EXPECT_EQ(window->Kel_listbox3->Items().lines(), defaults);
+    EXPECT_EQ(window->FilterList->Items().lines(), defaults);
 
     drive::click(*window, QStringLiteral("Kel_grbutton27")); // an empty field adds nothing
     drive::type(*window, QStringLiteral("Edit9"), QStringLiteral("*.log"));
@@ -252,14 +252,14 @@ TEST_F(SettingsOptions_, MasksAreAddedRemovedAndPickedFromTheList)
     drive::type(*window, QStringLiteral("Edit9"), QStringLiteral("*.log"));
     drive::click(*window, QStringLiteral("Kel_grbutton27")); // duplicates are allowed
     EXPECT_EQ(settings->masks.lines(), defaults + QStringList({QStringLiteral("*.log"), QStringLiteral("*.log")}));
-    EXPECT_EQ(window->Edit9->text(), QString());
+    EXPECT_EQ(window->FilterEdit->text(), QString());
 
     drive::clickRow(*window, QStringLiteral("Kel_listbox3"), 1);
-    EXPECT_EQ(window->Edit9->text(), QStringLiteral("*.~*"));
+    EXPECT_EQ(window->FilterEdit->text(), QStringLiteral("*.~*"));
     drive::click(*window, QStringLiteral("Kel_grbutton28"));
     EXPECT_EQ(settings->masks.lines(), (QStringList{QStringLiteral("*.bak"), QStringLiteral("*.tmp"),
                                                     QStringLiteral("*.log"), QStringLiteral("*.log")}));
-    EXPECT_EQ(window->Edit9->text(), QString());
+    EXPECT_EQ(window->FilterEdit->text(), QString());
 
     drive::click(*window, QStringLiteral("button_apply"));
     const IniFile ini(settingsFile());

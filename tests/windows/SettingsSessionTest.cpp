@@ -26,16 +26,16 @@ protected:
     int started() const { return logTexts().filter(QStringLiteral("BACKUP STARTED")).size(); }
     int ready() const { return logTexts().filter(QStringLiteral("Backup ready (")).size(); }
     // Opens the settings window from the main window and runs the steps while it shows.
-    bool whileSettingsOpen(const std::function<void(Tf_settings &)> &steps)
+    bool whileSettingsOpen(const std::function<void(SettingsWindow &)> &steps)
     {
-        Tf_settings &window = program->settingsWindow();
+        SettingsWindow &window = program->settingsWindow();
         Poller poller([&] {
             if (!window.isVisible())
                 return false;
             steps(window);
             return true;
         });
-        main().SettingsButtonClick();
+        main().settingsButtonClicked();
         return poller.done();
     }
 };
@@ -48,7 +48,7 @@ TEST_F(SettingsSession, AnItemAddedAndAppliedRunsFromSelectAndThenOnScheduleButN
     startProgram();
     const QString docs = source(QStringLiteral("docs"));
 
-    ASSERT_TRUE(whileSettingsOpen([&](Tf_settings &w) {
+    ASSERT_TRUE(whileSettingsOpen([&](SettingsWindow &w) {
         desktop.folders.folder = docs;
         drive::click(w, QStringLiteral("browse_source_folder"));
         desktop.folders.folder = targetRoot();
@@ -67,10 +67,10 @@ TEST_F(SettingsSession, AnItemAddedAndAppliedRunsFromSelectAndThenOnScheduleButN
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
 
     // Start Selected runs it at once.
-    main().button_selectClick();
-    Tf_select_backup &select = program->selectBackupWindow();
-    drive::clickRow(select.Kel_listbox1, 0);
-    select.Kel_grbutton4->click();
+    main().selectButtonClicked();
+    SelectBackupWindow &select = program->selectBackupWindow();
+    drive::clickRow(select.ItemList, 0);
+    select.StartSelectedButton->click();
     EXPECT_EQ(started(), 1);
     EXPECT_EQ(ready(), 1);
     EXPECT_EQ(readWholeFile(backupOf(QStringLiteral("docs"), QStringLiteral("sub/b.txt"))), QByteArray("b"));
@@ -78,10 +78,10 @@ TEST_F(SettingsSession, AnItemAddedAndAppliedRunsFromSelectAndThenOnScheduleButN
 
     // Due a day later: nothing starts while the settings window is open, however many ticks go by.
     int startedWhileOpen = -1;
-    ASSERT_TRUE(whileSettingsOpen([&](Tf_settings &w) {
+    ASSERT_TRUE(whileSettingsOpen([&](SettingsWindow &w) {
         clock.advanceDays(1.1);
         int ticks = 0;
-        QObject::connect(main().Timer1, &QTimer::timeout, &w, [&] { ++ticks; });
+        QObject::connect(main().Ticker, &QTimer::timeout, &w, [&] { ++ticks; });
         waitFor([&] { return ticks >= 20; });
         startedWhileOpen = started();
         drive::click(w, QStringLiteral("button_cancel"));
@@ -100,8 +100,8 @@ TEST_F(SettingsSession, ADueItemWaitsForTheSettingsWindowOpenedBetweenTheTickAnd
     // Right after the tick that found the item due, before its queued start: the user opens the settings.
     bool armed = false;
     int startedWhileOpen = -1;
-    Tf_settings &settings = program->settingsWindow();
-    QObject::connect(main().Timer1, &QTimer::timeout, &settings, [&] {
+    SettingsWindow &settings = program->settingsWindow();
+    QObject::connect(main().Ticker, &QTimer::timeout, &settings, [&] {
         if (!std::exchange(armed, false))
             return;
         Poller look([&] {
@@ -112,7 +112,7 @@ TEST_F(SettingsSession, ADueItemWaitsForTheSettingsWindowOpenedBetweenTheTickAnd
             drive::click(settings, QStringLiteral("button_cancel"));
             return true;
         });
-        main().SettingsButtonClick();
+        main().settingsButtonClicked();
     });
     makeDue();
     armed = true;
@@ -129,22 +129,22 @@ TEST_F(SettingsSession, TheTrayTipIsSentOnlyWhenItChanges)
     saveSettings();
     startProgram();
     int ticks = 0;
-    QObject::connect(main().Timer1, &QTimer::timeout, main().Timer1, [&] { ++ticks; });
+    QObject::connect(main().Ticker, &QTimer::timeout, main().Ticker, [&] { ++ticks; });
     ASSERT_TRUE(waitFor([&] { return ticks >= 2; }));
-    const QString tip = main().Kel_trayicon1->Hint();
-    const int sent = main().Kel_trayicon1->updateCount();
+    const QString tip = main().Tray->Hint();
+    const int sent = main().Tray->updateCount();
     // The clock stands still: every tick has the same status.
     ticks = 0;
     ASSERT_TRUE(waitFor([&] { return ticks >= 20; }));
-    EXPECT_EQ(main().Kel_trayicon1->Hint(), tip);
-    EXPECT_EQ(main().Kel_trayicon1->updateCount(), sent);
+    EXPECT_EQ(main().Tray->Hint(), tip);
+    EXPECT_EQ(main().Tray->updateCount(), sent);
 
     // A new status is sent at once.
     clock.advanceDays(0.1);
     ticks = 0;
     ASSERT_TRUE(waitFor([&] { return ticks >= 2; }));
-    EXPECT_NE(main().Kel_trayicon1->Hint(), tip);
-    EXPECT_GT(main().Kel_trayicon1->updateCount(), sent);
+    EXPECT_NE(main().Tray->Hint(), tip);
+    EXPECT_GT(main().Tray->updateCount(), sent);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
     }
 
     QString entry() const { return dir.filePath(QStringLiteral("config/autostart/Quillstow.desktop")); }
-    bool boxChecked() const { return window->Checkbox5->Checked(); }
+    bool boxChecked() const { return window->StartWithLoginBox->Checked(); }
     void clickBox() { drive::click(*window, QStringLiteral("Checkbox5")); }
 
 private:
@@ -44,7 +44,7 @@ private:
 TEST_F(StartWithLogin, CheckWritesTheEntryForThisProgramAndUncheckRemovesIt)
 {
     openWindow();
-    EXPECT_EQ(window->Checkbox5->Caption(), QStringLiteral("Start backup tool on log-in (minimized)"));
+    EXPECT_EQ(window->StartWithLoginBox->Caption(), QStringLiteral("Start backup tool on log-in (minimized)"));
     ASSERT_FALSE(boxChecked());
 
     clickBox();

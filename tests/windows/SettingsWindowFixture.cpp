@@ -29,7 +29,7 @@ SettingsWindowFixture::SettingsWindowFixture()
 
 void SettingsWindowFixture::openWindow()
 {
-    window = std::make_unique<Tf_settings>(*settings, location, clock, desktop.services());
+    window = std::make_unique<SettingsWindow>(*settings, location, clock, desktop.services());
     window->loadsettings();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

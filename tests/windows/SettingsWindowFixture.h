@@ -42,5 +42,5 @@ protected:
     FakeWindowServices desktop;
     DataLocation location;
     std::unique_ptr<SettingsModel> settings;
-    std::unique_ptr<Tf_settings> window;
+    std::unique_ptr<SettingsWindow> window;
 };

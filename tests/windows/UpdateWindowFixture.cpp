@@ -53,12 +53,12 @@ qint64 UpdateWindows::trickleSent() const
     return server.requests().at(0).bytesSent;
 }
 
-TF_Update &UpdateWindows::update() const
+UpdateWindow &UpdateWindows::update() const
 {
     return program->updateWindow();
 }
 
-Tfabout &UpdateWindows::about() const
+AboutWindow &UpdateWindows::about() const
 {
     return program->aboutWindow();
 }
@@ -78,7 +78,7 @@ QString UpdateWindows::checking() const
 QStringList UpdateWindows::memoTexts() const
 {
     QStringList texts;
-    const QStringList lines = update().Kel_memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = update().UpdateLog->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line : lines)
         texts.append(line.mid(line.indexOf(QStringLiteral("> ")) + 2));
     return texts;
@@ -92,12 +92,12 @@ void UpdateWindows::showUntilFlows(qsizetype flows)
         // Closed once the last box has handed the focus back; at once when a flow too many has run.
         const qsizetype done = desktop.messages.texts().count(savedText());
         if (done <= flows &&
-            (update().CheckingUpdates() || done < flows || QGuiApplication::focusWindow() != update().windowHandle()))
+            (update().checkingUpdates() || done < flows || QGuiApplication::focusWindow() != update().windowHandle()))
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
 }
 

@@ -12,8 +12,8 @@
 #include <QEvent>
 #include <QWidget>
 
-class TF_Update;
-class Tfabout;
+class UpdateWindow;
+class AboutWindow;
 
 inline const QByteArray InstallerScript = "#!/bin/sh\necho ran > installer-ran\n";
 
@@ -33,8 +33,8 @@ protected:
     // largest number when it does not).
     qint64 trickleSent() const;
 
-    TF_Update &update() const;
-    Tfabout &about() const;
+    UpdateWindow &update() const;
+    AboutWindow &about() const;
     // The data folder without its trailing separator, as the flow names it.
     QString dataFolder() const;
     QString marker() const { return dataFolder() + QStringLiteral("/installer-ran"); }

@@ -68,17 +68,17 @@ TEST_F(UpdateWindows, TheMainCaptionGetsTheVersionOnceAndTheWindowItsOwn)
     const QString version = QStringLiteral(" [" QUILLSTOW_VERSION_TEXT "]");
     EXPECT_EQ(main().windowTitle(), QStringLiteral("Quillstow") + version);
     EXPECT_EQ(update().windowTitle(), QStringLiteral("Internet Update [24092010]"));
-    EXPECT_EQ(TF_Update::captionWithVersion(main().windowTitle(), version), main().windowTitle());
-    EXPECT_EQ(TF_Update::captionWithVersion(QStringLiteral("42,5% docs"), version),
+    EXPECT_EQ(UpdateWindow::captionWithVersion(main().windowTitle(), version), main().windowTitle());
+    EXPECT_EQ(UpdateWindow::captionWithVersion(QStringLiteral("42,5% docs"), version),
               QStringLiteral("42,5% docs") + version);
 }
 
 TEST_F(UpdateWindows, ShowingRunsOneFullFlowAndItsBoxesStartNoOther)
 {
     startProgram();
-    TF_Update &window = update();
+    UpdateWindow &window = update();
     ActivationCounter activations(window);
-    window.Kel_progressbar1->setPosition(50); // what an earlier showing left
+    window.Progress->setPosition(50);         // what an earlier showing left
     desktop.messages.answer = false;          // No at the run question
     QStringList memoAtTheNotes;
     desktop.messages.whileShowing = [&] {
@@ -93,7 +93,7 @@ TEST_F(UpdateWindows, ShowingRunsOneFullFlowAndItsBoxesStartNoOther)
     EXPECT_GE(activations.count, 3);
 
     const QStringList download{QStringLiteral("Downloading QuillstowInstall.exe.."),
-                               QStringLiteral("QuillstowInstall.exe completed (") + SizeToText(InstallerScript.size()) +
+                               QStringLiteral("QuillstowInstall.exe completed (") + sizeToText(InstallerScript.size()) +
                                    u')',
                                QStringLiteral("Update Downloaded.")};
     const QStringList check{checking(), QStringLiteral("Update available (b5)."),
@@ -105,9 +105,9 @@ TEST_F(UpdateWindows, ShowingRunsOneFullFlowAndItsBoxesStartNoOther)
     EXPECT_TRUE(std::all_of(desktop.messages.shown.begin(), desktop.messages.shown.end(),
                             [](const auto &shown) { return shown.kind == Kind::Information; }));
     EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
-    EXPECT_EQ(window.Kel_progressbar1->Max(), 100);
-    EXPECT_EQ(window.Kel_progressbar1->Position(), 100);
-    EXPECT_EQ(window.Kel_progressbar1->filledFraction(), 1.0);
+    EXPECT_EQ(window.Progress->Max(), 100);
+    EXPECT_EQ(window.Progress->Position(), 100);
+    EXPECT_EQ(window.Progress->filledFraction(), 1.0);
 
     // Saved, not run, and not left executable.
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/QuillstowInstall.exe")));
@@ -123,18 +123,18 @@ TEST_F(UpdateWindows, AFailedCheckLeavesTheBarEmpty)
 {
     server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"ERR"}));
     startProgram();
-    update().Kel_progressbar1->setPosition(50);
+    update().Progress->setPosition(50);
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || memoTexts().size() < 3)
+        if (!update().isVisible() || update().checkingUpdates() || memoTexts().size() < 3)
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
     EXPECT_EQ(memoTexts(), (QStringList{checking(), QStringLiteral("Error occured while checking update"),
                                         QStringLiteral("Failed to retrieve build number.")}));
-    EXPECT_EQ(update().Kel_progressbar1->Position(), 0);
+    EXPECT_EQ(update().Progress->Position(), 0);
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
 }
 
@@ -144,14 +144,14 @@ TEST_F(UpdateWindows, OnlyComingBackFromAnotherProgramChecksAgain)
     GTEST_SKIP() << "needs Qt's platform interface header (qt6-base-private-dev)";
 #else
     startProgram();
-    TF_Update &window = update();
+    UpdateWindow &window = update();
     desktop.messages.answer = false;
     desktop.messages.whileShowing = [&] { boxTakesTheFocusAndGivesItBack(); };
 
     int stage = 0;
     QElapsedTimer sinceTheReturn;
     Poller driver([&] {
-        if (!window.isVisible() || window.CheckingUpdates())
+        if (!window.isVisible() || window.checkingUpdates())
             return false;
         const qsizetype flows = desktop.messages.texts().count(savedText());
         if (stage == 0 && flows == 1) {
@@ -174,7 +174,7 @@ TEST_F(UpdateWindows, OnlyComingBackFromAnotherProgramChecksAgain)
         }
         return false;
     });
-    window.ShowModal();
+    window.showModal();
     ASSERT_TRUE(driver.done());
     EXPECT_EQ(buildRequests(), 2);
 
@@ -212,12 +212,12 @@ TEST_P(RefusedSignatures, TheInstallerIsDeletedAndNeverRun)
     desktop.messages.answer = true; // a Yes, had the run been offered
     startProgram();
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || desktop.messages.shown.size() < 2)
+        if (!update().isVisible() || update().checkingUpdates() || desktop.messages.shown.size() < 2)
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
 
     ASSERT_EQ(desktop.messages.shown.size(), 2); // the notes, then the refusal
@@ -246,13 +246,13 @@ TEST_F(UpdateWindows, AStartedInstallerEndsTheProgramWithoutTheCloseQuestion)
 {
     desktop.messages.answer = true;
     startProgram();
-    update().ShowModal(); // returns: the window closes once the installer has started
+    update().showModal(); // returns: the window closes once the installer has started
     EXPECT_FALSE(update().isVisible());
-    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    ASSERT_TRUE(waitFor([&] { return !update().checkingUpdates(); }));
     EXPECT_EQ(desktop.messages.questions, QStringList{RunQuestion});
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(marker()); }));
-    EXPECT_FALSE(main().Timer1->isActive());
+    EXPECT_FALSE(main().Ticker->isActive());
     // The application's quit closes every window before it ends the program; the main window lets it.
     EXPECT_TRUE(main().windowHandle()->close());
 
@@ -279,13 +279,13 @@ TEST_P(PackageInstaller, IsOpenedNotExecuted)
     desktop.opener.accepted = taken;
     startProgram();
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() ||
+        if (!update().isVisible() || update().checkingUpdates() ||
             !desktop.messages.questions.contains(QStringLiteral("Run quillstow_amd64.deb now?")))
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
 
     const QString file = dataFolder() + QStringLiteral("/quillstow_amd64.deb");
@@ -318,20 +318,20 @@ TEST_F(UpdateWindows, AfterAHandOverAReturnStartsNoNewFlow)
     startProgram();
     bool startedAgain = true;
     Poller driver([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || desktop.opener.urls.isEmpty() ||
+        if (!update().isVisible() || update().checkingUpdates() || desktop.opener.urls.isEmpty() ||
             QGuiApplication::focusWindow() != update().windowHandle())
             return false;
         // The package installer takes the focus; the user comes back to the window.
         switchToAnotherProgramAndBackTo(update());
         waitFor([] { return false; }, 50);
-        startedAgain = update().CheckingUpdates();
+        startedAgain = update().checkingUpdates();
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(driver.done());
     EXPECT_FALSE(startedAgain);
-    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    ASSERT_TRUE(waitFor([&] { return !update().checkingUpdates(); }));
     EXPECT_EQ(buildRequests(), 1);
     EXPECT_EQ(desktop.opener.urls.size(), 1);
 #endif
@@ -361,7 +361,7 @@ TEST_P(StartupOffer, IsAskedOnceTheCheckEndsAndNoRunIsHeld)
             return; // a message, not a question
         questionsSeen = desktop.messages.questions.size();
         if (desktop.messages.questions.back() == Offer) {
-            askedWithTheSchedulerOnAndNoRun = main().Timer1->isActive() && !main().run.running;
+            askedWithTheSchedulerOnAndNoRun = main().Ticker->isActive() && !main().run.running;
             requestsWhenAsked = buildRequests();
             desktop.messages.answer = yes;
         } else {
@@ -370,7 +370,7 @@ TEST_P(StartupOffer, IsAskedOnceTheCheckEndsAndNoRunIsHeld)
     };
     bool windowShown = false;
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
+        if (!update().isVisible() || update().checkingUpdates() || !desktop.messages.texts().contains(savedText()))
             return false;
         windowShown = true;
         update().close();
@@ -378,7 +378,7 @@ TEST_P(StartupOffer, IsAskedOnceTheCheckEndsAndNoRunIsHeld)
     });
     startProgram();
     ASSERT_TRUE(waitFor([&] { return desktop.messages.questions.contains(Offer); }));
-    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates() && (!yes || windowShown); }));
+    ASSERT_TRUE(waitFor([&] { return !update().checkingUpdates() && (!yes || windowShown); }));
 
     EXPECT_EQ(desktop.messages.questions.first(), Offer);
     EXPECT_TRUE(askedWithTheSchedulerOnAndNoRun);
@@ -403,16 +403,16 @@ TEST_F(UpdateWindows, ADueItemRunsAndTheSettingsWindowOpensWhileTheCheckWaits)
     startProgram();
 
     ASSERT_TRUE(waitFor([&] { return logTexts().filter(QStringLiteral("Backup ready (")).size() == 1; }));
-    EXPECT_TRUE(update().CheckingUpdates());
+    EXPECT_TRUE(update().checkingUpdates());
     bool openedWhileChecking = false;
     Poller closer([&] {
         if (!program->settingsWindow().isVisible())
             return false;
-        openedWhileChecking = update().CheckingUpdates();
+        openedWhileChecking = update().checkingUpdates();
         program->settingsWindow().close();
         return true;
     });
-    main().SettingsButtonClick();
+    main().settingsButtonClicked();
     ASSERT_TRUE(closer.done());
     EXPECT_TRUE(openedWhileChecking);
     EXPECT_EQ(buildRequests(), 1);
@@ -444,7 +444,7 @@ TEST_F(UpdateWindows, AnUpdateFoundDuringARunIsOfferedAfterIt)
             return;
         }
         // The run's "Ready to start backup now?" waits for the check to find the update.
-        checkEndedDuringTheRun = main().run.running && waitFor([&] { return !update().CheckingUpdates(); });
+        checkEndedDuringTheRun = main().run.running && waitFor([&] { return !update().checkingUpdates(); });
         desktop.messages.answer = true;
     };
     startProgram();
@@ -469,12 +469,12 @@ TEST_F(UpdateWindows, TheWindowsFlowTakesOverFromAWaitingCheck)
     ASSERT_TRUE(waitFor([&] { return buildRequests() == 1; }));
     server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || !desktop.messages.texts().contains(savedText()))
+        if (!update().isVisible() || update().checkingUpdates() || !desktop.messages.texts().contains(savedText()))
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
     EXPECT_EQ(buildRequests(), 2);
     EXPECT_LT(trickleSent(), Trickle.size());
@@ -491,13 +491,13 @@ TEST_F(UpdateWindows, CloseEndsTheFlow)
     Poller closer([&] {
         if (!update().isVisible() || server.requests().empty())
             return false;
-        QTest::mouseClick(update().Kel_grbutton1, Qt::LeftButton, {}, update().Kel_grbutton1->rect().center());
+        QTest::mouseClick(update().CloseButton, Qt::LeftButton, {}, update().CloseButton->rect().center());
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
     EXPECT_FALSE(update().isVisible());
-    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    ASSERT_TRUE(waitFor([&] { return !update().checkingUpdates(); }));
     EXPECT_LT(trickleSent(), Trickle.size());
     EXPECT_TRUE(desktop.messages.shown.isEmpty());
     EXPECT_EQ(buildRequests(), 1);
@@ -511,7 +511,7 @@ TEST_F(UpdateWindows, NoOfferWhenTheCheckIsOffOrNoServerIsSet)
     startProgram();
     EXPECT_EQ(server.connections(), 0);
     EXPECT_TRUE(desktop.messages.questions.isEmpty());
-    EXPECT_TRUE(update().Kel_memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(update().UpdateLog->toPlainText().isEmpty());
     program.reset();
 
     // On, but no InternetUpdate.ini: nothing connects anywhere, and the window says why.
@@ -519,15 +519,15 @@ TEST_F(UpdateWindows, NoOfferWhenTheCheckIsOffOrNoServerIsSet)
     seed.options.disableupdatecheck = false;
     saveSettings();
     startProgram();
-    ASSERT_TRUE(waitFor([&] { return !update().CheckingUpdates(); }));
+    ASSERT_TRUE(waitFor([&] { return !update().checkingUpdates(); }));
     EXPECT_EQ(memoTexts(), QStringList{QStringLiteral("No update server is configured.")});
     Poller closer([&] {
-        if (!update().isVisible() || update().CheckingUpdates() || memoTexts().isEmpty())
+        if (!update().isVisible() || update().checkingUpdates() || memoTexts().isEmpty())
             return false;
         update().close();
         return true;
     });
-    update().ShowModal();
+    update().showModal();
     ASSERT_TRUE(closer.done());
     EXPECT_EQ(memoTexts(), QStringList{QStringLiteral("No update server is configured.")});
     EXPECT_EQ(server.connections(), 0);

@@ -59,7 +59,7 @@ void choose(const QWidget &window, const QString &name, const QString &entry)
     box->setCurrentIndex(index);
 }
 
-void clickRow(TKel_listbox *list, int row)
+void clickRow(ListBox *list, int row)
 {
     ASSERT_NE(list, nullptr);
     bringTabToFront(list);
@@ -71,7 +71,7 @@ void clickRow(TKel_listbox *list, int row)
 
 void clickRow(const QWidget &window, const QString &name, int row)
 {
-    clickRow(find<TKel_listbox>(window, name), row);
+    clickRow(find<ListBox>(window, name), row);
 }
 
 void settle(int ms)

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-class TKel_listbox;
+class ListBox;
 
 namespace drive {
 
@@ -19,14 +19,14 @@ template <class W> W *find(const QWidget &window, const QString &name)
     return widget;
 }
 
-// A press and release on a button (TKel_grbutton) or a check box (TKel_checkbox).
+// A press and release on a button (GradientButton) or a check box (CheckBox).
 void click(const QWidget &window, const QString &name);
 // Replaces the field's text by typing the new one.
 void type(const QWidget &window, const QString &name, const QString &text);
 // Chooses an entry of a drop-down by its text.
 void choose(const QWidget &window, const QString &name, const QString &entry);
 // A click on a row of a list box.
-void clickRow(TKel_listbox *list, int row);
+void clickRow(ListBox *list, int row);
 void clickRow(const QWidget &window, const QString &name, int row);
 // Lets pending events run for a moment.
 void settle(int ms = 20);

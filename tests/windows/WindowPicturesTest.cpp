@@ -49,7 +49,7 @@ protected:
     // A run of such an item as the program records one, days ago.
     void recordRun(const QString &folder, RunOutcome outcome, double daysAgo, const QString &failure = {})
     {
-        ItemStateFile states(location().DataFolder + StateFileName);
+        ItemStateFile states(location().DataFolder + stateFileName);
         ASSERT_TRUE(states.load());
         ItemRunRecord run;
         run.outcome = outcome;
@@ -69,22 +69,22 @@ TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
     seed.options.promptbefore = true;
     saveSettings();
     startProgram();
-    main().Timer1->setInterval(20);
+    main().Ticker->setInterval(20);
     // A finished run of the photos first, so the log has something to show.
     main().Backup(source(QStringLiteral("Photos")), source(QStringLiteral("Photos")), targetRoot());
-    ASSERT_TRUE(waitFor([&] { return main().Label2->text().contains(QStringLiteral(" to backup of ")); }));
+    ASSERT_TRUE(waitFor([&] { return main().StatusLabel->text().contains(QStringLiteral(" to backup of ")); }));
     picture(main(), QStringLiteral("main-window-idle"));
 
     runPaused([&] {
         // Going on for a moment shows the run as it looks while copying.
-        main().PauseButtonClick();
-        waitFor([&] { return main().Label2->text().endsWith(QStringLiteral("..")); });
-        main().Kel_progressbar2->setPosition(35);
+        main().pauseButtonClicked();
+        waitFor([&] { return main().StatusLabel->text().endsWith(QStringLiteral("..")); });
+        main().StepProgress->setPosition(35);
         picture(main(), QStringLiteral("main-window-running"));
-        main().AbortButtonClick();
+        main().abortButtonClicked();
     });
     // The aborted run's last line, and its lines that report the failure, in the warning colour.
-    ASSERT_TRUE(waitFor([&] { return main().Label2->text().contains(QStringLiteral(" to backup of ")); }));
+    ASSERT_TRUE(waitFor([&] { return main().StatusLabel->text().contains(QStringLiteral(" to backup of ")); }));
     ASSERT_TRUE(logTexts().last().startsWith(QStringLiteral("Backup aborted (")));
     picture(main(), QStringLiteral("main-window-aborted"));
 }
@@ -93,7 +93,7 @@ TEST_F(WindowPictures, TheTrayMenu)
 {
     saveSettings();
     startProgram();
-    QMenu &menu = *main().PopupMenu1;
+    QMenu &menu = *main().TrayMenu;
     menu.popup(QPoint(100, 100));
     ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
     waitFor([] { return false; }, 50);
@@ -118,16 +118,16 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
     recordRun(QStringLiteral("Music"), RunOutcome::Cancelled, 2);
     startProgram();
 
-    main().button_selectClick();
-    program->selectBackupWindow().Kel_listbox1->Items().setSelectedRow(0);
+    main().selectButtonClicked();
+    program->selectBackupWindow().ItemList->Items().setSelectedRow(0);
     // Narrower columns, as a user drags them on a screen as small as this one.
     const int widths[] = {140, 130, 95, 60, 125, 230};
     for (int i = 0; i < int(std::size(widths)); ++i)
-        program->selectBackupWindow().HeaderControl1->resizeSection(i, widths[i]);
+        program->selectBackupWindow().ItemListHeader->resizeSection(i, widths[i]);
     waitFor([] { return false; }, 50);
     picture(program->selectBackupWindow(), QStringLiteral("select-backup-window"));
 
-    Tf_changes &changes = program->changesWindow();
+    ChangesWindow &changes = program->changesWindow();
     Poller shot([&] {
         if (!changes.isVisible())
             return false;
@@ -151,7 +151,7 @@ TEST_F(WindowPictures, ThePreviewAndTheSelectWindow)
                           docs + QStringLiteral("/budget.ods"), 22016);
     const QString old = QStringLiteral("/media/anna/Backup/Documents/old-draft.odt");
     preview.addOnlyInBackup(QStringLiteral("File ") + old + QStringLiteral(" does not exist on source"), old);
-    changes.ShowModal(preview);
+    changes.showModal(preview);
     EXPECT_TRUE(shot.done());
 }
 
@@ -178,7 +178,7 @@ TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
     program->settings().items.setLine(2, QStringLiteral("/home/anna/Mail||") + backup +
                                              QStringLiteral("||Manual||0:00:00||") + yesterday + QStringLiteral("||"));
 
-    Tf_settings &settings = program->settingsWindow();
+    SettingsWindow &settings = program->settingsWindow();
     const QStringList names{QStringLiteral("settings-general"), QStringLiteral("settings-file-filtering"),
                             QStringLiteral("settings-after-backup"), QStringLiteral("settings-logging"),
                             QStringLiteral("settings-miscellaneous")};
@@ -186,18 +186,18 @@ TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
         if (!settings.isVisible())
             return false;
         program->settings().items.setSelectedRow(1);
-        settings.Kel_listbox1Click();
+        settings.itemListClicked();
         program->settings().masks.setSelectedRow(0);
-        settings.Kel_listbox3Click();
+        settings.filterListClicked();
         for (int tab = 0; tab < names.size(); ++tab) {
-            settings.PageControl1->setCurrentIndex(tab);
+            settings.Pages->setCurrentIndex(tab);
             waitFor([] { return false; }, 30);
             picture(settings, names.at(tab));
         }
         settings.close();
         return true;
     });
-    main().SettingsButtonClick();
+    main().settingsButtonClicked();
     EXPECT_TRUE(shots.done());
 }
 
@@ -225,12 +225,12 @@ TEST_F(WindowPictures, TheTrayIconsWarningFormAndTip)
     strip.setAutoFillBackground(true);
     strip.setPalette(QPalette(Qt::white));
     auto *layout = new QHBoxLayout(&strip);
-    for (const QIcon &icon : {programIcon, main().Kel_trayicon1->Icon()}) {
+    for (const QIcon &icon : {programIcon, main().Tray->Icon()}) {
         auto *shown = new QLabel(&strip);
         shown->setPixmap(icon.pixmap(48, 48));
         layout->addWidget(shown, 0, Qt::AlignTop);
     }
-    auto *tip = new QLabel(main().Kel_trayicon1->Hint().replace(u'\r', u'\n'), &strip);
+    auto *tip = new QLabel(main().Tray->Hint().replace(u'\r', u'\n'), &strip);
     tip->setTextFormat(Qt::PlainText);
     tip->setAutoFillBackground(true);
     tip->setPalette(QToolTip::palette());
