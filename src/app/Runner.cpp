@@ -120,7 +120,7 @@ bool backUp(int row, SettingsModel &settings, const QString &dataFolder, RunStat
         done = engine.backupAll();
     } else {
         const QString source = settings.items.getColValue(row, SourceColumn);
-        done = engine.Backup(source, source, settings.items.getColValue(row, TargetColumn));
+        done = engine.backUpItem(source, source, settings.items.getColValue(row, TargetColumn));
     }
     return done && !engine.lastRunFailed();
 }

@@ -87,7 +87,7 @@ private:
         if (decision.hidePauseButtonAndClearPaused)
             m_state.paused = false;
         if (decision.startRow >= 0)
-            m_engine.Backup(decision.startSource, decision.startSource, decision.startTarget);
+            m_engine.backUpItem(decision.startSource, decision.startSource, decision.startTarget);
         quitWhenInterrupted();
     }
 

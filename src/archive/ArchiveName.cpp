@@ -60,7 +60,7 @@ QString archiveNameStem(const SettingsOptions &options, const QString &backupFol
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-QString ArchiveFileName(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
+QString archiveFilePath(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
                         const QLocale &locale)
 {
     QString name = archivePathStem(options, backupFolder);
@@ -68,9 +68,9 @@ QString ArchiveFileName(const SettingsOptions &options, const QString &backupFol
         name += u'_' +
                 now.date().toString(options.dateformatting ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy"));
         if (options.addtimestamp)
-            name += u'_' + TimeDigits(toDays(now), locale);
+            name += u'_' + timeOfDayDigits(toDays(now), locale);
     }
-    return LongPath(name + ZipSuffix);
+    return longPathOf(name + ZipSuffix);
 }
 
 bool isArchiveNameOf(const QString &fileName, const QString &token)

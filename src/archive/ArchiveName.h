@@ -11,7 +11,7 @@ struct SettingsOptions;
 // backup folder's name token, "_" and the date (year first or day first), "_" and the time's digits
 // when asked for, and ".zip". With an empty token (dontcreatedir) the archive folder's own path is
 // the name, so the archive lands beside that folder.
-QString ArchiveFileName(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
+QString archiveFilePath(const SettingsOptions &options, const QString &backupFolder, const QDateTime &now,
                         const QLocale &locale = QLocale::system());
 
 // The part of an archive's name that tells whose archive it is: the backup folder's name token, or
@@ -22,7 +22,7 @@ QString archiveNameToken(const SettingsOptions &options, const QString &backupFo
 // folder's own name.
 QString archiveNameStem(const SettingsOptions &options, const QString &backupFolder);
 
-// Whether fileName (without its folder) is a name ArchiveFileName gives a folder with this token
+// Whether fileName (without its folder) is a name archiveFilePath gives a folder with this token
 // inside the archive folder, whatever the date and time settings were: the token, optionally "_" and
 // eight date digits, optionally "_" and the time's digits after that, and ".zip" in any letter case.
 // No name matches an empty token, whose archives lie beside the archive folder, not in it.

@@ -60,8 +60,8 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
 {
     QString archive;
     try {
-        archive = ArchiveFileName(m_options, folder, m_clock.now(), m_locale);
-        const QString root = LongPath(ensureTrailingChar(folder, PathDelimiter));
+        archive = archiveFilePath(m_options, folder, m_clock.now(), m_locale);
+        const QString root = longPathOf(ensureTrailingChar(folder, PathDelimiter));
         m_log.addtolog(QStringLiteral("Creating archive ") + archive + QStringLiteral(".."));
         if (m_options.showactions) {
             m_log.addtolog(QStringLiteral("..root: ") + root);
@@ -98,7 +98,7 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
     }
 }
 
-void BackupArchiver::RemoveOldArchives()
+void BackupArchiver::removeExpiredArchives()
 {
     removeOldArchives(m_options, m_log, m_clock, m_made);
     m_made.clear();

@@ -37,7 +37,7 @@ public:
     bool createArchives(const QStringList &folders);
     // Removes the old archives of the folders archived whole by the last createArchives, and only
     // theirs (see removeOldArchives); the archives just made stay.
-    void RemoveOldArchives() override;
+    void removeExpiredArchives() override;
 
     // The zip component's progress event: every 20th moves the step bar and lets events through; a
     // set abort flag stops the running archive.

@@ -12,5 +12,5 @@ public:
     // Packs the item's target folder into its dated zip archive; true on success.
     virtual bool archiveBackupFolder(const QString &itemTargetFolder) = 0;
     // Removes the archives older than the configured number of days.
-    virtual void RemoveOldArchives() = 0;
+    virtual void removeExpiredArchives() = 0;
 };

@@ -30,7 +30,7 @@ public:
         QDateTime start;
     };
 
-    // The attic is the entry `name` of the target folder (AtticName); runStart names this run's folder (or
+    // The attic is the entry `name` of the target folder (atticNameOf); runStart names this run's folder (or
     // the first second after it whose name no earlier run has taken).
     Attic(const QByteArray &targetFolder, const QByteArray &name, const QDateTime &runStart);
 

@@ -90,7 +90,7 @@ QString BackupEngine::sourceFolderName(const QString &source) const
     return m_settings.options.dontcreatedir ? QString() : folderNameToken(source);
 }
 
-bool BackupEngine::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
+bool BackupEngine::backUpItem(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
     m_lastRecord.reset();
     if (m_state.running || m_state.abort) {
@@ -299,7 +299,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     if (options.showchanged && !m_state.abort) {
         if (options.showactions)
             m_log.addtolog(QStringLiteral("Making list of changed files.."));
-        switch (ShowChangedFiles(context, sourceList, targetList, tree, extra, changed, itemTargetFolder, sourceRoot)) {
+        switch (
+            previewChangedFiles(context, sourceList, targetList, tree, extra, changed, itemTargetFolder, sourceRoot)) {
         case PreviewOutcome::Completed:
             if (changed > 0 || extra > 0 || options.showactions)
                 m_log.addtolog(QStringLiteral("..") + QString::number(changed + extra) +
@@ -465,7 +466,7 @@ void BackupEngine::archiveAfterBackup(const QString &itemTargetFolder)
         return;
     }
     if (options.removeold)
-        m_archive->RemoveOldArchives();
+        m_archive->removeExpiredArchives();
 }
 
 void BackupEngine::logRunEnd(RunEnd end, qint64 startMs)
@@ -487,7 +488,7 @@ bool BackupEngine::backupAll()
         const QString source = items.getColValue(i, SourceColumn);
         const QString target = items.getColValue(i, TargetColumn);
         m_host.setBarPosition(RunHost::Bar::Items, i + 1);
-        if (!Backup(source, source, target))
+        if (!backUpItem(source, source, target))
             allDone = false;
         anyFailed = anyFailed || m_lastRunFailed;
     }

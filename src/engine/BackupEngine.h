@@ -32,7 +32,7 @@ public:
 
     // Runs the item whose source and target are Asource and Atarget; backupname is the name shown and
     // asked about. True when the run went through all its steps (also when single files failed).
-    bool Backup(const QString &backupname, const QString &Asource, const QString &Atarget);
+    bool backUpItem(const QString &backupname, const QString &Asource, const QString &Atarget);
     // Every item in list order. True when every Backup call returned true.
     bool backupAll();
 

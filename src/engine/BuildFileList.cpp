@@ -213,7 +213,7 @@ private:
 
 } // namespace
 
-QString ListRoot(const QString &folder)
+QString listingRoot(const QString &folder)
 {
     QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (!root.endsWith(u'/'))
@@ -223,7 +223,7 @@ QString ListRoot(const QString &folder)
 
 void buildFileList(FileList &list, const QString &folder, const ListingOptions &options)
 {
-    list.reset(ListRoot(folder));
+    list.reset(listingRoot(folder));
     TreeLister(list, options).listRoot(list.nativeRoot());
 }
 

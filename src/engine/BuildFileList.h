@@ -45,7 +45,7 @@ struct ListingOptions
 void buildFileList(FileList &list, const QString &folder, const ListingOptions &options = {});
 
 // The listed folder's full path as the list's root: absolute, cleaned, with a trailing "/".
-QString ListRoot(const QString &folder);
+QString listingRoot(const QString &folder);
 
 // The folders a source walk must never enter: the item's backup folder, the target and every folder
 // above it, each of which would lead the walk into the backup it feeds.

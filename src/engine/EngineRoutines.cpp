@@ -38,7 +38,7 @@ void setOk(bool *ok, bool value)
 
 } // namespace
 
-QString EntryPath(const QString &entry)
+QString entryPathOf(const QString &entry)
 {
     const qsizetype end = entry.indexOf(EntrySeparator);
     return end < 0 ? entry : entry.left(end);
@@ -77,7 +77,7 @@ QString stripRoot(const QString &path, const QString &root)
     return path.startsWith(root) ? path.mid(root.size()) : path;
 }
 
-QString LongPath(const QString &path)
+QString longPathOf(const QString &path)
 {
     return path;
 }
@@ -100,7 +100,7 @@ bool driveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &tot
     return true;
 }
 
-QString TimeDigits(double days, const QLocale &locale)
+QString timeOfDayDigits(double days, const QLocale &locale)
 {
     QString digits;
     for (const QChar ch : timeToText(days, locale)) {

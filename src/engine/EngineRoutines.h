@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The text before the first "|"; the whole entry when it has none.
-QString EntryPath(const QString &entry);
+QString entryPathOf(const QString &entry);
 // The day-based time between the first and second "|"; -1 when the entry has fewer than two. A text
 // that is not a number gives -1 with *ok false.
 double entryTime(const QString &entry, bool *ok = nullptr);
@@ -22,7 +22,7 @@ std::int64_t entrySize(const QString &entry, bool *ok = nullptr);
 QString stripRoot(const QString &path, const QString &root);
 
 // POSIX has no long-path prefix: the path itself.
-QString LongPath(const QString &path);
+QString longPathOf(const QString &path);
 
 // Space of the volume that holds the folder, or would hold it: a folder that does not exist yet is
 // measured through its nearest existing parent. free is what the current user may use. False, outputs
@@ -30,4 +30,4 @@ QString LongPath(const QString &path);
 bool driveFreeSpace(const QString &folder, std::int64_t &free, std::int64_t &total);
 
 // The time of day in the locale's long time format with everything but the digits 0-9 removed.
-QString TimeDigits(double days, const QLocale &locale = QLocale::system());
+QString timeOfDayDigits(double days, const QLocale &locale = QLocale::system());

@@ -7,10 +7,10 @@
 #include <QFile>
 
 ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target, bool dontcreatedir)
-    : source(source), target(target), sourceRoot(LongPath(source)), targetRoot(LongPath(target)),
+    : source(source), target(target), sourceRoot(longPathOf(source)), targetRoot(longPathOf(target)),
       itemName(dontcreatedir ? QString() : folderNameToken(source)),
-      itemFolder(LongPath(ensureTrailingChar(targetRoot, PathDelimiter) + itemName)),
-      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(AtticName(source, dontcreatedir)),
+      itemFolder(longPathOf(ensureTrailingChar(targetRoot, PathDelimiter) + itemName)),
+      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(atticNameOf(source, dontcreatedir)),
       innerAttic(itemName.isEmpty() ? InnerAtticName.toStdString() : std::string())
 {
 }

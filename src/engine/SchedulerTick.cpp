@@ -50,7 +50,7 @@ QString trayTipFor(const QString &status, const QString &warning)
     return QStringLiteral("Quillstow") + QChar(13) + (warning.isEmpty() ? QString() : warning + QChar(13)) + status;
 }
 
-std::optional<double> RemainingTime(const QString &type, double interval, double last, double now)
+std::optional<double> timeUntilDue(const QString &type, double interval, double last, double now)
 {
     if (interval <= 0)
         return std::nullopt;
@@ -131,7 +131,7 @@ TickDecision schedulerTick(const TickInput &input)
             earliest = last;
 
         const QString target = items.getColValue(row, 1);
-        std::optional<double> remaining = RemainingTime(items.getColValue(row, 2), interval, last, input.now);
+        std::optional<double> remaining = timeUntilDue(items.getColValue(row, 2), interval, last, input.now);
         if (!remaining)
             continue;
         if (const std::optional<double> retry = retryRemaining(input, source, target))

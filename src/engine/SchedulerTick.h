@@ -83,4 +83,4 @@ TickDecision schedulerTick(const TickInput &input);
 QString trayTipFor(const QString &status, const QString &warning = {});
 
 // The remaining time of one item (negative: due); nullopt for an item the timer never starts.
-std::optional<double> RemainingTime(const QString &type, double interval, double last, double now);
+std::optional<double> timeUntilDue(const QString &type, double interval, double last, double now);

@@ -174,9 +174,9 @@ bool compareFileLists(RunContext &context, const FileList &source, const FileLis
     return true;
 }
 
-PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target,
-                                const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
-                                const QString &sourceRoot)
+PreviewOutcome previewChangedFiles(RunContext &context, const FileList &source, const FileList &target,
+                                   const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
+                                   const QString &sourceRoot)
 {
     ChangesPreview preview(context.options.synchronize);
     PreviewOutcome outcome = PreviewOutcome::Completed;

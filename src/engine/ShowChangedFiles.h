@@ -20,9 +20,9 @@ enum class PreviewOutcome
 
 // changed counts the report lines of the source side, extra those of the target side. tree is the backup
 // the target list was made of; its file system tells how exactly times compare.
-PreviewOutcome ShowChangedFiles(RunContext &context, const FileList &source, const FileList &target,
-                                const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
-                                const QString &sourceRoot);
+PreviewOutcome previewChangedFiles(RunContext &context, const FileList &source, const FileList &target,
+                                   const TargetTree &tree, int &extra, int &changed, const QString &itemTargetFolder,
+                                   const QString &sourceRoot);
 
 // The comparison alone: the report lines, by what the run will do with them, and the counts; false when
 // aborted (counts as far as they got).

@@ -47,7 +47,7 @@ bool pathMaskedOut(const QString &path, const std::vector<Mask> &masks)
 
 bool isMaskedOut(const QString &filename, const ListBoxLines &masks)
 {
-    return pathMaskedOut(EntryPath(filename), upperMasks(masks));
+    return pathMaskedOut(entryPathOf(filename), upperMasks(masks));
 }
 
 void filterSourceList(RunContext &context, const ListBoxLines &masks, FileList &list)

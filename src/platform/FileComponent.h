@@ -19,7 +19,7 @@ public:
     QString diskSerial() const { return m_diskSerial; }
 
     // Asks the desktop, so it is defined in the GUI library (DesktopFileActions.cpp).
-    bool ExploreFolder(const QString &Folder) const;
+    bool exploreFolder(const QString &Folder) const;
     // Clears List and adds "caption=value" lines for the version texts of the file; only the program's own
     // file has them here.
     void getFileInfo(const QString &filename, QStringList &List) const;

@@ -19,13 +19,13 @@
 
 int posFrom(const QString &sub, const QString &text, bool ignoreCase, int start);
 // Overlapping occurrences count: the search goes on one past the previous hit.
-int LastPos(const QString &sub, const QString &text, bool ignoreCase);
+int lastPos(const QString &sub, const QString &text, bool ignoreCase);
 int firstDelimiterPos(const QString &text, const QString &characters);
 // Splits off the next token at one of the delimiters; true when a delimiter ended the token. With
 // skipLeading, leading delimiters are dropped except that a repeated one stops the skipping.
 bool nextToken(QString &rest, QString &token, const QString &delimiters, bool skipLeading);
 // Adds every piece that a separator follows; the text after the last separator is not added.
-void SplitText(const QString &text, QStringList &list, QChar separator);
+void splitText(const QString &text, QStringList &list, QChar separator);
 // ASCII letters plus Å Ä Ö Ü / å ä ö ü; no other character changes.
 QString lowerText(const QString &text);
 QString upperText(const QString &text);

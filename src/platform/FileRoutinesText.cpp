@@ -49,7 +49,7 @@ int posFrom(const QString &sub, const QString &text, bool ignoreCase, int start)
     return found < 0 ? 0 : int(found + 1);
 }
 
-int LastPos(const QString &sub, const QString &text, bool ignoreCase)
+int lastPos(const QString &sub, const QString &text, bool ignoreCase)
 {
     if (sub.isEmpty())
         return 0;
@@ -97,7 +97,7 @@ bool nextToken(QString &rest, QString &token, const QString &delimiters, bool sk
     return true;
 }
 
-void SplitText(const QString &text, QStringList &list, QChar separator)
+void splitText(const QString &text, QStringList &list, QChar separator)
 {
     list.clear();
     qsizetype start = 0;

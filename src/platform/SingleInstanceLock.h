@@ -11,8 +11,8 @@ class SingleInstanceLock : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
-    Q_PROPERTY(QString Instance READ Instance WRITE setInstance)
-    Q_PROPERTY(bool Exists READ Exists WRITE setExists)
+    Q_PROPERTY(QString instance READ instance WRITE setInstance)
+    Q_PROPERTY(bool exists READ exists WRITE setExists)
 
 public:
     explicit SingleInstanceLock(QObject *parent = nullptr);
@@ -20,10 +20,10 @@ public:
 
     QString Version() const;
 
-    QString Instance() const { return m_instance; }
+    QString instance() const { return m_instance; }
     void setInstance(const QString &name) { m_instance = name; }
 
-    bool Exists() const { return m_exists; }
+    bool exists() const { return m_exists; }
     void setExists(bool) {} // the result of the check is not settable
 
     // $XDG_RUNTIME_DIR (or the temporary folder) unless set.

@@ -18,15 +18,15 @@
 BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, const QString &target)
     : m_source(source), m_target(QFile::encodeName(target)),
       m_itemName(QFile::encodeName(options.dontcreatedir ? QString() : folderNameToken(source))),
-      m_atticName(QFile::encodeName(AtticName(source, options.dontcreatedir))),
-      m_itemFolder(ItemFolder(source, target, options.dontcreatedir)),
-      m_atticFolder(AtticFolder(source, target, options.dontcreatedir))
+      m_atticName(QFile::encodeName(atticNameOf(source, options.dontcreatedir))),
+      m_itemFolder(itemFolderOf(source, target, options.dontcreatedir)),
+      m_atticFolder(atticFolderOf(source, target, options.dontcreatedir))
 {
     if (options.autoarchivefolder.isEmpty())
         return;
     // The folder an archive of this item is written to: the archive folder, or beside it with dontcreatedir.
     QByteArray name;
-    splitArchivePath(ArchiveFileName(options, m_itemFolder, QDateTime::currentDateTime()), m_archiveFolder, name);
+    splitArchivePath(archiveFilePath(options, m_itemFolder, QDateTime::currentDateTime()), m_archiveFolder, name);
     m_archiveStem = archiveNameStem(options, m_itemFolder);
 }
 

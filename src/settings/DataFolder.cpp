@@ -70,7 +70,7 @@ DataFolderLock lockDataFolder(SingleInstanceLock &instance, const DataLocation &
     instance.setLockFolder(location.DataFolder);
     instance.setInstance(instanceLockName);
     instance.loaded();
-    if (!instance.Exists())
+    if (!instance.exists())
         return DataFolderLock::Taken;
     failure = instance.failure();
     return failure.isEmpty() ? DataFolderLock::HeldElsewhere : DataFolderLock::Failed;

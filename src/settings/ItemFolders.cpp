@@ -20,8 +20,8 @@ constexpr int TargetColumn = 1;
 struct PlacedItem
 {
     PlacedItem(const QString &itemSource, const QString &itemTarget, bool dontcreatedir)
-        : source(itemSource), target(itemTarget), folder(ItemFolder(itemSource, itemTarget, dontcreatedir)),
-          attic(AtticFolder(itemSource, itemTarget, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
+        : source(itemSource), target(itemTarget), folder(itemFolderOf(itemSource, itemTarget, dontcreatedir)),
+          attic(atticFolderOf(itemSource, itemTarget, dontcreatedir)), sourceAt(itemSource), folderAt(folder),
           atticAt(attic), archiveName(dontcreatedir ? QString() : folderNameToken(folder))
     {
     }
@@ -38,7 +38,7 @@ struct PlacedItem
     FolderLocation sourceAt;
     FolderLocation folderAt;
     FolderLocation atticAt; // inside folderAt with dontcreatedir
-    QString archiveName; // what ArchiveFileName puts before the date: empty with dontcreatedir
+    QString archiveName;    // what archiveFilePath puts before the date: empty with dontcreatedir
 };
 
 // The item to check first, then every other row that has a source.
@@ -182,21 +182,21 @@ QString folderNameToken(const QString &path)
     return token;
 }
 
-QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir)
+QString itemFolderOf(const QString &source, const QString &target, bool dontcreatedir)
 {
     const QString name = dontcreatedir ? QString() : folderNameToken(source);
     const QString folder = ensureTrailingChar(target, PathDelimiter) + name;
     return folder.size() > 1 && folder.endsWith(PathDelimiter) ? folder.chopped(1) : folder;
 }
 
-QString AtticName(const QString &source, bool dontcreatedir)
+QString atticNameOf(const QString &source, bool dontcreatedir)
 {
     return dontcreatedir ? InnerAtticName : folderNameToken(source) + AtticSuffix;
 }
 
-QString AtticFolder(const QString &source, const QString &target, bool dontcreatedir)
+QString atticFolderOf(const QString &source, const QString &target, bool dontcreatedir)
 {
-    return ensureTrailingChar(target, PathDelimiter) + AtticName(source, dontcreatedir);
+    return ensureTrailingChar(target, PathDelimiter) + atticNameOf(source, dontcreatedir);
 }
 
 QString itemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,

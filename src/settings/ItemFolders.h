@@ -19,16 +19,16 @@ QString folderNameToken(const QString &path);
 
 // The folder that receives the source's tree: the target, plus the item's own folder name (the letters
 // and digits of the source path) unless dontcreatedir is on. No trailing "/".
-QString ItemFolder(const QString &source, const QString &target, bool dontcreatedir);
+QString itemFolderOf(const QString &source, const QString &target, bool dontcreatedir);
 
 // The item's attic: where synchronisation puts what it removes from the backup folder, and a changed file
 // the copy it replaces, one folder per run. Beside the backup folder as "<token>.attic" (a name no token
 // can have), or inside the target as ".quillstow-attic" with dontcreatedir, where listings leave it out.
 inline const QString AtticSuffix = QStringLiteral(".attic");
 inline const QString InnerAtticName = QStringLiteral(".quillstow-attic");
-QString AtticFolder(const QString &source, const QString &target, bool dontcreatedir);
+QString atticFolderOf(const QString &source, const QString &target, bool dontcreatedir);
 // The attic's name in the target folder.
-QString AtticName(const QString &source, bool dontcreatedir);
+QString atticNameOf(const QString &source, bool dontcreatedir);
 
 // Why the item (source, target) may not run or be stored, as a sentence for the log or a message box; an
 // empty text when it may. items are the item lines (source in column 0, target in column 1); ownRow is the

@@ -67,7 +67,7 @@ void UpdateClient::log(const QString &text)
     addToUpdateLog(text, true, true, true, true);
 }
 
-bool UpdateClient::ConnectToServer(bool quiet)
+bool UpdateClient::connectToUpdateServer(bool quiet)
 {
     if (m_connection.isConnected()) {
         if (!quiet)
@@ -116,7 +116,7 @@ void UpdateClient::sendRequest(const QString &command, const QString &argument)
 
 bool UpdateClient::retrieveBuild(const QString &Filename, int &ABuild, bool NoMessages)
 {
-    if (!ConnectToServer(NoMessages))
+    if (!connectToUpdateServer(NoMessages))
         return false;
     sendRequest(QStringLiteral("GETBUILD"), Filename);
     bool result = false;
@@ -130,7 +130,7 @@ bool UpdateClient::retrieveBuild(const QString &Filename, int &ABuild, bool NoMe
 
 bool UpdateClient::retrieveDate(const QString &AFilename, int &ADate, bool NoMessage)
 {
-    if (!ConnectToServer(NoMessage))
+    if (!connectToUpdateServer(NoMessage))
         return false;
     sendRequest(QStringLiteral("GETDATE"), AFilename);
     bool result = false;
@@ -148,10 +148,10 @@ bool UpdateClient::retrieveDate(const QString &AFilename, int &ADate, bool NoMes
 bool UpdateClient::retrieveList(const QString &AFileMask, QStringList &AList, QChar ASeparator, bool NoMessages)
 {
     QStringList masks;
-    SplitText(AFileMask, masks, ASeparator);
+    splitText(AFileMask, masks, ASeparator);
     bool result = false;
     for (const QString &mask : std::as_const(masks)) {
-        if (!ConnectToServer(NoMessages))
+        if (!connectToUpdateServer(NoMessages))
             return result;
         sendRequest(QStringLiteral("GETLIST"), mask);
         if (!NoMessages)
@@ -234,7 +234,7 @@ bool UpdateClient::downloadFile(const QString &Filename, const QString &ToPath, 
         return false;
     }
 
-    if (!ConnectToServer(NoComments))
+    if (!connectToUpdateServer(NoComments))
         return false;
     fdownloading = true;
     sendRequest(QStringLiteral("GETFILE"), Filename);
@@ -300,7 +300,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
         return false;
     }
     stream->onProgress = [this](const QString &f, qint64 pos, qint64 total, const QString &id) {
-        DownloadProgress(f, pos, total, id);
+        reportDownloadProgress(f, pos, total, id);
     };
     const auto discard = [&] {
         stream.reset();
@@ -335,7 +335,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
     return true;
 }
 
-void UpdateClient::DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)
+void UpdateClient::reportDownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId)
 {
     Q_UNUSED(Filename);
     Q_UNUSED(UniqueId);

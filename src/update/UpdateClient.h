@@ -61,7 +61,7 @@ public:
     void addToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
                         bool AUpdateCaption);
 
-    bool ConnectToServer(bool quiet);
+    bool connectToUpdateServer(bool quiet);
     bool disConnect();
     bool yesResponse(const QString &s, bool NoComments);
 
@@ -87,7 +87,7 @@ public:
 
     // May be asked from another thread than the one downloading.
     bool downloading() const { return fdownloading; }
-    void DownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
+    void reportDownloadProgress(const QString &Filename, qint64 Pos, qint64 Size, const QString &UniqueId);
 
     // The part after the last "/" or "\".
     static QString fileNamePart(const QString &path);

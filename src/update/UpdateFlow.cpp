@@ -141,7 +141,7 @@ bool UpdateFlow::installUpdate(int build)
         m_outcome = Outcome::InstallerRejected;
         return true;
     }
-    if (!m_client.ConnectToServer(false)) {
+    if (!m_client.connectToUpdateServer(false)) {
         log(QStringLiteral("Failed to re-connect."));
         m_outcome = Outcome::DownloadFailed;
         return false;

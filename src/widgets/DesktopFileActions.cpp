@@ -16,7 +16,7 @@ QString browseFolder(const QString &title, const QString &initialFolder, bool al
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder, options);
 }
 
-bool ExploreFolder(const QString &folder)
+bool exploreFolder(const QString &folder)
 {
     return !folder.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
@@ -28,7 +28,7 @@ bool shellOpen(const QString &fileOrUrl)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-bool FileComponent::ExploreFolder(const QString &Folder) const
+bool FileComponent::exploreFolder(const QString &Folder) const
 {
-    return ::ExploreFolder(Folder);
+    return ::exploreFolder(Folder);
 }

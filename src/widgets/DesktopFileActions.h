@@ -7,6 +7,6 @@
 // The desktop's folder chooser owned by the active window; empty when cancelled.
 QString browseFolder(const QString &title, const QString &initialFolder, bool allowNewFolder);
 // Opens the folder in the desktop's file manager.
-bool ExploreFolder(const QString &folder);
+bool exploreFolder(const QString &folder);
 // The shell "open" of a file or address: the desktop's handler for it.
 bool shellOpen(const QString &fileOrUrl);

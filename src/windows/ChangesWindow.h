@@ -20,7 +20,7 @@ public:
     // Shows the preview modally; true when the user chose "Continue".
     bool showModal(const ChangesPreview &preview);
     // True only when "Continue" was chosen during the last showing.
-    bool Continue() const { return m_continue; }
+    bool continueChosen() const { return m_continue; }
     // Writes the window's geometry keys unless it is maximised (at exit).
     void writeKeysAtExit();
 

@@ -16,5 +16,5 @@ bool QtDesktopOpener::openUrl(const QUrl &url)
 
 bool QtDesktopOpener::exploreFolder(const QString &folder)
 {
-    return ExploreFolder(folder);
+    return ::exploreFolder(folder);
 }

@@ -85,7 +85,7 @@ void DesktopProgram::start()
 
 void DesktopProgram::bringToFront()
 {
-    m_main->RestoreToFront();
+    m_main->restoreAndRaise();
 }
 
 void DesktopProgram::sessionEnding()

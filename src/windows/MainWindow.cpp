@@ -101,7 +101,7 @@ void MainWindow::setWindows(AboutWindow *about, SettingsWindow *settings, Update
 void MainWindow::setNotices(DesktopNotices *notices)
 {
     m_notices = notices;
-    m_notices->clicked = [this] { RestoreToFront(); };
+    m_notices->clicked = [this] { restoreAndRaise(); };
 }
 
 void MainWindow::buildControls()
@@ -192,7 +192,7 @@ void MainWindow::buildMenus()
     Tray->setIcon(m_plainIcon);
     Tray->setPopupMenu(TrayMenu);
     Tray->setVisible(true);
-    connect(Tray, &TrayIcon::onClick, this, [this] { RestoreToFront(); });
+    connect(Tray, &TrayIcon::onClick, this, [this] { restoreAndRaise(); });
     Tray->loaded();
 }
 

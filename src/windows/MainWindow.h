@@ -70,7 +70,7 @@ public:
     StartupState startup;
 
     // The run of one item and of all items, with what the window does when a run returns.
-    bool Backup(const QString &backupname, const QString &Asource, const QString &Atarget);
+    bool backUpItem(const QString &backupname, const QString &Asource, const QString &Atarget);
     bool backupAll();
     void addtolog(const QString &txt);
 
@@ -98,7 +98,7 @@ public:
     void timerTicked();
     // Writes the geometry keys unless maximised, then lastbackuptime (at exit).
     void writeKeysAtExit();
-    void RestoreToFront();
+    void restoreAndRaise();
 
     // RunHost
     void setBarVisible(Bar bar, bool visible) override;
@@ -106,7 +106,7 @@ public:
     void setBarPosition(Bar bar, std::int64_t position) override;
     void setBarCaption(Bar bar, const QString &caption) override;
     void processEvents() override;
-    void restoreToFront() override { RestoreToFront(); }
+    void restoreToFront() override { restoreAndRaise(); }
     Answer ask(const QString &question, Answer goesOn) override;
     void showError(const QString &text) override;
     bool showChangedFiles(const ChangesPreview &preview) override;

@@ -35,9 +35,9 @@ constexpr double ReminderEveryDays = 1;
 
 } // namespace
 
-bool MainWindow::Backup(const QString &backupname, const QString &Asource, const QString &Atarget)
+bool MainWindow::backUpItem(const QString &backupname, const QString &Asource, const QString &Atarget)
 {
-    const bool result = m_engine.Backup(backupname, Asource, Atarget);
+    const bool result = m_engine.backUpItem(backupname, Asource, Atarget);
     afterRun();
     return result;
 }
@@ -149,14 +149,14 @@ void MainWindow::backupNowClicked()
 
 void MainWindow::restoreWindowClicked()
 {
-    RestoreToFront();
+    restoreAndRaise();
 }
 
 void MainWindow::restoreFilesClicked()
 {
     if (!m_restoreWindow)
         return;
-    RestoreToFront();
+    restoreAndRaise();
     m_restoreWindow->show();
     m_restoreWindow->raise();
     m_restoreWindow->activateWindow();
@@ -167,7 +167,7 @@ void MainWindow::exitClicked()
     close();
 }
 
-void MainWindow::RestoreToFront()
+void MainWindow::restoreAndRaise()
 {
     Tray->Restore();
     if (isMinimized() || isHidden())
@@ -314,7 +314,7 @@ void MainWindow::timerTicked()
     input.now = m_clock.nowDays();
     input.firstTimeInTimerEvent = startup.firstTimeInTimerEvent;
     input.startMinimized = m_settings.startWithSystem;
-    input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->Showing();
+    input.settingsWindowShowing = m_settingsWindow && m_settingsWindow->isShowing();
     // The button's own state: isVisible() is false for every control while the window sits in the tray.
     input.pauseButtonVisible = !PauseButton->isHidden();
     input.overallProgress = RunProgress->Position();
@@ -394,7 +394,7 @@ void MainWindow::queueScheduledStart(const QString &source, const QString &targe
     QTimer::singleShot(0, this, [this, source, target] {
         m_startPending = false;
         // The settings window may have opened since the tick: the next tick after it closes starts the item.
-        if (run.running || m_quitting || m_quitAfterRun || (m_settingsWindow && m_settingsWindow->Showing()))
+        if (run.running || m_quitting || m_quitAfterRun || (m_settingsWindow && m_settingsWindow->isShowing()))
             return;
         runScheduled(source, target);
     });
@@ -403,7 +403,7 @@ void MainWindow::queueScheduledStart(const QString &source, const QString &targe
 void MainWindow::runScheduled(const QString &source, const QString &target)
 {
     const ItemState before = m_states.state(source, target);
-    Backup(source, source, target);
+    backUpItem(source, source, target);
     const std::optional<ItemRunRecord> &record = m_engine.lastRecord();
     // The user's own Cancel or No is no failure to tell of.
     const bool failed = record ? record->outcome == RunOutcome::Failed : m_engine.lastRunFailed();

@@ -77,7 +77,7 @@ void SelectBackupWindow::startSelectedClicked()
     m_main.setBarMax(RunHost::Bar::Items, 100);
     m_main.setBarPosition(RunHost::Bar::Items, 100);
     m_main.setBarVisible(RunHost::Bar::Items, true);
-    m_main.Backup(source, source, target);
+    m_main.backUpItem(source, source, target);
     m_main.setBarVisible(RunHost::Bar::Items, false);
 }
 

@@ -42,7 +42,7 @@ public:
     // Shows the window modally. Every showing sets the controls from the model and reads the log file.
     void showModal();
     // While it shows, the scheduler starts nothing.
-    bool Showing() const { return isVisible(); }
+    bool isShowing() const { return isVisible(); }
     // Writes the window's geometry and column widths unless it is maximised (at exit).
     void writeKeysAtExit();
     // Where the start-with-login entry points (the running program by default).

@@ -31,7 +31,7 @@ TEST_P(ArchiveNameTest, FollowsTheSettings)
     options.dateformatting = c.yearFirst;
     options.addtimestamp = c.time;
     options.dontcreatedir = c.dontcreatedir;
-    EXPECT_EQ(ArchiveFileName(options, BackupFolder, Packed, QLocale::c()), QString::fromUtf8(c.expected));
+    EXPECT_EQ(archiveFilePath(options, BackupFolder, Packed, QLocale::c()), QString::fromUtf8(c.expected));
 
     // Removal knows every name the rule gives an item, whatever the settings were when it was made;
     // with an empty token the archive lies outside the archive folder and nothing there is its.
@@ -63,7 +63,7 @@ TEST(ArchiveName, TimeKeepsOnlyTheDigitsOfTheLongTimeFormat)
     options.autoarchivefolder = QStringLiteral("/D/Archives/");
     options.addtimestamp = true;
     // A 12-hour clock: 2:05:09 PM gives its digits only.
-    EXPECT_EQ(ArchiveFileName(options, BackupFolder, Packed, QLocale(QLocale::English, QLocale::UnitedStates)),
+    EXPECT_EQ(archiveFilePath(options, BackupFolder, Packed, QLocale(QLocale::English, QLocale::UnitedStates)),
               "/D/Archives/EBackupCUsersPublicDocuments_20100924_20509.zip");
 }
 
@@ -72,7 +72,7 @@ TEST(ArchiveName, LongNameIsLeftAsItIs)
     SettingsOptions options;
     options.autoarchivefolder = QStringLiteral("/archives/") + QString(270, u'a');
     options.adddtmtoarchive = false;
-    const QString name = ArchiveFileName(options, BackupFolder, Packed, QLocale::c());
+    const QString name = archiveFilePath(options, BackupFolder, Packed, QLocale::c());
     EXPECT_GT(name.size(), 260);
     EXPECT_EQ(name, options.autoarchivefolder + QStringLiteral("/EBackupCUsersPublicDocuments.zip"));
 }

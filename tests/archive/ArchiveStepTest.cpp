@@ -32,7 +32,7 @@ protected:
         return QDir(settings.options.autoarchivefolder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     }
 
-    bool run() { return archiving.Backup(m_source, m_source, m_target); }
+    bool run() { return archiving.backUpItem(m_source, m_source, m_target); }
 
     static QStringList sorted(QStringList names)
     {
@@ -204,7 +204,7 @@ TEST_F(ArchiveStepTest, TheAtticInsideTheTargetIsNeverArchivedNorRemoved)
     ASSERT_TRUE(run());
     EXPECT_FALSE(archiving.lastRunFailed()) << log.messages.join(u'\n').toStdString();
 
-    const QString attic = AtticFolder(m_source, m_target, true);
+    const QString attic = atticFolderOf(m_source, m_target, true);
     EXPECT_EQ(filesBelow(attic).size(), 1);
     const QString archive = settings.options.autoarchivefolder + u'_' +
                             clock.now().date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".zip");

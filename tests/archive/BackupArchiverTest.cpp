@@ -230,7 +230,7 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     const QString today = tokenOf(folder) + u'_' + m_clock.now().date().toString(QStringLiteral("yyyyMMdd")) + ".zip";
 
     ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
-    m_archiver.RemoveOldArchives();
+    m_archiver.removeExpiredArchives();
     EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
     QStringList expected{others, users, today};
     expected.sort();
@@ -240,7 +240,7 @@ TEST_F(BackupArchiverTest, RemovalTakesOnlyOldArchivesOfFoldersArchivedWhole)
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
     oldFile(tokenOf(missing) + QStringLiteral("_20200101.zip"));
     EXPECT_FALSE(m_archiver.archiveBackupFolder(missing));
-    m_archiver.RemoveOldArchives();
+    m_archiver.removeExpiredArchives();
     EXPECT_EQ(m_lines.messages.last(), "..no files removed.");
     EXPECT_EQ(archiveFolder().size(), 4);
 }
@@ -306,7 +306,7 @@ TEST_F(BackupArchiverTest, RemovalNeverTakesTheArchiveJustMade)
                  now.toSecsSinceEpoch() - 60);
         ASSERT_TRUE(m_archiver.archiveBackupFolder(folder));
         m_clock.set(now.addSecs(5)); // removal runs a moment later
-        m_archiver.RemoveOldArchives();
+        m_archiver.removeExpiredArchives();
         EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
         EXPECT_EQ(archiveFolder(), QStringList{tokenOf(folder) + u'_' + now.date().toString("yyyyMMdd") + ".zip"});
     }
@@ -332,7 +332,7 @@ TEST_F(BackupArchiverTest, RemovalLeavesAnotherFoldersArchivesThatShareTheName)
     const QString theirOld = archiveOn(theirs, 40);
     const QString today = archiveOn(mine, 0);
 
-    m_archiver.RemoveOldArchives();
+    m_archiver.removeExpiredArchives();
     EXPECT_EQ(m_lines.messages.last(), "..1 files removed");
     EXPECT_FALSE(archiveFolder().contains(myOld));
     QStringList expected{theirOld, today};

@@ -36,7 +36,7 @@ protected:
         settings.options.showactions = true;
     }
 
-    QString attic() const { return AtticFolder(m_source, m_target, settings.options.dontcreatedir); }
+    QString attic() const { return atticFolderOf(m_source, m_target, settings.options.dontcreatedir); }
     QString run(const QString &name) const { return attic() + u'/' + name; }
     // The attic's entries, sorted.
     QStringList atticEntries() const

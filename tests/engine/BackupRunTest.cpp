@@ -24,7 +24,7 @@ public:
             throw std::runtime_error("zip library exploded");
         return !failArchive;
     }
-    void RemoveOldArchives() override { ++removals; }
+    void removeExpiredArchives() override { ++removals; }
 
     QStringList archived;
     int removals = 0;
@@ -156,7 +156,7 @@ TEST_F(BackupRunTest, TheLastLineSaysHowTheRunEnded)
         log.messages.clear();
         c.arrange();
 
-        EXPECT_TRUE(archiving.Backup(m_source, m_source, m_target));
+        EXPECT_TRUE(archiving.backUpItem(m_source, m_source, m_target));
         ASSERT_FALSE(log.messages.isEmpty());
         EXPECT_EQ(log.messages.last(), c.lastLine) << log.messages.join(u'\n').toStdString();
         EXPECT_TRUE(c.earlierLine.isEmpty() || log.messages.contains(c.earlierLine))
@@ -201,17 +201,17 @@ TEST_F(BackupRunTest, DecliningThePromptStillStampsTheLastBackup)
 
 TEST_F(BackupRunTest, MissingItemSourceOrTargetEndsTheRunWithItsLine)
 {
-    EXPECT_FALSE(engine.Backup(QStringLiteral("x"), QStringLiteral("/no/source"), m_target));
+    EXPECT_FALSE(engine.backUpItem(QStringLiteral("x"), QStringLiteral("/no/source"), m_target));
     EXPECT_EQ(log.messages.last(), QStringLiteral("Failed to locate S:/no/source T:") + m_target);
 
     const QString missing = temp.filePath(QStringLiteral("missing"));
     addItem(missing, m_target);
-    EXPECT_FALSE(engine.Backup(missing, missing, m_target));
+    EXPECT_FALSE(engine.backUpItem(missing, missing, m_target));
     EXPECT_EQ(log.messages.last(),
               QStringLiteral("Source folder [") + missing + QStringLiteral("] not available.. Skipping."));
 
     addItem(m_source, missing);
-    EXPECT_FALSE(engine.Backup(m_source, m_source, missing));
+    EXPECT_FALSE(engine.backUpItem(m_source, m_source, missing));
     EXPECT_EQ(log.messages.last(),
               QStringLiteral("Target folder [") + missing + QStringLiteral("] not available.. Skipping."));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("Backup ready")).isEmpty());
@@ -259,7 +259,7 @@ TEST_F(BackupRunTest, AbortDuringCopyingEndsWithTheErrorSummaryAndSkipsArchiving
         if (host.captions[RecordingHost::index(RunHost::Bar::Step)] == QStringLiteral("big.bin"))
             state.abort = true;
     };
-    EXPECT_TRUE(archiving.Backup(m_source, m_source, m_target));
+    EXPECT_TRUE(archiving.backUpItem(m_source, m_source, m_target));
     EXPECT_EQ(messagesStartingWith(QStringLiteral("..failed to copy ")).size(), 1);
     EXPECT_TRUE(log.messages.contains(QStringLiteral("..error(s) while copying, 0/1 files copied")));
     EXPECT_EQ(log.messages.last(), QStringLiteral("Backup aborted (0,00s)."));
@@ -277,7 +277,7 @@ TEST_F(BackupRunTest, ArchivesOnlyWhenSomethingChanged)
     settings.options.autoarchivefolder = temp.filePath(QStringLiteral("archives"));
     temp.writeFile(QStringLiteral("source/a.txt"), "a");
 
-    ASSERT_TRUE(archiving.Backup(m_source, m_source, m_target));
+    ASSERT_TRUE(archiving.backUpItem(m_source, m_source, m_target));
     EXPECT_TRUE(archive.archived.isEmpty());
     EXPECT_EQ(log.messages[log.messages.size() - 2],
               QStringLiteral("Archive folder doesn't exist ") + settings.options.autoarchivefolder);
@@ -285,12 +285,12 @@ TEST_F(BackupRunTest, ArchivesOnlyWhenSomethingChanged)
 
     QFile::remove(targetFile(QStringLiteral("a.txt")));
     QDir().mkpath(settings.options.autoarchivefolder);
-    ASSERT_TRUE(archiving.Backup(m_source, m_source, m_target));
+    ASSERT_TRUE(archiving.backUpItem(m_source, m_source, m_target));
     EXPECT_EQ(archive.archived, QStringList{itemFolder()});
     EXPECT_EQ(archive.removals, 1);
     EXPECT_EQ(host.captions[RecordingHost::index(RunHost::Bar::Overall)], QStringLiteral("archiving files"));
 
-    ASSERT_TRUE(archiving.Backup(m_source, m_source, m_target)); // nothing copied or deleted
+    ASSERT_TRUE(archiving.backUpItem(m_source, m_source, m_target)); // nothing copied or deleted
     EXPECT_EQ(archive.archived.size(), 1);
 }
 
@@ -304,7 +304,7 @@ TEST_F(BackupRunTest, ExceptionInAStepIsLoggedAndEndsTheRunAsFailed)
     settings.options.skipexceptions = false;
     temp.writeFile(QStringLiteral("source/a.txt"), "a");
 
-    EXPECT_FALSE(archiving.Backup(m_source, m_source, m_target));
+    EXPECT_FALSE(archiving.backUpItem(m_source, m_source, m_target));
     const qsizetype at = messageIndex(QStringLiteral("..exception: zip library exploded"));
     ASSERT_GE(at, 0);
     EXPECT_EQ(log.messages.last(), QStringLiteral("Backup failed (0,00s)."));
@@ -428,7 +428,7 @@ TEST_F(BackupRunTest, AMaskWithoutSlashMatchesNamesNotPathsAcrossFolders)
     settings.masks.setLines({QStringLiteral("*.bak"), QStringLiteral("*.~*"), QStringLiteral("*.tmp")});
     settings.items.clear();
     addItem(source, m_target);
-    ASSERT_TRUE(engine.Backup(source, source, m_target));
+    ASSERT_TRUE(engine.backUpItem(source, source, m_target));
     const QString itemFolder = m_target + u'/' + engine.sourceFolderName(source);
     EXPECT_EQ(readWholeFile(itemFolder + QStringLiteral("/letter.txt")), QByteArray("l"));
     EXPECT_FALSE(QFileInfo::exists(itemFolder + QStringLiteral("/draft.~tmp")));

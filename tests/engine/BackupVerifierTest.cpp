@@ -96,7 +96,7 @@ protected:
         return QStringLiteral("..content differs from the source: ") + targetFile(relative);
     }
     std::string messages() const { return log.messages.join(u'\n').toStdString(); }
-    QString attic() const { return AtticFolder(m_source, m_target, settings.options.dontcreatedir); }
+    QString attic() const { return atticFolderOf(m_source, m_target, settings.options.dontcreatedir); }
 
     BackupVerifier verifier{settings, state, host, activityLog, clock};
 };

@@ -158,14 +158,14 @@ TEST_F(ChangeDetectionTest, AFileFrom1800IsBackedUpAndKeptUpToDate)
 
     for (int run = 0; run < 2; ++run) {
         log.messages.clear();
-        ASSERT_TRUE(engine.Backup(source, source, target));
+        ASSERT_TRUE(engine.backUpItem(source, source, target));
         EXPECT_FALSE(engine.lastRunFailed()) << log.messages.join(u'\n').toStdString();
         EXPECT_EQ(readWholeFile(copy), QByteArray("ancient"));
         EXPECT_EQ(mtimeSeconds(copy), Year1800);
         EXPECT_EQ(messagesStartingWith(QStringLiteral("..copying")).size(), run == 0 ? 1 : 0);
     }
     setMtime(writeAt(file, "ancient, revised"), Year1800);
-    ASSERT_TRUE(engine.Backup(source, source, target));
+    ASSERT_TRUE(engine.backUpItem(source, source, target));
     EXPECT_FALSE(engine.lastRunFailed()) << log.messages.join(u'\n').toStdString();
     EXPECT_EQ(readWholeFile(copy), QByteArray("ancient, revised"));
 }

@@ -227,7 +227,7 @@ TEST_F(DataSafetyTest, BackupFolderNestedWithItsSourceIsRefusedBeforeAnythingIsT
     settings.options.dontcreatedir = true;
     settings.items.clear();
     addItem(sourceFolder, holder);
-    EXPECT_FALSE(engine.Backup(sourceFolder, sourceFolder, holder));
+    EXPECT_FALSE(engine.backUpItem(sourceFolder, sourceFolder, holder));
     EXPECT_TRUE(engine.lastRunFailed());
     EXPECT_EQ(readWholeFile(source), QByteArray("precious"));
     EXPECT_TRUE(messagesStartingWith(QStringLiteral("Generating")).isEmpty());
@@ -241,7 +241,7 @@ TEST_F(DataSafetyTest, BackupFolderNestedWithItsSourceIsRefusedBeforeAnythingIsT
     const QString inside = temp.makeDir(QStringLiteral("holder/docs/backup"));
     settings.items.clear();
     addItem(sourceFolder, inside);
-    EXPECT_FALSE(engine.Backup(sourceFolder, sourceFolder, inside));
+    EXPECT_FALSE(engine.backUpItem(sourceFolder, sourceFolder, inside));
     EXPECT_TRUE(QDir(inside).isEmpty());
 }
 

@@ -150,7 +150,7 @@ protected:
     QString targetFile(const QString &relative) const { return itemFolder() + u'/' + relative; }
     // Writes a file at a full path, making its folders.
     static QString writeAt(const QString &path, const QByteArray &content);
-    bool backup() { return engine.Backup(m_source, m_source, m_target); }
+    bool backup() { return engine.backUpItem(m_source, m_source, m_target); }
     // The item's backup folder listed as a run lists it: links are entries of their own, never followed.
     FileList listedTarget() const;
     // Messages that start with the prefix.

@@ -92,7 +92,7 @@ TEST(buildFileList, EntryTextCarriesTimeSizeAndAttributes)
     buildFileList(list, temp.path());
     ASSERT_EQ(list.count(), 1);
     const QString text = list.entryText(0);
-    EXPECT_EQ(EntryPath(text), file);
+    EXPECT_EQ(entryPathOf(text), file);
     EXPECT_EQ(entrySize(text), 5);
     EXPECT_NEAR(entryTime(text), list.time(0), 1e-9);
     EXPECT_EQ(list.status(0).mtimeNsec, 500'000'000u);
@@ -258,7 +258,7 @@ TEST(EntryAccessors, ReadTheFieldsOfAnEntryText)
         {QStringLiteral("/x/c|1E-6|5368709127|32|"), QStringLiteral("/x/c"), 1e-6, 5368709127},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(EntryPath(c.entry), c.path);
+        EXPECT_EQ(entryPathOf(c.entry), c.path);
         EXPECT_DOUBLE_EQ(entryTime(c.entry), c.time) << c.entry.toStdString();
         EXPECT_EQ(entrySize(c.entry), c.size) << c.entry.toStdString();
     }
@@ -276,11 +276,11 @@ TEST(EngineUtils, StripRootLongPathAndTimeDigits)
     EXPECT_EQ(stripRoot(QStringLiteral("/other/x.txt"), QStringLiteral("/data/")), QStringLiteral("/other/x.txt"));
 
     const QString longPath = QStringLiteral("/") + QString(300, u'a');
-    EXPECT_EQ(LongPath(longPath), longPath);
+    EXPECT_EQ(longPathOf(longPath), longPath);
 
     const double afternoon = 45000.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0;
-    EXPECT_EQ(TimeDigits(afternoon, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("140509"));
-    EXPECT_EQ(TimeDigits(afternoon, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("20509"));
+    EXPECT_EQ(timeOfDayDigits(afternoon, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("140509"));
+    EXPECT_EQ(timeOfDayDigits(afternoon, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("20509"));
 }
 
 TEST(EngineUtils, DriveFreeSpaceMeasuresTheNearestExistingParent)

@@ -24,7 +24,7 @@ protected:
     // The run was refused with this sentence and touched nothing.
     void expectRefused(const QString &target, const QString &sentence)
     {
-        EXPECT_FALSE(engine.Backup(m_source, m_source, target));
+        EXPECT_FALSE(engine.backUpItem(m_source, m_source, target));
         EXPECT_TRUE(engine.lastRunFailed());
         EXPECT_TRUE(log.messages.contains(sentence + QStringLiteral(" Skipping.")))
             << log.messages.join(u'\n').toStdString();

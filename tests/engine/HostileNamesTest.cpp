@@ -30,7 +30,7 @@ protected:
     }
 
     QString sourcePath(const QString &name) const { return hostileSource + u'/' + name; }
-    bool runHostile() { return engine.Backup(hostileSource, hostileSource, m_target); }
+    bool runHostile() { return engine.backUpItem(hostileSource, hostileSource, m_target); }
 
     const QString hostileSource = temp.makeDir(QStringLiteral("src\x1b]0;owned\x07"));
     const QString shownSource = temp.path() + QStringLiteral("/src\\x1b]0;owned\\a");

@@ -136,8 +136,8 @@ TEST_F(PreviewTest, LinesAndCountsOfEachKindOfDifference)
         buildFileList(source, m_source);
         buildFileList(target, itemFolder());
         const PreviewOutcome outcome =
-            ShowChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), extra, changed,
-                             itemFolder(), m_source);
+            previewChangedFiles(context, source, target, TargetTree(QFile::encodeName(itemFolder())), extra, changed,
+                                itemFolder(), m_source);
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(extra, c.extra);
         const QStringList shown = onlyPreview();

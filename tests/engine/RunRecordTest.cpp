@@ -188,7 +188,7 @@ TEST_F(RunRecordTest, AFileThatCannotBeCopiedIsTheFirstFailureAndCounted)
 
 TEST_F(RunRecordTest, NoRecordWithoutARunOfAnItem)
 {
-    EXPECT_FALSE(engine.Backup(QStringLiteral("x"), QStringLiteral("/no/source"), m_target));
+    EXPECT_FALSE(engine.backUpItem(QStringLiteral("x"), QStringLiteral("/no/source"), m_target));
     EXPECT_FALSE(engine.lastRecord());
     state.abort = true;
     EXPECT_FALSE(backup());

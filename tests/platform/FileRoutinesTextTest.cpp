@@ -28,9 +28,9 @@ TEST(FileRoutinesText, PositionsAreOneBased)
     for (const auto &c : cases)
         EXPECT_EQ(posFrom(q(c.sub), q(c.text), c.ignoreCase, c.start), c.expected) << c.sub << " in " << c.text;
 
-    EXPECT_EQ(LastPos(q("aa"), q("aaaa"), false), 3); // overlapping hits count
-    EXPECT_EQ(LastPos(q("AB"), q("abxab"), true), 4);
-    EXPECT_EQ(LastPos(q("z"), q("abc"), false), 0);
+    EXPECT_EQ(lastPos(q("aa"), q("aaaa"), false), 3); // overlapping hits count
+    EXPECT_EQ(lastPos(q("AB"), q("abxab"), true), 4);
+    EXPECT_EQ(lastPos(q("z"), q("abc"), false), 0);
 
     EXPECT_EQ(firstDelimiterPos(q("a:b;c"), q(";:")), 2);
     EXPECT_EQ(firstDelimiterPos(q("abc"), q(";")), 0);
@@ -69,13 +69,13 @@ TEST(FileRoutinesText, NextTokenSplitsAndTrims)
 TEST(FileRoutinesText, SplitTextKeepsOnlyPiecesFollowedBySeparator)
 {
     QStringList list{q("old")};
-    SplitText(q("a;b;c"), list, u';');
+    splitText(q("a;b;c"), list, u';');
     EXPECT_EQ(list, QStringList({q("a"), q("b")}));
-    SplitText(q("a;b;c;"), list, u';');
+    splitText(q("a;b;c;"), list, u';');
     EXPECT_EQ(list, QStringList({q("a"), q("b"), q("c")}));
-    SplitText(q(";;"), list, u';');
+    splitText(q(";;"), list, u';');
     EXPECT_EQ(list, QStringList({QString(), QString()}));
-    SplitText(q("*.bak"), list, u';');
+    splitText(q("*.bak"), list, u';');
     EXPECT_TRUE(list.isEmpty());
 }
 

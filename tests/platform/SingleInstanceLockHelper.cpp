@@ -14,9 +14,9 @@ int main(int argc, char **argv)
     SingleInstanceLock guard;
     guard.setInstance(QStringLiteral("QuillstowInstance"));
     guard.loaded();
-    std::puts(guard.Exists() ? "exists" : "holding");
+    std::puts(guard.exists() ? "exists" : "holding");
     std::fflush(stdout);
-    if (guard.Exists())
+    if (guard.exists())
         return 3;
     char byte;
     while (::read(STDIN_FILENO, &byte, 1) > 0) {

@@ -44,20 +44,20 @@ protected:
 TEST_F(ProcessLimitTest, FirstHolderDoesNotFireSecondOneFiresOnce)
 {
     const auto first = guard();
-    EXPECT_EQ(first->Instance(), QStringLiteral("QuillstowInstance"));
+    EXPECT_EQ(first->instance(), QStringLiteral("QuillstowInstance"));
     first->loaded();
-    EXPECT_FALSE(first->Exists());
+    EXPECT_FALSE(first->exists());
     EXPECT_EQ(onExistsCount, 0);
     EXPECT_EQ(first->lockFilePath(), dir.filePath(QStringLiteral("QuillstowInstance.lock")));
 
     const auto second = guard();
     second->loaded();
     second->loaded();
-    EXPECT_TRUE(second->Exists());
+    EXPECT_TRUE(second->exists());
     EXPECT_EQ(onExistsCount, 1);
 
     second->setExists(false);
-    EXPECT_TRUE(second->Exists());
+    EXPECT_TRUE(second->exists());
 }
 
 TEST_F(ProcessLimitTest, NameIsFreeAgainOnceTheHolderIsGone)
@@ -67,7 +67,7 @@ TEST_F(ProcessLimitTest, NameIsFreeAgainOnceTheHolderIsGone)
     first.reset();
     const auto next = guard();
     next->loaded();
-    EXPECT_FALSE(next->Exists());
+    EXPECT_FALSE(next->exists());
 }
 
 TEST_F(ProcessLimitTest, InstanceChangedAfterLoadingHasNoEffect)
@@ -76,11 +76,11 @@ TEST_F(ProcessLimitTest, InstanceChangedAfterLoadingHasNoEffect)
     first->loaded();
     first->setInstance(QStringLiteral("Other"));
     first->loaded();
-    EXPECT_FALSE(first->Exists());
+    EXPECT_FALSE(first->exists());
 
     const auto second = guard();
     second->loaded();
-    EXPECT_TRUE(second->Exists());
+    EXPECT_TRUE(second->exists());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Other.lock"))));
 }
 
@@ -90,8 +90,8 @@ TEST_F(ProcessLimitTest, NamesAreIndependentAndUnusableNamesCountAsTaken)
     const auto b = guard(QStringLiteral("B"));
     a->loaded();
     b->loaded();
-    EXPECT_FALSE(a->Exists());
-    EXPECT_FALSE(b->Exists());
+    EXPECT_FALSE(a->exists());
+    EXPECT_FALSE(b->exists());
 
     EXPECT_EQ(a->failure(), QString());
     EXPECT_EQ(permissionBits(a->lockFilePath()), 0600);
@@ -99,19 +99,19 @@ TEST_F(ProcessLimitTest, NamesAreIndependentAndUnusableNamesCountAsTaken)
     // Taken by another holder: no failure to tell.
     const auto second = guard(QStringLiteral("A"));
     second->loaded();
-    EXPECT_TRUE(second->Exists());
+    EXPECT_TRUE(second->exists());
     EXPECT_EQ(second->failure(), QString());
 
     const auto escaping = guard(QStringLiteral("../escape"));
     escaping->loaded();
-    EXPECT_TRUE(escaping->Exists());
+    EXPECT_TRUE(escaping->exists());
     EXPECT_FALSE(escaping->failure().isEmpty());
 
     // A lock file that is a symbolic link is not followed, and the check says why it could not take the name.
     ASSERT_TRUE(QFile::link(dir.writeFile(QStringLiteral("target"), ""), dir.filePath(QStringLiteral("Link.lock"))));
     const auto linked = guard(QStringLiteral("Link"));
     linked->loaded();
-    EXPECT_TRUE(linked->Exists());
+    EXPECT_TRUE(linked->exists());
     EXPECT_EQ(linked->failure(), QStringLiteral("The lock file \"%1\" cannot be used: it is a symbolic link.")
                                      .arg(dir.filePath(QStringLiteral("Link.lock"))));
 }
@@ -128,7 +128,7 @@ TEST_F(ProcessLimitTest, SecondProcessSeesTheFirstAndAKilledHolderBlocksNothing)
 
     const auto here = guard();
     here->loaded();
-    EXPECT_TRUE(here->Exists());
+    EXPECT_TRUE(here->exists());
     EXPECT_EQ(onExistsCount, 1);
 
     first.kill(); // SIGKILL: no destructor runs, the lock file stays behind

@@ -273,7 +273,7 @@ TEST_F(RestoreTest, AnArchiveOfTheItemGivesItsFilesWithModesAndTimes)
     ASSERT_EQ(::chmod(QFile::encodeName(sourceFile(QStringLiteral("a.txt"))).constData(), 0600), 0);
     setMtime(sourceFile(QStringLiteral("a.txt")), 1700000000, 123456700);
     writeAt(sourceFile(QStringLiteral("sub/b.txt")), "b");
-    ASSERT_TRUE(archiving.Backup(m_source, m_source, m_target));
+    ASSERT_TRUE(archiving.backUpItem(m_source, m_source, m_target));
     const BackupPlace place(settings.options, m_source, m_target);
     ASSERT_EQ(place.archives().size(), 1);
     const QString archive = place.archives().front();

@@ -59,7 +59,7 @@ protected:
         writeFile(backupOf(QStringLiteral("Documents"), QStringLiteral("notes/todo.txt")), "todo", at(1, 9));
         for (int i = 0; i < 3; ++i)
             writeFile(backupOf(QStringLiteral("Documents"), QStringLiteral("photos/p%1.jpg").arg(i)), "jpg", at(1, 9));
-        const QString run = AtticFolder(source(QStringLiteral("Documents")), targetRoot(), false) +
+        const QString run = atticFolderOf(source(QStringLiteral("Documents")), targetRoot(), false) +
                             QStringLiteral("/2026-03-05 120000/");
         writeFile(run + QStringLiteral("letter.txt"), "first draft", at(2, 9));
         writeFile(run + QStringLiteral("notes/old.txt"), "deleted since", at(2, 9));

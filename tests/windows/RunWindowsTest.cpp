@@ -91,7 +91,7 @@ TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
     EXPECT_LE(changes.SummaryLabel->geometry().bottom(), changes.ChangesMemo->geometry().top());
     EXPECT_GE(changes.SummaryLabel->width(), changes.SummaryLabel->sizeHint().width());
     EXPECT_EQ(program->changesWindow().windowTitle(), QStringLiteral("Change(s)"));
-    EXPECT_TRUE(program->changesWindow().Continue());
+    EXPECT_TRUE(program->changesWindow().continueChosen());
     EXPECT_TRUE(newCopied());
     EXPECT_FALSE(goneKept());
 }
@@ -99,7 +99,7 @@ TEST_F(Preview, ShowsTheNewAndTheDeletedFileAndContinueCopies)
 TEST_F(Preview, CancelBackupLeavesTheTargetUntouched)
 {
     runAndAnswer(&ChangesWindow::CancelBackupButton);
-    EXPECT_FALSE(program->changesWindow().Continue());
+    EXPECT_FALSE(program->changesWindow().continueChosen());
     EXPECT_FALSE(newCopied());
     EXPECT_TRUE(goneKept());
     EXPECT_TRUE(logTexts().contains(QStringLiteral("..Skipped backing up ") + source(QStringLiteral("docs")) +

@@ -71,7 +71,7 @@ TEST_F(WindowPictures, MainWindowIdleAndDuringARun)
     startProgram();
     main().Ticker->setInterval(20);
     // A finished run of the photos first, so the log has something to show.
-    main().Backup(source(QStringLiteral("Photos")), source(QStringLiteral("Photos")), targetRoot());
+    main().backUpItem(source(QStringLiteral("Photos")), source(QStringLiteral("Photos")), targetRoot());
     ASSERT_TRUE(waitFor([&] { return main().StatusLabel->text().contains(QStringLiteral(" to backup of ")); }));
     picture(main(), QStringLiteral("main-window-idle"));
 
@@ -173,7 +173,7 @@ TEST_F(WindowPictures, TheSettingsWindowsFiveTabs)
     saveSettings();
     startProgram();
     // A finished run, so the log tab has something to show; then the item as the user's list names it.
-    main().Backup(source(QStringLiteral("Mail")), source(QStringLiteral("Mail")), targetRoot());
+    main().backUpItem(source(QStringLiteral("Mail")), source(QStringLiteral("Mail")), targetRoot());
     program->settings().options.autoarchive = true;
     program->settings().items.setLine(2, QStringLiteral("/home/anna/Mail||") + backup +
                                              QStringLiteral("||Manual||0:00:00||") + yesterday + QStringLiteral("||"));
