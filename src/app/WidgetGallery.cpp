@@ -24,13 +24,13 @@ using namespace WindowLooks;
 void addMainWindow(QWidget *window)
 {
     label(window, QStringLiteral("Main window: title strip with the run's bars, button strip"), {12, 8}, 13, true);
-    auto *title = panel(window, {12, 30, 760, 73}, clActiveCaption, clWindow, TGradientStyle::gsVertical);
+    auto *title = panel(window, {12, 30, 760, 73}, clActiveCaption, clWindow, GradientStyle::gsVertical);
     label(title, QStringLiteral("Quillstow"), {16, 24}, 20, true);
     runBar(title, {180, 6, 570, 18}, 42.5, QStringLiteral("42,5% C:/Data"));
     runBar(title, {180, 27, 570, 18}, 66, QStringLiteral("Filtering (66/100)"));
     runBar(title, {180, 48, 570, 18}, 40, QStringLiteral("2 of 5"));
 
-    auto *strip = panel(window, {784, 30, 84, 300}, clWindow, clWindow, TGradientStyle::gsHorCenter);
+    auto *strip = panel(window, {784, 30, 84, 300}, clWindow, clWindow, GradientStyle::gsHorCenter);
     const QStringList captions{QStringLiteral("About"), QStringLiteral("Settings"), QStringLiteral("Backup"),
                                QStringLiteral("Select")};
     for (int i = 0; i < captions.size(); ++i)
@@ -65,7 +65,7 @@ void addSettingsWindow(QWidget *window)
     button(window, QStringLiteral("Continue"), {280, 236, 100, 25}, LightGreen);
     button(window, QStringLiteral("Cancel Backup"), {388, 236, 131, 25}, LightRed);
 
-    panel(window, {12, 304, 658, 17}, clWindow, clActiveCaption, TGradientStyle::gsHorizontal);
+    panel(window, {12, 304, 658, 17}, clWindow, clActiveCaption, GradientStyle::gsHorizontal);
 }
 
 void addUpdateWindow(QWidget *window)
@@ -116,23 +116,22 @@ void addMarksAndRuns(QWidget *window)
         for (int on = 0; on < 2; ++on) {
             auto *led = button(window, ledNames[i], {470 + 66 * i, 494 + 28 * on, 62, 24});
             led->setLedExists(true);
-            led->setLedStyle(GradientButton::TLedStyle(i));
+            led->setLedStyle(GradientButton::LedStyle(i));
             led->setLedState(on == 1);
             led->setAlignment(TextAlignment::Left);
             if (i % 2 == 1)
-                led->setLedPosition(GradientButton::tledposition::lpLeft);
+                led->setLedPosition(GradientButton::LedPosition::lpLeft);
         }
     }
     for (int i = 0; i < ledNames.size(); ++i) {
         auto *box = checkbox(window, ledNames[i], {470 + 66 * i, 552, 64, 18}, true);
-        box->setStyle(CheckBox::TLedStyle(i));
+        box->setStyle(CheckBox::LedStyle(i));
     }
-    const TGradientStyle styles[] = {TGradientStyle::gsHorizontal, TGradientStyle::gsVertical,
-                                     TGradientStyle::gsEllipse, TGradientStyle::gsHorCenter,
-                                     TGradientStyle::gsVerCenter};
+    const GradientStyle styles[] = {GradientStyle::gsHorizontal, GradientStyle::gsVertical, GradientStyle::gsEllipse,
+                                    GradientStyle::gsHorCenter, GradientStyle::gsVerCenter};
     for (int i = 0; i < 5; ++i)
         panel(window, {470 + 80 * i, 578, 72, 48}, clWindow, clActiveCaption, styles[i]);
-    auto *grip = panel(window, {12, 540, 160, 86}, clBtnFace, clHighlight, TGradientStyle::gsEllipse);
+    auto *grip = panel(window, {12, 540, 160, 86}, clBtnFace, clHighlight, GradientStyle::gsEllipse);
     grip->setSizeable(true);
     label(grip, QStringLiteral("drag me"), {8, 8});
 }

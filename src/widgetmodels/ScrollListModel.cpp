@@ -193,7 +193,7 @@ void ScrollListModel::layout(int height, int rowHeight)
 QList<ScrollListModel::Row> ScrollListModel::rows(int height, int rowHeight) const
 {
     QList<Row> result;
-    const bool fromTop = fillDirection == TFillDirection::dirFromTop;
+    const bool fromTop = fillDirection == FillDirection::dirFromTop;
     int y = fromTop ? height - rowHeight : 0;
     for (int i = m_visibleLast; i >= m_visibleFirst; --i) {
         if (i < 0 || i >= Count())
@@ -206,41 +206,41 @@ QList<ScrollListModel::Row> ScrollListModel::rows(int height, int rowHeight) con
 
 std::optional<int> ScrollListModel::scrollUpTarget(int n) const
 {
-    if (fillDirection == TFillDirection::dirFromTop)
+    if (fillDirection == FillDirection::dirFromTop)
         return m_itemIndex > 0 ? std::optional<int>(m_itemIndex - n) : std::nullopt;
     return m_itemIndex < Count() - 1 ? std::optional<int>(m_itemIndex + n) : std::nullopt;
 }
 
 std::optional<int> ScrollListModel::scrollDownTarget(int n) const
 {
-    if (fillDirection == TFillDirection::dirFromTop)
+    if (fillDirection == FillDirection::dirFromTop)
         return m_itemIndex < Count() - 1 ? std::optional<int>(m_itemIndex + n) : std::nullopt;
     return m_itemIndex > 0 ? std::optional<int>(m_itemIndex - n) : std::nullopt;
 }
 
 int ScrollListModel::pageDownTarget() const
 {
-    return fillDirection == TFillDirection::dirFromTop ? m_itemIndex + m_visibleLines : m_itemIndex - m_visibleLines;
+    return fillDirection == FillDirection::dirFromTop ? m_itemIndex + m_visibleLines : m_itemIndex - m_visibleLines;
 }
 
 int ScrollListModel::pageUpTarget() const
 {
-    return fillDirection == TFillDirection::dirFromTop ? m_itemIndex - m_visibleLines : m_itemIndex + m_visibleLines;
+    return fillDirection == FillDirection::dirFromTop ? m_itemIndex - m_visibleLines : m_itemIndex + m_visibleLines;
 }
 
 int ScrollListModel::homeTarget() const
 {
-    return fillDirection == TFillDirection::dirFromTop ? 0 : Count() - 1;
+    return fillDirection == FillDirection::dirFromTop ? 0 : Count() - 1;
 }
 
 int ScrollListModel::endTarget() const
 {
-    return fillDirection == TFillDirection::dirFromTop ? Count() - 1 : 0;
+    return fillDirection == FillDirection::dirFromTop ? Count() - 1 : 0;
 }
 
 std::optional<int> ScrollListModel::hitTest(int y, int height, int rowHeight) const
 {
-    const bool fromTop = fillDirection == TFillDirection::dirFromTop;
+    const bool fromTop = fillDirection == FillDirection::dirFromTop;
     int y0 = fromTop ? height - rowHeight : 0;
     for (int i = m_visibleLast; i >= m_visibleFirst; --i) {
         if (y0 < y && y < y0 + rowHeight)
@@ -257,7 +257,7 @@ std::optional<ScrollListModel::Span> ScrollListModel::thumbSpan(int height) cons
         return std::nullopt;
     int a = static_cast<int>(std::trunc(double(m_visibleFirst) / (n - 1) * height));
     int b = static_cast<int>(std::trunc(double(m_visibleLast) / (n - 1) * height));
-    if (fillDirection == TFillDirection::dirFromBottom) {
+    if (fillDirection == FillDirection::dirFromBottom) {
         a = height - a;
         b = height - b;
     }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-enum class TFillDirection
+enum class FillDirection
 {
     dirFromTop,
     dirFromBottom
@@ -40,7 +40,7 @@ public:
     };
 
     int maxLineCount = DefaultMaxLineCount; // 0 or less: no limit
-    TFillDirection fillDirection = TFillDirection::dirFromTop;
+    FillDirection fillDirection = FillDirection::dirFromTop;
     bool WrapText = false;
     QStringList Lines;
 

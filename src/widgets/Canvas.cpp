@@ -9,13 +9,13 @@ Canvas::Canvas(QPainter &painter) : m_painter(painter)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void Canvas::setPen(TColor color, int width)
+void Canvas::setPen(ColorValue color, int width)
 {
     setPenColor(color);
     setPenWidth(width);
 }
 
-void Canvas::setBrushColor(TColor color)
+void Canvas::setBrushColor(ColorValue color)
 {
     m_brushColor = color;
     m_brushClear = false;
@@ -32,7 +32,7 @@ void Canvas::lineTo(int x, int y)
     m_penPosition = QPoint(x, y);
 }
 
-void Canvas::band(int x1, int y1, int x2, int y2, TColor color)
+void Canvas::band(int x1, int y1, int x2, int y2, ColorValue color)
 {
     if (x2 < x1 || y2 < y1)
         return;

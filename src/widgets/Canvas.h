@@ -19,15 +19,15 @@ public:
 
     QPainter &painter() const { return m_painter; }
 
-    TColor penColor() const { return m_penColor; }
+    ColorValue penColor() const { return m_penColor; }
     int penWidth() const { return m_penWidth; }
-    TColor brushColor() const { return m_brushColor; }
+    ColorValue brushColor() const { return m_brushColor; }
     bool brushClear() const { return m_brushClear; }
 
-    void setPenColor(TColor color) { m_penColor = color; }
+    void setPenColor(ColorValue color) { m_penColor = color; }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
-    void setPen(TColor color, int width);
-    void setBrushColor(TColor color);
+    void setPen(ColorValue color, int width);
+    void setBrushColor(ColorValue color);
     void setBrushClear() { m_brushClear = true; }
 
     void moveTo(int x, int y);
@@ -41,13 +41,13 @@ public:
     void roundRectOutline(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
 
 private:
-    void band(int x1, int y1, int x2, int y2, TColor color); // fills x1..x2, y1..y2 inclusive
+    void band(int x1, int y1, int x2, int y2, ColorValue color); // fills x1..x2, y1..y2 inclusive
     void penBand(int x1, int y1, int x2, int y2);            // a pen-wide band around an axis-aligned run
 
     QPainter &m_painter;
-    TColor m_penColor = clBlack;
+    ColorValue m_penColor = clBlack;
     int m_penWidth = 1;
-    TColor m_brushColor = clWhite;
+    ColorValue m_brushColor = clWhite;
     bool m_brushClear = false;
     QPoint m_penPosition;
 };

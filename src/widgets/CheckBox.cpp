@@ -12,7 +12,7 @@ CheckBox::CheckBox(QWidget *parent)
     resize(95, 18);
 }
 
-void CheckBox::setStyle(TLedStyle value)
+void CheckBox::setStyle(LedStyle value)
 {
     if (storeIfChanged(m_style, value))
         update();
@@ -48,7 +48,7 @@ void CheckBox::setTransparent(bool value)
         update();
 }
 
-void CheckBox::setColor(TColor value)
+void CheckBox::setColor(ColorValue value)
 {
     if (storeIfChanged(m_color, value))
         update();

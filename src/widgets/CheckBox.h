@@ -13,7 +13,7 @@ class CheckBox : public PaintBoxBase
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
 public:
-    enum class TLedStyle
+    enum class LedStyle
     {
         LSSquare,
         LSEllipse,
@@ -22,12 +22,12 @@ public:
         LSCheckBox,
         LSCross
     };
-    Q_ENUM(TLedStyle)
+    Q_ENUM(LedStyle)
 
     explicit CheckBox(QWidget *parent = nullptr);
 
-    TLedStyle Style() const { return m_style; }
-    void setStyle(TLedStyle value);
+    LedStyle Style() const { return m_style; }
+    void setStyle(LedStyle value);
     bool wordwrap() const { return m_wordwrap; }
     void setWordwrap(bool value);
     TextAlignment Alignment() const { return m_alignment; } // Left or Right
@@ -47,16 +47,16 @@ public:
     void setFontDisabled(const ComponentFont &value);
     bool fontSync() const { return m_fontSync; }
     void setFontSync(bool value) { m_fontSync = value; }
-    TColor checkColorOn() const { return m_checkColorOn; }
-    void setCheckColorOn(TColor value) { m_checkColorOn = value; }
-    TColor checkColorOff() const { return m_checkColorOff; }
-    void setCheckColorOff(TColor value) { m_checkColorOff = value; }
+    ColorValue checkColorOn() const { return m_checkColorOn; }
+    void setCheckColorOn(ColorValue value) { m_checkColorOn = value; }
+    ColorValue checkColorOff() const { return m_checkColorOff; }
+    void setCheckColorOff(ColorValue value) { m_checkColorOff = value; }
     int checkHeight() const { return m_checkHeight; }
     void setCheckHeight(int value) { m_checkHeight = value; }
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool value);
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
 
     // The click: Checked toggles unless ReadOnly, then onClick fires with the state.
     void Click();
@@ -79,7 +79,7 @@ protected:
 private:
     void setOneFont(ComponentFont &target, const ComponentFont &value);
 
-    TLedStyle m_style = TLedStyle::LSCheck;
+    LedStyle m_style = LedStyle::LSCheck;
     bool m_wordwrap = true;
     TextAlignment m_alignment = TextAlignment::Left;
     QString m_caption = QStringLiteral("TKel_checkbox");
@@ -89,10 +89,10 @@ private:
     ComponentFont m_fontMouseOver;
     ComponentFont m_fontDisabled;
     bool m_fontSync = true;
-    TColor m_checkColorOn = clGreen;
-    TColor m_checkColorOff = clRed;
+    ColorValue m_checkColorOn = clGreen;
+    ColorValue m_checkColorOff = clRed;
     int m_checkHeight = 10;
     bool m_transparent = true;
-    TColor m_color = clBtnFace;
+    ColorValue m_color = clBtnFace;
     bool m_mouseOver = false;
 };

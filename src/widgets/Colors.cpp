@@ -48,14 +48,14 @@ constexpr std::array<PaletteEntry, 30> PaletteMap{{
     {30, QPalette::Active, QPalette::Window},          // clMenuBar
 }};
 
-TColor fromQColor(const QColor &color)
+ColorValue fromQColor(const QColor &color)
 {
     return rgbColor(color.red(), color.green(), color.blue());
 }
 
 } // namespace
 
-TColor colorToRGB(TColor color, const QPalette &palette)
+ColorValue colorToRGB(ColorValue color, const QPalette &palette)
 {
     if (!isSystemColor(color))
         return color;
@@ -67,26 +67,26 @@ TColor colorToRGB(TColor color, const QPalette &palette)
     return clBlack; // an index the scheme does not know
 }
 
-TColor colorToRGB(TColor color)
+ColorValue colorToRGB(ColorValue color)
 {
     return colorToRGB(color, QGuiApplication::palette());
 }
 
-QColor toQColor(TColor color, const QPalette &palette)
+QColor toQColor(ColorValue color, const QPalette &palette)
 {
     if (color == clNone)
         return QColor(Qt::transparent);
-    const TColor rgb = colorToRGB(color, palette);
+    const ColorValue rgb = colorToRGB(color, palette);
     return QColor(redOf(rgb), greenOf(rgb), blueOf(rgb));
 }
 
-QColor toQColor(TColor color)
+QColor toQColor(ColorValue color)
 {
     return toQColor(color, QGuiApplication::palette());
 }
 
-TColor invertColor(TColor color)
+ColorValue invertColor(ColorValue color)
 {
-    const TColor rgb = colorToRGB(color);
+    const ColorValue rgb = colorToRGB(color);
     return rgbColor(255 - redOf(rgb), 255 - greenOf(rgb), 255 - blueOf(rgb));
 }

@@ -9,94 +9,94 @@
 
 #include <cstdint>
 
-using TColor = std::int32_t;
+using ColorValue = std::int32_t;
 
-constexpr TColor rgbColor(int red, int green, int blue)
+constexpr ColorValue rgbColor(int red, int green, int blue)
 {
-    return TColor(blue) * 65536 + TColor(green) * 256 + TColor(red);
+    return ColorValue(blue) * 65536 + ColorValue(green) * 256 + ColorValue(red);
 }
 
-constexpr TColor systemColor(int index)
+constexpr ColorValue systemColor(int index)
 {
-    return TColor(0xFF000000u | std::uint32_t(index));
+    return ColorValue(0xFF000000u | std::uint32_t(index));
 }
 
-constexpr bool isSystemColor(TColor color)
+constexpr bool isSystemColor(ColorValue color)
 {
     return (std::uint32_t(color) & 0xFF000000u) == 0xFF000000u;
 }
 
-inline constexpr TColor clBlack = rgbColor(0, 0, 0);
-inline constexpr TColor clMaroon = rgbColor(0x80, 0, 0);
-inline constexpr TColor clGreen = rgbColor(0, 0x80, 0);
-inline constexpr TColor clOlive = rgbColor(0x80, 0x80, 0);
-inline constexpr TColor clNavy = rgbColor(0, 0, 0x80);
-inline constexpr TColor clPurple = rgbColor(0x80, 0, 0x80);
-inline constexpr TColor clTeal = rgbColor(0, 0x80, 0x80);
-inline constexpr TColor clGray = rgbColor(0x80, 0x80, 0x80);
-inline constexpr TColor clSilver = rgbColor(0xC0, 0xC0, 0xC0);
-inline constexpr TColor clRed = rgbColor(0xFF, 0, 0);
-inline constexpr TColor clLime = rgbColor(0, 0xFF, 0);
-inline constexpr TColor clYellow = rgbColor(0xFF, 0xFF, 0);
-inline constexpr TColor clBlue = rgbColor(0, 0, 0xFF);
-inline constexpr TColor clFuchsia = rgbColor(0xFF, 0, 0xFF);
-inline constexpr TColor clAqua = rgbColor(0, 0xFF, 0xFF);
-inline constexpr TColor clWhite = rgbColor(0xFF, 0xFF, 0xFF);
+inline constexpr ColorValue clBlack = rgbColor(0, 0, 0);
+inline constexpr ColorValue clMaroon = rgbColor(0x80, 0, 0);
+inline constexpr ColorValue clGreen = rgbColor(0, 0x80, 0);
+inline constexpr ColorValue clOlive = rgbColor(0x80, 0x80, 0);
+inline constexpr ColorValue clNavy = rgbColor(0, 0, 0x80);
+inline constexpr ColorValue clPurple = rgbColor(0x80, 0, 0x80);
+inline constexpr ColorValue clTeal = rgbColor(0, 0x80, 0x80);
+inline constexpr ColorValue clGray = rgbColor(0x80, 0x80, 0x80);
+inline constexpr ColorValue clSilver = rgbColor(0xC0, 0xC0, 0xC0);
+inline constexpr ColorValue clRed = rgbColor(0xFF, 0, 0);
+inline constexpr ColorValue clLime = rgbColor(0, 0xFF, 0);
+inline constexpr ColorValue clYellow = rgbColor(0xFF, 0xFF, 0);
+inline constexpr ColorValue clBlue = rgbColor(0, 0, 0xFF);
+inline constexpr ColorValue clFuchsia = rgbColor(0xFF, 0, 0xFF);
+inline constexpr ColorValue clAqua = rgbColor(0, 0xFF, 0xFF);
+inline constexpr ColorValue clWhite = rgbColor(0xFF, 0xFF, 0xFF);
 // No colour at all: a background in clNone is not painted.
-inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr ColorValue clNone = 0x1FFFFFFF;
 
 // The desktop's system colours, by their index in the scheme.
-inline constexpr TColor clScrollBar = systemColor(0);
-inline constexpr TColor clBackground = systemColor(1);
-inline constexpr TColor clActiveCaption = systemColor(2);
-inline constexpr TColor clInactiveCaption = systemColor(3);
-inline constexpr TColor clMenu = systemColor(4);
-inline constexpr TColor clWindow = systemColor(5);
-inline constexpr TColor clWindowFrame = systemColor(6);
-inline constexpr TColor clMenuText = systemColor(7);
-inline constexpr TColor clWindowText = systemColor(8);
-inline constexpr TColor clCaptionText = systemColor(9);
-inline constexpr TColor clActiveBorder = systemColor(10);
-inline constexpr TColor clInactiveBorder = systemColor(11);
-inline constexpr TColor clAppWorkSpace = systemColor(12);
-inline constexpr TColor clHighlight = systemColor(13);
-inline constexpr TColor clHighlightText = systemColor(14);
-inline constexpr TColor clBtnFace = systemColor(15);
-inline constexpr TColor clBtnShadow = systemColor(16);
-inline constexpr TColor clGrayText = systemColor(17);
-inline constexpr TColor clBtnText = systemColor(18);
-inline constexpr TColor clInactiveCaptionText = systemColor(19);
-inline constexpr TColor clBtnHighlight = systemColor(20);
-inline constexpr TColor cl3DDkShadow = systemColor(21);
-inline constexpr TColor cl3DLight = systemColor(22);
-inline constexpr TColor clInfoText = systemColor(23);
-inline constexpr TColor clInfoBk = systemColor(24);
-inline constexpr TColor clHotLight = systemColor(26);
-inline constexpr TColor clGradientActiveCaption = systemColor(27);
-inline constexpr TColor clGradientInactiveCaption = systemColor(28);
-inline constexpr TColor clMenuHighlight = systemColor(29);
-inline constexpr TColor clMenuBar = systemColor(30);
+inline constexpr ColorValue clScrollBar = systemColor(0);
+inline constexpr ColorValue clBackground = systemColor(1);
+inline constexpr ColorValue clActiveCaption = systemColor(2);
+inline constexpr ColorValue clInactiveCaption = systemColor(3);
+inline constexpr ColorValue clMenu = systemColor(4);
+inline constexpr ColorValue clWindow = systemColor(5);
+inline constexpr ColorValue clWindowFrame = systemColor(6);
+inline constexpr ColorValue clMenuText = systemColor(7);
+inline constexpr ColorValue clWindowText = systemColor(8);
+inline constexpr ColorValue clCaptionText = systemColor(9);
+inline constexpr ColorValue clActiveBorder = systemColor(10);
+inline constexpr ColorValue clInactiveBorder = systemColor(11);
+inline constexpr ColorValue clAppWorkSpace = systemColor(12);
+inline constexpr ColorValue clHighlight = systemColor(13);
+inline constexpr ColorValue clHighlightText = systemColor(14);
+inline constexpr ColorValue clBtnFace = systemColor(15);
+inline constexpr ColorValue clBtnShadow = systemColor(16);
+inline constexpr ColorValue clGrayText = systemColor(17);
+inline constexpr ColorValue clBtnText = systemColor(18);
+inline constexpr ColorValue clInactiveCaptionText = systemColor(19);
+inline constexpr ColorValue clBtnHighlight = systemColor(20);
+inline constexpr ColorValue cl3DDkShadow = systemColor(21);
+inline constexpr ColorValue cl3DLight = systemColor(22);
+inline constexpr ColorValue clInfoText = systemColor(23);
+inline constexpr ColorValue clInfoBk = systemColor(24);
+inline constexpr ColorValue clHotLight = systemColor(26);
+inline constexpr ColorValue clGradientActiveCaption = systemColor(27);
+inline constexpr ColorValue clGradientInactiveCaption = systemColor(28);
+inline constexpr ColorValue clMenuHighlight = systemColor(29);
+inline constexpr ColorValue clMenuBar = systemColor(30);
 
 // The colour as an RGB value (system colours looked up in the palette; clNone is kept as it is).
-TColor colorToRGB(TColor color, const QPalette &palette);
-TColor colorToRGB(TColor color); // the application's palette
+ColorValue colorToRGB(ColorValue color, const QPalette &palette);
+ColorValue colorToRGB(ColorValue color); // the application's palette
 
 // The colour to paint with; clNone gives a transparent colour.
-QColor toQColor(TColor color, const QPalette &palette);
-QColor toQColor(TColor color); // the application's palette
+QColor toQColor(ColorValue color, const QPalette &palette);
+QColor toQColor(ColorValue color); // the application's palette
 
 // The colour turned into RGB, then each of red, green and blue replaced by 255 minus itself.
-TColor invertColor(TColor color);
+ColorValue invertColor(ColorValue color);
 
-constexpr int redOf(TColor rgb)
+constexpr int redOf(ColorValue rgb)
 {
     return rgb & 0xFF;
 }
-constexpr int greenOf(TColor rgb)
+constexpr int greenOf(ColorValue rgb)
 {
     return (rgb >> 8) & 0xFF;
 }
-constexpr int blueOf(TColor rgb)
+constexpr int blueOf(ColorValue rgb)
 {
     return (rgb >> 16) & 0xFF;
 }

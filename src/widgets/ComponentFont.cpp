@@ -42,7 +42,7 @@ QFont namedFont(const QString &name, int pixelSize, bool bold)
     return font;
 }
 
-ComponentFont makeComponentFont(const QString &name, int pixelSize, TColor color, bool bold)
+ComponentFont makeComponentFont(const QString &name, int pixelSize, ColorValue color, bool bold)
 {
     return ComponentFont{namedFont(name, pixelSize, bold), color};
 }

@@ -11,7 +11,7 @@
 struct ComponentFont
 {
     QFont font;
-    TColor color = clWindowText;
+    ColorValue color = clWindowText;
 
     bool operator==(const ComponentFont &other) const { return color == other.color && font == other.font; }
 };
@@ -19,7 +19,7 @@ struct ComponentFont
 // A font named in the program's settings (Tahoma, MS Sans Serif). A name the desktop lacks falls
 // back to its sans-serif font; the name itself is kept, so it is written back unchanged.
 QFont namedFont(const QString &name, int pixelSize, bool bold = false);
-ComponentFont makeComponentFont(const QString &name, int pixelSize, TColor color, bool bold = false);
+ComponentFont makeComponentFont(const QString &name, int pixelSize, ColorValue color, bool bold = false);
 // The application's font in the window-text colour: what a component starts with.
 ComponentFont defaultComponentFont();
 

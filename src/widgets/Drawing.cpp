@@ -37,23 +37,24 @@ void diagonals(Canvas &canvas, int x1, int y1, int x2, int y2)
 
 } // namespace
 
-TColor gradientColor(TColor startRgb, TColor endRgb, int i, int n)
+ColorValue gradientColor(ColorValue startRgb, ColorValue endRgb, int i, int n)
 {
     return rgbColor(channel(redOf(startRgb), redOf(endRgb), i, n), channel(greenOf(startRgb), greenOf(endRgb), i, n),
                     channel(blueOf(startRgb), blueOf(endRgb), i, n));
 }
 
-void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style)
+void gradientFill(Canvas &canvas, const CanvasRect &rect, ColorValue startColor, ColorValue endColor,
+                  GradientStyle style)
 {
-    const TColor start = colorToRGB(startColor);
-    const TColor end = colorToRGB(endColor);
+    const ColorValue start = colorToRGB(startColor);
+    const ColorValue end = colorToRGB(endColor);
     const int w = rect.width();
     const int h = rect.height();
     canvas.setBrushColor(start);
     canvas.setPenWidth(1);
 
     switch (style) {
-    case TGradientStyle::gsHorizontal: {
+    case GradientStyle::gsHorizontal: {
         const int n = std::max(w, 1);
         for (int i = 0; i < w; ++i) {
             canvas.setPenColor(gradientColor(start, end, i, n));
@@ -61,7 +62,7 @@ void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TCo
         }
         break;
     }
-    case TGradientStyle::gsVertical: {
+    case GradientStyle::gsVertical: {
         const int n = std::max(h, 1);
         for (int i = 0; i < h; ++i) {
             canvas.setPenColor(gradientColor(start, end, i, n));
@@ -69,12 +70,12 @@ void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TCo
         }
         break;
     }
-    case TGradientStyle::gsEllipse: {
+    case GradientStyle::gsEllipse: {
         // The corners outside the outermost ellipse take the rim colour.
         canvas.fillRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
         const int n = std::max(std::min(w, h), 1);
         for (int i = 0; i <= n; ++i) {
-            const TColor color = gradientColor(start, end, i, n);
+            const ColorValue color = gradientColor(start, end, i, n);
             canvas.setPenColor(color);
             canvas.setBrushColor(color);
             const int x = roundedDiv(i * w, 2 * n);
@@ -84,7 +85,7 @@ void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TCo
         canvas.setBrushColor(start);
         break;
     }
-    case TGradientStyle::gsHorCenter: {
+    case GradientStyle::gsHorCenter: {
         const int n = std::max((w + 1) / 2, 1);
         for (int i = 0; i <= n; ++i) {
             canvas.setPenColor(gradientColor(start, end, i, n));
@@ -93,7 +94,7 @@ void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TCo
         }
         break;
     }
-    case TGradientStyle::gsVerCenter: {
+    case GradientStyle::gsVerCenter: {
         const int n = std::max((h + 1) / 2, 1);
         for (int i = 0; i <= n; ++i) {
             canvas.setPenColor(gradientColor(start, end, i, n));
@@ -105,10 +106,10 @@ void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TCo
     }
 }
 
-void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
-              TColor colorOff, int size)
+void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, ColorValue colorOn,
+              ColorValue colorOff, int size)
 {
-    const TColor brush = state ? colorOn : colorOff;
+    const ColorValue brush = state ? colorOn : colorOff;
     canvas.setBrushColor(brush);
     const int s = size / 3;
 

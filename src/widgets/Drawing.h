@@ -18,7 +18,7 @@ class QWidget;
 namespace Drawing {
 Q_NAMESPACE
 
-enum class TGradientStyle
+enum class GradientStyle
 {
     gsHorizontal,
     gsVertical,
@@ -26,11 +26,11 @@ enum class TGradientStyle
     gsHorCenter,
     gsVerCenter
 };
-Q_ENUM_NS(TGradientStyle)
+Q_ENUM_NS(GradientStyle)
 
 } // namespace Drawing
 
-using Drawing::TGradientStyle;
+using Drawing::GradientStyle;
 
 // A rectangle in the canvas rule: it covers Left..Right-1 and Top..Bottom-1.
 struct CanvasRect
@@ -67,14 +67,15 @@ enum class MarkStyle
 // measure their positions from the canvas origin and the rectangle's extent, so callers pass a
 // rectangle whose top-left corner is at or next to the origin. Leaves the brush in the start colour
 // and the pen in the colour of the last run.
-void gradientFill(Canvas &canvas, const CanvasRect &rect, TColor startColor, TColor endColor, TGradientStyle style);
+void gradientFill(Canvas &canvas, const CanvasRect &rect, ColorValue startColor, ColorValue endColor,
+                  GradientStyle style);
 
 // The colour of run i of n from start to end, each channel rounded half to even.
-TColor gradientColor(TColor startRgb, TColor endRgb, int i, int n);
+ColorValue gradientColor(ColorValue startRgb, ColorValue endRgb, int i, int n);
 
 // Draws an LED or check mark in the box (x1, y1)-(x2, y2) in ColorOn when state is true, else ColorOff.
-void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, TColor colorOn,
-              TColor colorOff, int size);
+void drawMark(Canvas &canvas, int x1, int y1, int x2, int y2, MarkStyle markStyle, bool state, ColorValue colorOn,
+              ColorValue colorOff, int size);
 
 // The visible area of a control: with elliptic, the rectangle (0, 0)-(width + 1, height + 1) with its
 // corners cut by ellipses of radius x radius; otherwise the rectangle (0, 0)-(width, height).

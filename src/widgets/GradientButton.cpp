@@ -77,43 +77,43 @@ void GradientButton::setLedState(bool value)
         update();
 }
 
-void GradientButton::setLedStyle(TLedStyle value)
+void GradientButton::setLedStyle(LedStyle value)
 {
     if (storeIfChanged(m_ledStyle, value))
         update();
 }
 
-void GradientButton::setLedPosition(tledposition value)
+void GradientButton::setLedPosition(LedPosition value)
 {
     if (storeIfChanged(m_ledPosition, value))
         update();
 }
 
-void GradientButton::setLedColorOn(TColor value)
+void GradientButton::setLedColorOn(ColorValue value)
 {
     if (storeIfChanged(m_ledColorOn, value))
         update();
 }
 
-void GradientButton::setLedColorOff(TColor value)
+void GradientButton::setLedColorOff(ColorValue value)
 {
     if (storeIfChanged(m_ledColorOff, value))
         update();
 }
 
-void GradientButton::setColor(TColor value)
+void GradientButton::setColor(ColorValue value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void GradientButton::setGradientEnd(TColor value)
+void GradientButton::setGradientEnd(ColorValue value)
 {
     if (storeIfChanged(m_gradientEnd, value))
         update();
 }
 
-void GradientButton::setGradientStyle(TGradientStyle value)
+void GradientButton::setGradientStyle(GradientStyle value)
 {
     if (storeIfChanged(m_gradientStyle, value))
         update();
@@ -125,13 +125,13 @@ void GradientButton::setBorderWidth(int value)
         update();
 }
 
-void GradientButton::setColorBorder(TColor value)
+void GradientButton::setColorBorder(ColorValue value)
 {
     if (storeIfChanged(m_colorBorder, value))
         update();
 }
 
-void GradientButton::setColorFocused(TColor value)
+void GradientButton::setColorFocused(ColorValue value)
 {
     if (storeIfChanged(m_colorFocused, value))
         update();
@@ -169,7 +169,7 @@ void GradientButton::setAlignment(TextAlignment value)
         update();
 }
 
-void GradientButton::setVerticalAlignment(TVerticalAlignment value)
+void GradientButton::setVerticalAlignment(VerticalAlign value)
 {
     if (storeIfChanged(m_verticalAlignment, value))
         update();
@@ -197,19 +197,19 @@ SettingsResult GradientButton::Settings(const QString &s)
     LookTextReader reader(s);
     reader.applyBoolean(QStringLiteral("ledexists"), [this](bool v) { setLedExists(v); });
     reader.applyBoolean(QStringLiteral("ledchangeonclick"), [this](bool v) { setLedChangeOnClick(v); });
-    reader.applyColor(QStringLiteral("ledcoloron"), [this](TColor v) { setLedColorOn(v); });
+    reader.applyColor(QStringLiteral("ledcoloron"), [this](ColorValue v) { setLedColorOn(v); });
     reader.applyOrdinal(QStringLiteral("ledstyle"), 6, QStringLiteral("Invalid LedStyle property"),
-                        [this](int v) { setLedStyle(TLedStyle(v)); });
+                        [this](int v) { setLedStyle(LedStyle(v)); });
     reader.applyOrdinal(QStringLiteral("ledposition"), 2, QStringLiteral("Invalid LedPosition property"),
-                        [this](int v) { setLedPosition(tledposition(v)); });
-    reader.applyColor(QStringLiteral("ledcoloroff"), [this](TColor v) { setLedColorOff(v); });
-    reader.applyColor(QStringLiteral("color"), [this](TColor v) { setColor(v); });
-    reader.applyColor(QStringLiteral("colorborder"), [this](TColor v) { setColorBorder(v); });
-    reader.applyColor(QStringLiteral("gradientend"), [this](TColor v) { setGradientEnd(v); });
+                        [this](int v) { setLedPosition(LedPosition(v)); });
+    reader.applyColor(QStringLiteral("ledcoloroff"), [this](ColorValue v) { setLedColorOff(v); });
+    reader.applyColor(QStringLiteral("color"), [this](ColorValue v) { setColor(v); });
+    reader.applyColor(QStringLiteral("colorborder"), [this](ColorValue v) { setColorBorder(v); });
+    reader.applyColor(QStringLiteral("gradientend"), [this](ColorValue v) { setGradientEnd(v); });
     reader.applyBoolean(QStringLiteral("enabled"), [this](bool v) { m_enabled = v; });
     reader.applyFont(QStringLiteral("fontmouseover"), m_fontMouseOver);
-    reader.applyColor(QStringLiteral("colorover"), [this](TColor v) { m_colorOver = v; });
-    reader.applyColor(QStringLiteral("colordown"), [this](TColor v) { m_colorDown = v; });
+    reader.applyColor(QStringLiteral("colorover"), [this](ColorValue v) { m_colorOver = v; });
+    reader.applyColor(QStringLiteral("colordown"), [this](ColorValue v) { m_colorDown = v; });
     reader.applyBoolean(QStringLiteral("showcaption"), [this](bool v) { setShowCaption(v); });
     reader.applyBoolean(QStringLiteral("wordwrap"), [this](bool v) { setWordWrap(v); });
     reader.applyInteger(QStringLiteral("borderwidth"), [this](int v) { setBorderWidth(v); });
@@ -219,7 +219,7 @@ SettingsResult GradientButton::Settings(const QString &s)
     reader.applyOrdinal(QStringLiteral("alignment"), 3, QStringLiteral("Invalid Alignment property"),
                         [this](int v) { setAlignment(TextAlignment(v)); });
     reader.applyOrdinal(QStringLiteral("verticalalignment"), 3, QStringLiteral("Invalid VerticalAlignment property"),
-                        [this](int v) { setVerticalAlignment(TVerticalAlignment(v)); });
+                        [this](int v) { setVerticalAlignment(VerticalAlign(v)); });
     update();
     return reader.result();
 }
@@ -258,7 +258,7 @@ void GradientButton::paintTo(QPainter &painter) const
     const int inset = int((bw + 0.5) / 2);
 
     const ComponentFont *font = &m_font;
-    TColor color = m_color;
+    ColorValue color = m_color;
     if (!m_enabled) {
         color = m_colorDisabled;
     } else if (m_mouseOver) {
@@ -279,7 +279,7 @@ void GradientButton::paintTo(QPainter &painter) const
     if (m_ledExists) {
         const int a = m_ledHeight / 2;
         const int m = h / 2;
-        const int x1 = m_ledPosition == tledposition::lpRight ? w - 3 * a - bw : a + bw;
+        const int x1 = m_ledPosition == LedPosition::lpRight ? w - 3 * a - bw : a + bw;
         drawMark(canvas, x1, m - a, x1 + 2 * a, m + a, MarkStyle(m_ledStyle), m_ledState, m_ledColorOn, m_ledColorOff,
                  m_ledHeight);
     }
@@ -302,8 +302,8 @@ void GradientButton::paintCaption(QPainter &painter, const ComponentFont &font) 
     const int w = width();
     const int h = height();
     const int bw = m_borderWidth;
-    const bool ledLeft = m_ledExists && m_ledPosition == tledposition::lpLeft;
-    const bool ledRight = m_ledExists && m_ledPosition == tledposition::lpRight;
+    const bool ledLeft = m_ledExists && m_ledPosition == LedPosition::lpLeft;
+    const bool ledRight = m_ledExists && m_ledPosition == LedPosition::lpRight;
 
     CanvasRect t{bw, bw, w - bw, h - bw};
     if (ledRight)
@@ -341,13 +341,13 @@ void GradientButton::paintCaption(QPainter &painter, const ComponentFont &font) 
     }
     int top = t.Top;
     switch (m_verticalAlignment) {
-    case TVerticalAlignment::taVerticalCenter:
+    case VerticalAlign::taVerticalCenter:
         top = t.Top + (t.height() - extent.height()) / 2;
         break;
-    case TVerticalAlignment::taAlignTop:
+    case VerticalAlign::taAlignTop:
         top = t.Top + t.Top;
         break;
-    case TVerticalAlignment::taAlignBottom:
+    case VerticalAlign::taAlignBottom:
         top = t.Top + t.Bottom - extent.height();
         break;
     }

@@ -19,13 +19,13 @@ class GradientButton : public QPushButton
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledFlag)
 
 public:
-    enum class tledposition
+    enum class LedPosition
     {
         lpLeft,
         lpRight
     };
-    Q_ENUM(tledposition)
-    enum class TLedStyle
+    Q_ENUM(LedPosition)
+    enum class LedStyle
     {
         lsSquare,
         lsEllipse,
@@ -34,14 +34,14 @@ public:
         lsCheckBox,
         lsCross
     };
-    Q_ENUM(TLedStyle)
-    enum class TVerticalAlignment
+    Q_ENUM(LedStyle)
+    enum class VerticalAlign
     {
         taVerticalCenter,
         taAlignTop,
         taAlignBottom
     };
-    Q_ENUM(TVerticalAlignment)
+    Q_ENUM(VerticalAlign)
 
     explicit GradientButton(QWidget *parent = nullptr);
 
@@ -72,37 +72,37 @@ public:
     void setLedState(bool value);
     bool ledChangeOnClick() const { return m_ledChangeOnClick; }
     void setLedChangeOnClick(bool value) { m_ledChangeOnClick = value; }
-    TLedStyle ledStyle() const { return m_ledStyle; }
-    void setLedStyle(TLedStyle value);
-    tledposition ledPosition() const { return m_ledPosition; }
-    void setLedPosition(tledposition value);
-    TColor ledColorOn() const { return m_ledColorOn; }
-    void setLedColorOn(TColor value);
-    TColor ledColorOff() const { return m_ledColorOff; }
-    void setLedColorOff(TColor value);
+    LedStyle ledStyle() const { return m_ledStyle; }
+    void setLedStyle(LedStyle value);
+    LedPosition ledPosition() const { return m_ledPosition; }
+    void setLedPosition(LedPosition value);
+    ColorValue ledColorOn() const { return m_ledColorOn; }
+    void setLedColorOn(ColorValue value);
+    ColorValue ledColorOff() const { return m_ledColorOff; }
+    void setLedColorOff(ColorValue value);
     int ledHeight() const { return m_ledHeight; }
     void setLedHeight(int value) { m_ledHeight = value; }
 
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
-    TColor colorOver() const { return m_colorOver; }
-    void setColorOver(TColor value) { m_colorOver = value; }
-    TColor colorDown() const { return m_colorDown; }
-    void setColorDown(TColor value) { m_colorDown = value; }
-    TColor colorDisabled() const { return m_colorDisabled; }
-    void setColorDisabled(TColor value) { m_colorDisabled = value; }
-    TColor gradientEnd() const { return m_gradientEnd; }
-    void setGradientEnd(TColor value);
-    TGradientStyle gradientStyle() const { return m_gradientStyle; }
-    void setGradientStyle(TGradientStyle value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
+    ColorValue colorOver() const { return m_colorOver; }
+    void setColorOver(ColorValue value) { m_colorOver = value; }
+    ColorValue colorDown() const { return m_colorDown; }
+    void setColorDown(ColorValue value) { m_colorDown = value; }
+    ColorValue colorDisabled() const { return m_colorDisabled; }
+    void setColorDisabled(ColorValue value) { m_colorDisabled = value; }
+    ColorValue gradientEnd() const { return m_gradientEnd; }
+    void setGradientEnd(ColorValue value);
+    GradientStyle gradientStyle() const { return m_gradientStyle; }
+    void setGradientStyle(GradientStyle value);
     bool gradinetFlip() const { return m_gradinetFlip; }
     void setGradinetFlip(bool value) { m_gradinetFlip = value; }
     int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int value);
-    TColor colorBorder() const { return m_colorBorder; }
-    void setColorBorder(TColor value);
-    TColor colorFocused() const { return m_colorFocused; }
-    void setColorFocused(TColor value);
+    ColorValue colorBorder() const { return m_colorBorder; }
+    void setColorBorder(ColorValue value);
+    ColorValue colorFocused() const { return m_colorFocused; }
+    void setColorFocused(ColorValue value);
     bool Elliptic() const { return m_elliptic; }
     void setElliptic(bool value);
     int cornerRadius() const { return m_cornerRadius; }
@@ -113,8 +113,8 @@ public:
     void setWordWrap(bool value);
     TextAlignment Alignment() const { return m_alignment; }
     void setAlignment(TextAlignment value);
-    TVerticalAlignment VerticalAlignment() const { return m_verticalAlignment; }
-    void setVerticalAlignment(TVerticalAlignment value);
+    VerticalAlign VerticalAlignment() const { return m_verticalAlignment; }
+    void setVerticalAlignment(VerticalAlign value);
 
     // The push button's click (fires onClick), then the LED toggle when Enabled and ledChangeOnClick.
     void Click();
@@ -153,27 +153,27 @@ private:
     bool m_ledExists = false;
     bool m_ledState = false;
     bool m_ledChangeOnClick = false;
-    TLedStyle m_ledStyle = TLedStyle::lsEllipse;
-    tledposition m_ledPosition = tledposition::lpRight;
-    TColor m_ledColorOn = clGreen;
-    TColor m_ledColorOff = clRed;
+    LedStyle m_ledStyle = LedStyle::lsEllipse;
+    LedPosition m_ledPosition = LedPosition::lpRight;
+    ColorValue m_ledColorOn = clGreen;
+    ColorValue m_ledColorOff = clRed;
     int m_ledHeight = 8;
-    TColor m_color = clBtnFace;
-    TColor m_colorOver = clBtnHighlight;
-    TColor m_colorDown = rgbColor(0xA6, 0xCA, 0xF0);
-    TColor m_colorDisabled = clBtnShadow;
-    TColor m_gradientEnd = clWindow;
-    TGradientStyle m_gradientStyle = TGradientStyle::gsVertical;
+    ColorValue m_color = clBtnFace;
+    ColorValue m_colorOver = clBtnHighlight;
+    ColorValue m_colorDown = rgbColor(0xA6, 0xCA, 0xF0);
+    ColorValue m_colorDisabled = clBtnShadow;
+    ColorValue m_gradientEnd = clWindow;
+    GradientStyle m_gradientStyle = GradientStyle::gsVertical;
     bool m_gradinetFlip = false;
     int m_borderWidth = 1;
-    TColor m_colorBorder = clActiveBorder;
-    TColor m_colorFocused = clHighlight;
+    ColorValue m_colorBorder = clActiveBorder;
+    ColorValue m_colorFocused = clHighlight;
     bool m_elliptic = true;
     int m_cornerRadius = 5;
     bool m_showCaption = true;
     bool m_wordWrap = false;
     TextAlignment m_alignment = TextAlignment::Center;
-    TVerticalAlignment m_verticalAlignment = TVerticalAlignment::taVerticalCenter;
+    VerticalAlign m_verticalAlignment = VerticalAlign::taVerticalCenter;
     bool m_mouseOver = false; // fmouseover
     bool m_mouseDown = false; // fmousedown
 };

@@ -20,13 +20,13 @@ GradientPanel::GradientPanel(QWidget *parent) : PanelBase(parent)
     connect(&m_autoHideTimer, &QTimer::timeout, this, [this] { autoHideTick(QCursor::pos()); });
 }
 
-void GradientPanel::setColor(TColor value)
+void GradientPanel::setColor(ColorValue value)
 {
     if (storeIfChanged(m_color, value))
         update();
 }
 
-void GradientPanel::setColorStart(TColor value)
+void GradientPanel::setColorStart(ColorValue value)
 {
     if (value == m_colorStart)
         return;
@@ -35,13 +35,13 @@ void GradientPanel::setColorStart(TColor value)
     update();
 }
 
-void GradientPanel::setColorEnd(TColor value)
+void GradientPanel::setColorEnd(ColorValue value)
 {
     if (storeIfChanged(m_colorEnd, value))
         update();
 }
 
-void GradientPanel::setGradientStyle(TGradientStyle value)
+void GradientPanel::setGradientStyle(GradientStyle value)
 {
     if (storeIfChanged(m_gradientStyle, value))
         update();

@@ -15,14 +15,14 @@ class GradientPanel : public PanelBase
 public:
     explicit GradientPanel(QWidget *parent = nullptr);
 
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
-    TColor colorStart() const { return m_colorStart; }
-    void setColorStart(TColor value); // sets Color too
-    TColor colorEnd() const { return m_colorEnd; }
-    void setColorEnd(TColor value);
-    TGradientStyle gradientStyle() const { return m_gradientStyle; }
-    void setGradientStyle(TGradientStyle value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
+    ColorValue colorStart() const { return m_colorStart; }
+    void setColorStart(ColorValue value); // sets Color too
+    ColorValue colorEnd() const { return m_colorEnd; }
+    void setColorEnd(ColorValue value);
+    GradientStyle gradientStyle() const { return m_gradientStyle; }
+    void setGradientStyle(GradientStyle value);
     bool AutoHide() const { return m_autoHide; }
     void setAutoHide(bool value);
     bool resizeHorizontal() const { return m_resizeHorizontal; }
@@ -61,10 +61,10 @@ protected:
 private:
     void rebuildShape();
 
-    TColor m_color = clBtnFace;
-    TColor m_colorStart = clBtnFace;
-    TColor m_colorEnd = clRed;
-    TGradientStyle m_gradientStyle = TGradientStyle::gsHorCenter;
+    ColorValue m_color = clBtnFace;
+    ColorValue m_colorStart = clBtnFace;
+    ColorValue m_colorEnd = clRed;
+    GradientStyle m_gradientStyle = GradientStyle::gsHorCenter;
     bool m_autoHide = false;
     bool m_resizeHorizontal = false;
     bool m_resizeVertical = false;

@@ -25,13 +25,13 @@ void Label::followLinked()
     m_link.moveToLinked();
 }
 
-void Label::setColorMouse(TColor value)
+void Label::setColorMouse(ColorValue value)
 {
     m_colorMouse = value;
     applyTextColor();
 }
 
-void Label::setColorDisabled(TColor value)
+void Label::setColorDisabled(ColorValue value)
 {
     m_colorDisabled = value;
     applyTextColor();
@@ -49,7 +49,7 @@ void Label::setAngle(int value)
         update();
 }
 
-void Label::setColor(TColor value)
+void Label::setColor(ColorValue value)
 {
     if (storeIfChanged(m_color, value))
         update();
@@ -74,7 +74,7 @@ void Label::setTransparent(bool value)
         update();
 }
 
-TColor Label::textColor() const
+ColorValue Label::textColor() const
 {
     if (m_mouseOver)
         return m_colorMouse;
@@ -108,7 +108,7 @@ void Label::Click()
 SettingsResult Label::Settings(const QString &s)
 {
     LookTextReader reader(s);
-    reader.applyColor(QStringLiteral("colormouse"), [this](TColor v) { setColorMouse(v); });
+    reader.applyColor(QStringLiteral("colormouse"), [this](ColorValue v) { setColorMouse(v); });
     reader.applyBoolean(QStringLiteral("shadow"), [this](bool v) { setShadow(v); });
     reader.applyInteger(QStringLiteral("shadowoffset"), [this](int v) { setShadowOffset(v); });
     ComponentFont font = m_font;

@@ -23,10 +23,10 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString &value) { setText(value); }
-    TColor colorMouse() const { return m_colorMouse; }
-    void setColorMouse(TColor value);
-    TColor colorDisabled() const { return m_colorDisabled; }
-    void setColorDisabled(TColor value);
+    ColorValue colorMouse() const { return m_colorMouse; }
+    void setColorMouse(ColorValue value);
+    ColorValue colorDisabled() const { return m_colorDisabled; }
+    void setColorDisabled(ColorValue value);
     bool Shadow() const { return m_shadow; }
     void setShadow(bool value);
     int shadowOffset() const { return m_shadowOffset; }
@@ -35,8 +35,8 @@ public:
     void setGotoUrl(const QString &value) { m_gotoUrl = value; }
     int Angle() const { return m_angle; }
     void setAngle(int value);
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
     ComponentFont Font() const { return m_font; }
     void setFont(const ComponentFont &value);
     ComponentFont FontShadow() const { return m_fontShadow; }
@@ -46,7 +46,7 @@ public:
 
     // The colour the caption is drawn in now: colorMouse under the mouse, else the font's own colour,
     // or colorDisabled when disabled.
-    TColor textColor() const;
+    ColorValue textColor() const;
 
     // With an empty GotoUrl nothing happens at all; otherwise the address is opened and onClick fires.
     void Click();
@@ -71,13 +71,13 @@ private:
     void applyTextColor();
 
     LinkFollower m_link;
-    TColor m_colorMouse = clHighlight;
-    TColor m_colorDisabled = clInactiveCaption;
+    ColorValue m_colorMouse = clHighlight;
+    ColorValue m_colorDisabled = clInactiveCaption;
     bool m_shadow = true;
     int m_shadowOffset = -2;
     QString m_gotoUrl;
     int m_angle = 0;
-    TColor m_color = clNone;
+    ColorValue m_color = clNone;
     ComponentFont m_font;
     ComponentFont m_fontShadow;
     bool m_transparent = true;

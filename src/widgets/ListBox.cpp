@@ -114,7 +114,7 @@ void ListBox::setTopIndex(int row)
     verticalScrollBar()->setValue(row);
 }
 
-void ListBox::setColor(TColor value)
+void ListBox::setColor(ColorValue value)
 {
     m_color = value;
     QPalette palette = this->palette();

@@ -50,21 +50,21 @@ public:
     void setTopIndex(int row);
     int rowHeight() const { return m_rowHeight; }
 
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
     ComponentFont Font() const { return m_font; }
     void setFont(const ComponentFont &value);
-    TColor lineColorSelected() const { return m_lineColorSelected; }
-    void setLineColorSelected(TColor value) { setAndRedraw(m_lineColorSelected, value); }
+    ColorValue lineColorSelected() const { return m_lineColorSelected; }
+    void setLineColorSelected(ColorValue value) { setAndRedraw(m_lineColorSelected, value); }
     bool lineColoring() const { return m_lineColoring; }
     void setLineColoring(bool value) { setAndRedraw(m_lineColoring, value); }
-    TColor lineColorOdd() const { return m_lineColorOdd; }
-    void setLineColorOdd(TColor value) { setAndRedraw(m_lineColorOdd, value); }
-    TColor lineColorEven() const { return m_lineColorEven; }
-    void setLineColorEven(TColor value) { setAndRedraw(m_lineColorEven, value); }
+    ColorValue lineColorOdd() const { return m_lineColorOdd; }
+    void setLineColorOdd(ColorValue value) { setAndRedraw(m_lineColorOdd, value); }
+    ColorValue lineColorEven() const { return m_lineColorEven; }
+    void setLineColorEven(ColorValue value) { setAndRedraw(m_lineColorEven, value); }
     bool mouseIsOver() const { return m_mouseIsOver; }
-    TColor mouseOverColor() const { return m_mouseOverColor; }
-    void setMouseOverColor(TColor value) { setAndRedraw(m_mouseOverColor, value); }
+    ColorValue mouseOverColor() const { return m_mouseOverColor; }
+    void setMouseOverColor(ColorValue value) { setAndRedraw(m_mouseOverColor, value); }
     ComponentFont fontMouseOver() const { return m_fontMouseOver; }
     void setFontMouseOver(const ComponentFont &value) { setExtraFont(m_fontMouseOver, value); }
     ComponentFont FontSelected() const { return m_fontSelected; }
@@ -79,12 +79,12 @@ public:
     void setPicture(const QPixmap &value);
     bool progressExists() const { return m_showProgress; }
     void setProgressExists(bool value) { setAndRedraw(m_showProgress, value); }
-    TColor progressColor() const { return m_progressColor; }
-    void setProgressColor(TColor value) { setAndRedraw(m_progressColor, value); }
+    ColorValue progressColor() const { return m_progressColor; }
+    void setProgressColor(ColorValue value) { setAndRedraw(m_progressColor, value); }
     QString columnSeparator() const { return m_lines->columnSeparator; }
     void setColumnSeparator(const QString &value) { setAndRedraw(m_lines->columnSeparator, value); }
-    TColor columnSepColor() const { return m_columnSepColor; }
-    void setColumnSepColor(TColor value) { setAndRedraw(m_columnSepColor, value); }
+    ColorValue columnSepColor() const { return m_columnSepColor; }
+    void setColumnSepColor(ColorValue value) { setAndRedraw(m_columnSepColor, value); }
     int columnDefaultWidth() const { return m_defaultColumnWidth; }
     void setColumnDefaultWidth(int value) { setAndRedraw(m_defaultColumnWidth, value); }
     bool checklist() const { return m_checklist; }
@@ -221,24 +221,24 @@ private:
     QPointer<QHeaderView> m_header;
     bool m_syncing = false;
 
-    TColor m_color = clWhite;
+    ColorValue m_color = clWhite;
     ComponentFont m_font;
     int m_rowHeight = 1;
     int m_ascent = 0;
-    TColor m_lineColorSelected = clYellow;
+    ColorValue m_lineColorSelected = clYellow;
     bool m_lineColoring = true;
-    TColor m_lineColorOdd = rgbColor(204, 204, 204);
-    TColor m_lineColorEven = clWhite;
+    ColorValue m_lineColorOdd = rgbColor(204, 204, 204);
+    ColorValue m_lineColorEven = clWhite;
     bool m_mouseIsOver = false;
-    TColor m_mouseOverColor = clWhite;
+    ColorValue m_mouseOverColor = clWhite;
     ComponentFont m_fontMouseOver;
     ComponentFont m_fontSelected;
     ComponentFont m_fontDisabled;
     bool m_fontSynchronize = true;
     QPixmap m_picture;
     bool m_showProgress = false;
-    TColor m_progressColor = clLime;
-    TColor m_columnSepColor = clTeal;
+    ColorValue m_progressColor = clLime;
+    ColorValue m_columnSepColor = clTeal;
     int m_defaultColumnWidth = DefaultColumnWidth;
     QList<int> m_columnWidths;
     bool m_checklist = false;

@@ -169,6 +169,6 @@ void LookTextReader::applyFont(const QString &prefix, ComponentFont &font)
     value(prefix + QStringLiteral("_name"), name);
     setFontName(font.font, name);
     applyInteger(prefix + QStringLiteral("_size"), [&](int points) { setFontSizePoints(font.font, points); });
-    applyColor(prefix + QStringLiteral("_color"), [&](TColor color) { font.color = color; });
+    applyColor(prefix + QStringLiteral("_color"), [&](ColorValue color) { font.color = color; });
     applyInteger(prefix + QStringLiteral("_style"), [&](int bits) { setFontStyleBits(font.font, bits); });
 }

@@ -21,7 +21,7 @@ class LookTextWriter
 {
 public:
     void addInteger(const QString &key, int value);
-    void addColor(const QString &key, TColor value) { addInteger(key, value); }
+    void addColor(const QString &key, ColorValue value) { addInteger(key, value); }
     void addBoolean(const QString &key, bool value);
     void addString(const QString &key, const QString &value);
     // prefix_name, prefix_size, prefix_color, prefix_style.
@@ -41,7 +41,7 @@ public:
     explicit LookTextReader(const QString &text);
 
     void applyInteger(const QString &key, const std::function<void(int)> &apply);
-    void applyColor(const QString &key, const std::function<void(TColor)> &apply) { applyInteger(key, apply); }
+    void applyColor(const QString &key, const std::function<void(ColorValue)> &apply) { applyInteger(key, apply); }
     void applyBoolean(const QString &key, const std::function<void(bool)> &apply);
     // An ordinal of an enumeration with count values; one outside it stops with invalidMessage.
     void applyOrdinal(const QString &key, int count, const QString &invalidMessage,

@@ -35,7 +35,7 @@ QString Memo::Version() const
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void Memo::applyLook(TColor color, const ComponentFont &font)
+void Memo::applyLook(ColorValue color, const ComponentFont &font)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, toQColor(color));
@@ -45,7 +45,7 @@ void Memo::applyLook(TColor color, const ComponentFont &font)
     viewport()->update();
 }
 
-void Memo::setColor(TColor value)
+void Memo::setColor(ColorValue value)
 {
     m_color = value;
     applyLook(m_color, m_font);

@@ -19,10 +19,10 @@ public:
 
     virtual QString Version() const;
 
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
-    TColor mouseOverColor() const { return m_mouseOverColor; }
-    void setMouseOverColor(TColor value) { m_mouseOverColor = value; }
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
+    ColorValue mouseOverColor() const { return m_mouseOverColor; }
+    void setMouseOverColor(ColorValue value) { m_mouseOverColor = value; }
     ComponentFont Font() const { return m_font; }
     void setFont(const ComponentFont &value);
     ComponentFont fontMouseOver() const { return m_fontMouseOver; }
@@ -78,15 +78,15 @@ protected:
 private:
     void textChangedHandler();
     void applyLineLimit();
-    void applyLook(TColor color, const ComponentFont &font);
+    void applyLook(ColorValue color, const ComponentFont &font);
 
-    TColor m_color = clWindow;
-    TColor m_mouseOverColor = clWindow;
+    ColorValue m_color = clWindow;
+    ColorValue m_mouseOverColor = clWindow;
     ComponentFont m_font;
     ComponentFont m_fontMouseOver;
     int m_maxLines = 0;
     int m_tabWidth = 0;
-    TColor m_savedColor = clWindow;
+    ColorValue m_savedColor = clWindow;
     ComponentFont m_savedFont;
     bool m_hoverChanged = false;
     bool m_trimming = false;

@@ -9,7 +9,7 @@ namespace {
 constexpr int InitialWidth = 80;
 constexpr int InitialHeight = 18;
 
-ComponentFont variant(const ComponentFont &base, TColor color, bool bold, bool italic)
+ComponentFont variant(const ComponentFont &base, ColorValue color, bool bold, bool italic)
 {
     ComponentFont font = base;
     font.color = color;
@@ -54,7 +54,7 @@ QString NumericEdit::Version() const
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void NumericEdit::applyLook(TColor background, const ComponentFont &font)
+void NumericEdit::applyLook(ColorValue background, const ComponentFont &font)
 {
     m_color = background;
     m_font = font;
@@ -88,26 +88,26 @@ void NumericEdit::setAlignment(TextAlignment value)
         QLineEdit::setAlignment(toQtAlignment(value));
 }
 
-void NumericEdit::setColorIn(TColor value)
+void NumericEdit::setColorIn(ColorValue value)
 {
     if (storeIfChanged(m_colorIn, value) && m_focused)
         applyLook(value, m_font);
 }
 
-void NumericEdit::setColorOut(TColor value)
+void NumericEdit::setColorOut(ColorValue value)
 {
-    const TColor old = m_colorOut;
+    const ColorValue old = m_colorOut;
     if (storeIfChanged(m_colorOut, value) && !m_focused && !m_mouseOver && m_color == old)
         applyLook(value, m_font);
 }
 
-void NumericEdit::setColorMouse(TColor value)
+void NumericEdit::setColorMouse(ColorValue value)
 {
     if (storeIfChanged(m_colorMouse, value) && m_mouseOver && !m_focused)
         applyLook(value, m_font);
 }
 
-void NumericEdit::setColor(TColor value)
+void NumericEdit::setColor(ColorValue value)
 {
     applyLook(value, m_font);
 }

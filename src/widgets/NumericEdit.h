@@ -36,15 +36,15 @@ public:
     void setAlignment(TextAlignment value);
     using QLineEdit::setAlignment;
 
-    TColor colorIn() const { return m_colorIn; }
-    void setColorIn(TColor value);
-    TColor colorOut() const { return m_colorOut; }
-    void setColorOut(TColor value);
-    TColor colorMouse() const { return m_colorMouse; }
-    void setColorMouse(TColor value);
+    ColorValue colorIn() const { return m_colorIn; }
+    void setColorIn(ColorValue value);
+    ColorValue colorOut() const { return m_colorOut; }
+    void setColorOut(ColorValue value);
+    ColorValue colorMouse() const { return m_colorMouse; }
+    void setColorMouse(ColorValue value);
     // The background shown now.
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
 
     bool valueRange() const { return m_range.valueRange; }
     void setValueRange(bool value) { m_range.valueRange = value; }
@@ -93,7 +93,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyLook(TColor background, const ComponentFont &font);
+    void applyLook(ColorValue background, const ComponentFont &font);
     void synchronizeFonts(const ComponentFont &source, ComponentFont &first, ComponentFont &second);
 
     NumericEditMode m_editMode = NumericEditMode::mTextEdit;
@@ -101,10 +101,10 @@ private:
     bool m_wordwrap = false;
     bool m_multiline = false;
     TextAlignment m_alignment = TextAlignment::Left;
-    TColor m_colorIn = rgbColor(0xCA, 0xFF, 0xCA);
-    TColor m_colorOut = clWindow;
-    TColor m_colorMouse = rgbColor(0xFF, 0xFF, 0xB7);
-    TColor m_color = clWindow;
+    ColorValue m_colorIn = rgbColor(0xCA, 0xFF, 0xCA);
+    ColorValue m_colorOut = clWindow;
+    ColorValue m_colorMouse = rgbColor(0xFF, 0xFF, 0xB7);
+    ColorValue m_color = clWindow;
     EditRange m_range;
     ComponentFont m_font;
     ComponentFont m_fontMouseOver;

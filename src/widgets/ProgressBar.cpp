@@ -56,19 +56,19 @@ void ProgressBar::setPosition(double value)
     repaintNow();
 }
 
-void ProgressBar::setColorBack(TColor value)
+void ProgressBar::setColorBack(ColorValue value)
 {
     if (storeIfChanged(m_colorBack, value))
         update();
 }
 
-void ProgressBar::setColorStart(TColor value)
+void ProgressBar::setColorStart(ColorValue value)
 {
     if (storeIfChanged(m_colorStart, value))
         update();
 }
 
-void ProgressBar::setColorEnd(TColor value)
+void ProgressBar::setColorEnd(ColorValue value)
 {
     if (storeIfChanged(m_colorEnd, value))
         repaintNow();
@@ -98,7 +98,7 @@ void ProgressBar::setBorderWidth(int value)
         update();
 }
 
-void ProgressBar::setColorBorder(TColor value)
+void ProgressBar::setColorBorder(ColorValue value)
 {
     if (storeIfChanged(m_colorBorder, value))
         update();
@@ -160,9 +160,9 @@ void ProgressBar::paintTo(QPainter &painter)
     Canvas canvas(painter);
     const CanvasRect whole{0, 0, w, h};
     if (m_vertical)
-        gradientFill(canvas, whole, m_colorEnd, m_colorStart, TGradientStyle::gsVertical);
+        gradientFill(canvas, whole, m_colorEnd, m_colorStart, GradientStyle::gsVertical);
     else
-        gradientFill(canvas, whole, m_colorStart, m_colorEnd, TGradientStyle::gsHorizontal);
+        gradientFill(canvas, whole, m_colorStart, m_colorEnd, GradientStyle::gsHorizontal);
 
     canvas.setBrushColor(m_colorBack);
     if (m_vertical)

@@ -28,12 +28,12 @@ public:
     double Position() const { return m_position; }
     void setPosition(double value); // paints at once
 
-    TColor colorBack() const { return m_colorBack; }
-    void setColorBack(TColor value);
-    TColor colorStart() const { return m_colorStart; }
-    void setColorStart(TColor value);
-    TColor colorEnd() const { return m_colorEnd; }
-    void setColorEnd(TColor value);
+    ColorValue colorBack() const { return m_colorBack; }
+    void setColorBack(ColorValue value);
+    ColorValue colorStart() const { return m_colorStart; }
+    void setColorStart(ColorValue value);
+    ColorValue colorEnd() const { return m_colorEnd; }
+    void setColorEnd(ColorValue value);
     bool valueAsText() const { return m_valueAsText; }
     void setValueAsText(bool value);
     QString addToText() const { return m_addToText; }
@@ -42,8 +42,8 @@ public:
     void setVertical(bool value);
     int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int value);
-    TColor colorBorder() const { return m_colorBorder; }
-    void setColorBorder(TColor value);
+    ColorValue colorBorder() const { return m_colorBorder; }
+    void setColorBorder(ColorValue value);
     TextAlignment Alignment() const { return m_alignment; }
     void setAlignment(TextAlignment value);
     QString Caption() const { return m_caption; }
@@ -74,14 +74,14 @@ private:
     double m_min = 0;
     double m_max = 100;
     double m_position = 66;
-    TColor m_colorBack = clWindow;
-    TColor m_colorStart = clLime;
-    TColor m_colorEnd = clRed;
+    ColorValue m_colorBack = clWindow;
+    ColorValue m_colorStart = clLime;
+    ColorValue m_colorEnd = clRed;
     bool m_valueAsText = false;
     QString m_addToText = QStringLiteral("%");
     bool m_vertical = false;
     int m_borderWidth = 1;
-    TColor m_colorBorder = clScrollBar;
+    ColorValue m_colorBorder = clScrollBar;
     TextAlignment m_alignment = TextAlignment::Center;
     QString m_caption;
     int m_steps = 20;

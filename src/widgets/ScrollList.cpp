@@ -35,7 +35,7 @@ QString ScrollList::Version() const
     return QStringLiteral(QUILLSTOW_VERSION_TEXT);
 }
 
-void ScrollList::setColor(TColor value)
+void ScrollList::setColor(ColorValue value)
 {
     m_color = value;
     update();
@@ -55,10 +55,10 @@ void ScrollList::setLineColorRule(LineColorRule rule)
     update();
 }
 
-TColor ScrollList::lineColor(const QString &line) const
+ColorValue ScrollList::lineColor(const QString &line) const
 {
     if (m_lineColorRule) {
-        if (const std::optional<TColor> own = m_lineColorRule(line))
+        if (const std::optional<ColorValue> own = m_lineColorRule(line))
             return *own;
     }
     return m_font.color;

@@ -29,25 +29,25 @@ public:
 
     int maxLineCount() const { return m_model.maxLineCount; }
     void setMaxLineCount(int value) { m_model.maxLineCount = value; }
-    TFillDirection fillDirection() const { return m_model.fillDirection; }
-    void setFillDirection(TFillDirection value) { m_model.fillDirection = value; }
+    FillDirection fillDirection() const { return m_model.fillDirection; }
+    void setFillDirection(FillDirection value) { m_model.fillDirection = value; }
     bool WrapText() const { return m_model.WrapText; }
     void setWrapText(bool value) { m_model.WrapText = value; }
     bool borderVisible() const { return m_borderVisible; }
     void setBorderVisible(bool value) { m_borderVisible = value; }
-    TColor SelectedColor() const { return m_selectedColor; }
-    void setSelectedColor(TColor value) { m_selectedColor = value; }
-    TColor SelectedBackground() const { return m_selectedBackground; }
-    void setSelectedBackground(TColor value) { m_selectedBackground = value; }
-    TColor Color() const { return m_color; }
-    void setColor(TColor value);
+    ColorValue SelectedColor() const { return m_selectedColor; }
+    void setSelectedColor(ColorValue value) { m_selectedColor = value; }
+    ColorValue SelectedBackground() const { return m_selectedBackground; }
+    void setSelectedBackground(ColorValue value) { m_selectedBackground = value; }
+    ColorValue Color() const { return m_color; }
+    void setColor(ColorValue value);
     ComponentFont Font() const { return m_font; }
     void setFont(const ComponentFont &value);
     // Gives a line its own text colour (a log's failures, say); the font's colour where it gives none.
-    using LineColorRule = std::function<std::optional<TColor>(const QString &line)>;
+    using LineColorRule = std::function<std::optional<ColorValue>(const QString &line)>;
     void setLineColorRule(LineColorRule rule);
     // The colour the line's text is drawn in.
-    TColor lineColor(const QString &line) const;
+    ColorValue lineColor(const QString &line) const;
 
     QStringList &Lines() { return m_model.Lines; }
     const QStringList &Lines() const { return m_model.Lines; }
@@ -110,12 +110,12 @@ private:
 
     ScrollListModel m_model;
     ScrollListRows m_rows;
-    TColor m_color = clWindow;
+    ColorValue m_color = clWindow;
     ComponentFont m_font;
     LineColorRule m_lineColorRule;
     int m_rowHeight = 1;
-    TColor m_selectedColor;
-    TColor m_selectedBackground = clHighlight;
+    ColorValue m_selectedColor;
+    ColorValue m_selectedBackground = clHighlight;
     bool m_borderVisible = true;
     int m_mouseDownY = -1; // thumb drag anchor, -1: no drag
     int m_wheelDelta = 0;  // wheel angle not yet turned into rows

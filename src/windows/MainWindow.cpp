@@ -107,7 +107,7 @@ void MainWindow::setNotices(DesktopNotices *notices)
 void MainWindow::buildControls()
 {
     using namespace WindowLooks;
-    HeaderPanel = panel(this, {}, clActiveCaption, clWindow, TGradientStyle::gsVertical);
+    HeaderPanel = panel(this, {}, clActiveCaption, clWindow, GradientStyle::gsVertical);
     LogoPicture = new QLabel(HeaderPanel);
     LogoPicture->setPixmap(QPixmap(QStringLiteral(":/quillstow/quillstow-logo.png")));
     LogoPicture->adjustSize();
@@ -119,16 +119,16 @@ void MainWindow::buildControls()
 
     LogView = new ScrollList(this);
     LogView->setMaxLineCount(MaxScreenLines);
-    LogView->setFillDirection(TFillDirection::dirFromTop);
+    LogView->setFillDirection(FillDirection::dirFromTop);
     LogView->setBorderVisible(false);
     LogView->setFont(makeComponentFont(fontFamily(), TahomaPixels, clWindowText));
-    LogView->setLineColorRule([](const QString &line) -> std::optional<TColor> {
+    LogView->setLineColorRule([](const QString &line) -> std::optional<ColorValue> {
         if (reportsFailure(ActivityLog::messageOf(line)))
             return WarningText;
         return std::nullopt;
     });
 
-    ButtonStrip = panel(this, {}, clWindow, clWindow, TGradientStyle::gsHorCenter);
+    ButtonStrip = panel(this, {}, clWindow, clWindow, GradientStyle::gsHorCenter);
     const auto stripButton = [this](const QString &caption, int slot) {
         GradientButton *made = button(ButtonStrip, caption, StripButton.translated(0, slot * StripButtonSpacing));
         made->setColorBorder(clWindow);
@@ -285,7 +285,7 @@ void MainWindow::setStatus(const QString &text, std::optional<std::uint32_t> col
     Tray->setHint(trayTipFor(text, m_warning));
     if (color) {
         ComponentFont font = StatusLabel->Font();
-        font.color = TColor(*color);
+        font.color = ColorValue(*color);
         StatusLabel->setFont(font);
     }
 }

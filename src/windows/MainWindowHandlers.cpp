@@ -341,9 +341,9 @@ void MainWindow::applyTick(const TickDecision &decision)
     if (decision.caption)
         setCaption(*decision.caption);
     if (decision.pauseGradientEnd)
-        PauseButton->setGradientEnd(TColor(*decision.pauseGradientEnd));
+        PauseButton->setGradientEnd(ColorValue(*decision.pauseGradientEnd));
     if (decision.abortGradientEnd)
-        AbortButton->setGradientEnd(TColor(*decision.abortGradientEnd));
+        AbortButton->setGradientEnd(ColorValue(*decision.abortGradientEnd));
     if (decision.showPauseButton)
         PauseButton->show();
     if (decision.hidePauseButtonAndClearPaused) {

@@ -50,7 +50,7 @@ NumericEdit *edit(QWidget *page, const char *name)
     return field;
 }
 
-GradientButton *button(QWidget *page, const char *name, const QString &caption, TColor color = clBtnFace)
+GradientButton *button(QWidget *page, const char *name, const QString &caption, ColorValue color = clBtnFace)
 {
     return named(WindowLooks::button(page, caption, {}, color), name);
 }

@@ -53,7 +53,7 @@ Label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize, boo
     return label;
 }
 
-GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color)
+GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, ColorValue color)
 {
     auto *button = new GradientButton(parent);
     button->setGeometry(geometry);
@@ -65,7 +65,7 @@ GradientButton *button(QWidget *parent, const QString &caption, const QRect &geo
     button->setColorDown(clGray);
     button->setColorDisabled(clGray);
     button->setGradientEnd(clWhite);
-    button->setGradientStyle(TGradientStyle::gsVertical);
+    button->setGradientStyle(GradientStyle::gsVertical);
     button->setColorBorder(clWhite);
     button->setColorFocused(clHighlight);
     button->setCornerRadius(5);
@@ -115,7 +115,7 @@ ProgressBar *downloadBar(QWidget *parent, const QRect &geometry)
     return bar;
 }
 
-GradientPanel *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style)
+GradientPanel *panel(QWidget *parent, const QRect &geometry, ColorValue start, ColorValue end, GradientStyle style)
 {
     auto *gradient = new GradientPanel(parent);
     gradient->setGeometry(geometry);

@@ -20,9 +20,9 @@ class ProgressBar;
 
 namespace WindowLooks {
 
-inline constexpr TColor LightGreen = rgbColor(0x80, 0xFF, 0x80); // confirming buttons
-inline constexpr TColor LightRed = rgbColor(0xFF, 0x80, 0x80);   // removing and cancelling buttons
-inline constexpr TColor WarningText = rgbColor(0xC0, 0x30, 0x00); // log lines that report a failure
+inline constexpr ColorValue LightGreen = rgbColor(0x80, 0xFF, 0x80);  // confirming buttons
+inline constexpr ColorValue LightRed = rgbColor(0xFF, 0x80, 0x80);    // removing and cancelling buttons
+inline constexpr ColorValue WarningText = rgbColor(0xC0, 0x30, 0x00); // log lines that report a failure
 inline constexpr int TahomaPixels = 11;                          // Tahoma 8 pt at 96 dpi
 
 QString fontFamily();
@@ -36,7 +36,7 @@ QSize clientSizeFor(QSize windowSize);
 QRect centredOnScreen(QSize clientSize);
 
 Label *label(QWidget *parent, const QString &text, QPoint at, int pixelSize = TahomaPixels, bool bold = false);
-GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, TColor color = clBtnFace);
+GradientButton *button(QWidget *parent, const QString &caption, const QRect &geometry, ColorValue color = clBtnFace);
 CheckBox *checkbox(QWidget *parent, const QString &caption, const QRect &geometry, bool checked);
 // One of the main window's run bars in the title strip.
 ProgressBar *runBar(QWidget *parent, const QRect &geometry, double position, const QString &caption);
@@ -45,6 +45,6 @@ ProgressBar *downloadBar(QWidget *parent, const QRect &geometry);
 // The column header over a list of backup items (Source, Target, Type, Interval, Last Backup, and Last
 // success from the items' recorded runs), its sections resizable by dragging.
 QHeaderView *itemListHeader(QWidget *parent);
-GradientPanel *panel(QWidget *parent, const QRect &geometry, TColor start, TColor end, TGradientStyle style);
+GradientPanel *panel(QWidget *parent, const QRect &geometry, ColorValue start, ColorValue end, GradientStyle style);
 
 } // namespace WindowLooks

@@ -14,7 +14,7 @@ int measure(const QString &text)
     return static_cast<int>(text.size()) * CharWidth;
 }
 
-ScrollListModel withLines(int count, TFillDirection direction = TFillDirection::dirFromTop)
+ScrollListModel withLines(int count, FillDirection direction = FillDirection::dirFromTop)
 {
     ScrollListModel model;
     model.fillDirection = direction;
@@ -136,7 +136,7 @@ TEST(ScrollListModel, ShortListFillsFromTheEdgeOfItsDirection)
     EXPECT_EQ(indices(fromTop.rows(100, Row)), QList<int>({2, 1, 0}));
     EXPECT_EQ(tops(fromTop.rows(100, Row)), QList<int>({90, 80, 70})); // newest in the bottom row
 
-    ScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(3, FillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     EXPECT_EQ(indices(fromBottom.rows(100, Row)), QList<int>({2, 1, 0}));
     EXPECT_EQ(tops(fromBottom.rows(100, Row)), QList<int>({0, 10, 20})); // newest in the top row
@@ -194,7 +194,7 @@ TEST(ScrollListModel, HitTestCountsRowsThroughTheWindow)
     // An empty row of a short list gives a line before the first one.
     EXPECT_EQ(model.hitTest(65, 100, Row), -1);
 
-    ScrollListModel fromBottom = withLines(3, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(3, FillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     EXPECT_EQ(fromBottom.hitTest(5, 100, Row), 2);
     EXPECT_EQ(fromBottom.hitTest(25, 100, Row), 0);
@@ -210,7 +210,7 @@ TEST(ScrollListModel, ScrollTargetsStopAtTheEdges)
     EXPECT_EQ(fromTop.homeTarget(), 0);
     EXPECT_EQ(fromTop.endTarget(), 4);
 
-    ScrollListModel fromBottom = withLines(5, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(5, FillDirection::dirFromBottom);
     EXPECT_EQ(fromBottom.scrollUpTarget(1), std::nullopt);
     EXPECT_EQ(fromBottom.scrollDownTarget(1), 3);
     EXPECT_EQ(fromBottom.homeTarget(), 4);
@@ -233,7 +233,7 @@ TEST(ScrollListModel, ThumbSpanAndMinimumHeight)
     // Extended upward, but never above y = 1.
     EXPECT_EQ(ScrollListModel::withMinimumHeight({0, 4}).top, 1);
 
-    ScrollListModel fromBottom = withLines(1000, TFillDirection::dirFromBottom);
+    ScrollListModel fromBottom = withLines(1000, FillDirection::dirFromBottom);
     fromBottom.layout(100, Row);
     const auto turned = fromBottom.thumbSpan(100);
     ASSERT_TRUE(turned);

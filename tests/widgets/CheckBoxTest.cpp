@@ -24,7 +24,7 @@ TEST(Checkbox, MarkBoxAndTextPosition)
     int firstTextColumn = -1;
     for (int x = 0; x < image.width() && firstTextColumn < 0; ++x) {
         for (int y = 0; y < image.height(); ++y) {
-            const TColor pixel = pixelAt(image, x, y);
+            const ColorValue pixel = pixelAt(image, x, y);
             if (blueOf(pixel) > 0x80 && redOf(pixel) < 0x40) {
                 firstTextColumn = x;
                 break;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TColor grey(int level)
+ColorValue grey(int level)
 {
     return rgbColor(level, level, level);
 }
@@ -24,7 +24,7 @@ TEST(gradientFill, HorizontalRunsInHalfToEvenSteps)
     {
         QPainter painter(&image);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 10, 3}, clBlack, clWhite, TGradientStyle::gsHorizontal);
+        gradientFill(canvas, CanvasRect{0, 0, 10, 3}, clBlack, clWhite, GradientStyle::gsHorizontal);
     }
     const int expected[] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
     for (int y = 0; y < 3; ++y) {
@@ -40,7 +40,7 @@ TEST(gradientFill, VerticalRunStopsOneStepShortOfTheEndColour)
     {
         QPainter painter(&image);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 4, 4}, clWhite, clBlack, TGradientStyle::gsVertical);
+        gradientFill(canvas, CanvasRect{0, 0, 4, 4}, clWhite, clBlack, GradientStyle::gsVertical);
     }
     EXPECT_EQ(pixelAt(image, 2, 0), clWhite);
     EXPECT_EQ(pixelAt(image, 2, 2), grey(128)); // 255 - 127.5, halves to even
@@ -48,7 +48,7 @@ TEST(gradientFill, VerticalRunStopsOneStepShortOfTheEndColour)
     EXPECT_EQ(pixelAt(image, 2, 4), Unpainted);
 }
 
-class GradientStyles : public ::testing::TestWithParam<TGradientStyle>
+class GradientStyles : public ::testing::TestWithParam<GradientStyle>
 {
 };
 
@@ -61,7 +61,7 @@ TEST_P(GradientStyles, EqualColoursGiveAPlainFill)
         Canvas canvas(painter);
         gradientFill(canvas, CanvasRect{0, 0, 40, 30}, clBtnFace, clBtnFace, GetParam());
     }
-    const TColor face = rgbColor(0xF0, 0xF0, 0xF0);
+    const ColorValue face = rgbColor(0xF0, 0xF0, 0xF0);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(pixelAt(image, x, y), face) << x << "," << y;
@@ -69,11 +69,11 @@ TEST_P(GradientStyles, EqualColoursGiveAPlainFill)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStyle, GradientStyles,
-                         ::testing::Values(TGradientStyle::gsHorizontal, TGradientStyle::gsVertical,
-                                           TGradientStyle::gsEllipse, TGradientStyle::gsHorCenter,
-                                           TGradientStyle::gsVerCenter),
-                         [](const ::testing::TestParamInfo<TGradientStyle> &info) {
-                             return std::string(QMetaEnum::fromType<TGradientStyle>().valueToKey(int(info.param)));
+                         ::testing::Values(GradientStyle::gsHorizontal, GradientStyle::gsVertical,
+                                           GradientStyle::gsEllipse, GradientStyle::gsHorCenter,
+                                           GradientStyle::gsVerCenter),
+                         [](const ::testing::TestParamInfo<GradientStyle> &info) {
+                             return std::string(QMetaEnum::fromType<GradientStyle>().valueToKey(int(info.param)));
                          });
 
 TEST(gradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
@@ -83,7 +83,7 @@ TEST(gradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
     {
         QPainter painter(&image);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorCenter);
+        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, GradientStyle::gsHorCenter);
     }
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(pixelAt(image, 0, y), clBlack);
@@ -95,7 +95,7 @@ TEST(gradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
     {
         QPainter painter(&rows);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 4, 0}, clBlack, clWhite, TGradientStyle::gsVerCenter);
+        gradientFill(canvas, CanvasRect{0, 0, 4, 0}, clBlack, clWhite, GradientStyle::gsVerCenter);
     }
     EXPECT_EQ(pixelAt(rows, 2, 0), clBlack);
     EXPECT_EQ(pixelAt(rows, 2, 1), clWhite);
@@ -105,7 +105,7 @@ TEST(gradientFill, ZeroWidthRectangleRunsTwiceForTheCentreStyles)
     {
         QPainter painter(&none);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, TGradientStyle::gsHorizontal);
+        gradientFill(canvas, CanvasRect{0, 0, 0, 4}, clBlack, clWhite, GradientStyle::gsHorizontal);
     }
     EXPECT_EQ(pixelAt(none, 0, 0), Unpainted);
 }
@@ -116,7 +116,7 @@ TEST(gradientFill, CentreStylesRunFromBothEdgesToTheMiddle)
     {
         QPainter painter(&image);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 10, 2}, clBlack, clWhite, TGradientStyle::gsHorCenter);
+        gradientFill(canvas, CanvasRect{0, 0, 10, 2}, clBlack, clWhite, GradientStyle::gsHorCenter);
     }
     // n = 5: column i and column 10 - i take run i; column 10 lies outside the rectangle.
     EXPECT_EQ(pixelAt(image, 0, 0), clBlack);
@@ -132,7 +132,7 @@ TEST(gradientFill, EllipseRunsFromTheRimToTheCentre)
     {
         QPainter painter(&image);
         Canvas canvas(painter);
-        gradientFill(canvas, CanvasRect{0, 0, 20, 20}, clBlack, clWhite, TGradientStyle::gsEllipse);
+        gradientFill(canvas, CanvasRect{0, 0, 20, 20}, clBlack, clWhite, GradientStyle::gsEllipse);
     }
     EXPECT_EQ(pixelAt(image, 0, 0), clBlack);
     int previous = -1;
@@ -194,7 +194,7 @@ struct MarkCase
     MarkStyle style;
     bool state;
     QPoint point;
-    TColor expected;
+    ColorValue expected;
 };
 
 TEST(drawMark, StylesInTheBox)

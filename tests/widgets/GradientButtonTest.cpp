@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr TColor Face = rgbColor(0xF0, 0xF0, 0xF0); // clBtnFace in the fixed palette
+constexpr ColorValue Face = rgbColor(0xF0, 0xF0, 0xF0); // clBtnFace in the fixed palette
 
 // A button as the program's windows set it, with a red border to tell it from the face.
 void setUpButton(GradientButton &button)
@@ -96,7 +96,7 @@ TEST(Grbutton, LedBoxOnTheRight)
     setUpButton(button);
     button.resize(85, 25);
     button.setLedExists(true);
-    button.setLedStyle(GradientButton::TLedStyle::lsSquare);
+    button.setLedStyle(GradientButton::LedStyle::lsSquare);
     // a = 4, m = 12: the box (85 - 12 - 1, 8)-(85 - 4 - 1, 16).
     QImage image = renderComponent(button);
     EXPECT_EQ(pixelAt(image, 72, 8), clRed);

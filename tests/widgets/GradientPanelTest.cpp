@@ -31,7 +31,7 @@ TEST(Gradient, DefaultsAndPainting)
     GradientPanel panel;
     EXPECT_EQ(panel.size(), QSize(125, 125));
     EXPECT_EQ(panel.colorStart(), clBtnFace);
-    EXPECT_EQ(panel.gradientStyle(), TGradientStyle::gsHorCenter);
+    EXPECT_EQ(panel.gradientStyle(), GradientStyle::gsHorCenter);
 
     panel.resize(40, 10);
     panel.setColorStart(clWindow);
@@ -42,7 +42,7 @@ TEST(Gradient, DefaultsAndPainting)
     EXPECT_EQ(pixelAt(image, 39, 9), clWhite);
 
     panel.setColorEnd(clBlack);
-    panel.setGradientStyle(TGradientStyle::gsHorizontal);
+    panel.setGradientStyle(GradientStyle::gsHorizontal);
     image = renderComponent(panel);
     EXPECT_EQ(pixelAt(image, 0, 5), clWhite);
     EXPECT_EQ(pixelAt(image, 20, 5), rgbColor(128, 128, 128)); // 255 - 127.5, halves to even

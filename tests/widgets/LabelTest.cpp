@@ -102,8 +102,8 @@ TEST(Label, ShadowIsDrawnOffsetInFontShadow)
                     return x;
         return -1;
     };
-    const auto isRed = [](TColor c) { return redOf(c) > 0xC0 && greenOf(c) < 0x80; };
-    const auto isDark = [](TColor c) { return redOf(c) < 0x80 && greenOf(c) < 0x80; };
+    const auto isRed = [](ColorValue c) { return redOf(c) > 0xC0 && greenOf(c) < 0x80; };
+    const auto isDark = [](ColorValue c) { return redOf(c) < 0x80 && greenOf(c) < 0x80; };
 
     // The shadow alone (the caption in no colour), then the caption alone, in the same font.
     label.setFont(makeComponentFont(QStringLiteral("Tahoma"), 13, clNone));

@@ -55,7 +55,7 @@ bool hasBluishPixel(const QImage &image, int top, int height)
 {
     for (int y = top; y < top + height; ++y) {
         for (int x = 0; x < 60; ++x) {
-            const TColor c = pixelAt(image, x, y);
+            const ColorValue c = pixelAt(image, x, y);
             if (blueOf(c) > 150 && redOf(c) < 100)
                 return true;
         }

@@ -97,13 +97,13 @@ TEST(SettingsText, ButtonRoundTrip)
 {
     GradientButton source;
     source.setLedExists(true);
-    source.setLedStyle(GradientButton::TLedStyle::lsCheckBox);
-    source.setLedPosition(GradientButton::tledposition::lpLeft);
+    source.setLedStyle(GradientButton::LedStyle::lsCheckBox);
+    source.setLedPosition(GradientButton::LedPosition::lpLeft);
     source.setColor(rgbColor(0x80, 0xFF, 0x80));
     source.setEnabledFlag(false);
     source.setFontMouseOver(makeComponentFont(QStringLiteral("Tahoma"), 11, clRed, true));
     source.setAlignment(TextAlignment::Left);
-    source.setVerticalAlignment(GradientButton::TVerticalAlignment::taAlignBottom);
+    source.setVerticalAlignment(GradientButton::VerticalAlign::taAlignBottom);
     source.setBorderWidth(3);
 
     GradientButton target;
@@ -111,14 +111,14 @@ TEST(SettingsText, ButtonRoundTrip)
     ASSERT_TRUE(result.ok) << qPrintable(result.error);
     EXPECT_EQ(target.Settings(), source.Settings());
     EXPECT_TRUE(target.ledExists());
-    EXPECT_EQ(target.ledStyle(), GradientButton::TLedStyle::lsCheckBox);
+    EXPECT_EQ(target.ledStyle(), GradientButton::LedStyle::lsCheckBox);
     EXPECT_EQ(target.Color(), rgbColor(0x80, 0xFF, 0x80));
     EXPECT_FALSE(target.Enabled());
     EXPECT_EQ(target.fontMouseOver().font.family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(target.fontMouseOver().font.pixelSize(), 11);
     EXPECT_TRUE(target.fontMouseOver().font.bold());
     EXPECT_EQ(target.fontMouseOver().color, clRed);
-    EXPECT_EQ(target.VerticalAlignment(), GradientButton::TVerticalAlignment::taAlignBottom);
+    EXPECT_EQ(target.VerticalAlignment(), GradientButton::VerticalAlign::taAlignBottom);
 }
 
 TEST(SettingsText, ConversionErrorKeepsTheKeysBeforeIt)
@@ -130,7 +130,7 @@ TEST(SettingsText, ConversionErrorKeepsTheKeysBeforeIt)
     EXPECT_EQ(result.error, QStringLiteral("'' is not a valid integer value"));
     EXPECT_TRUE(button.ledExists());
     EXPECT_TRUE(button.ledChangeOnClick());
-    EXPECT_EQ(button.ledStyle(), GradientButton::TLedStyle::lsEllipse) << "nothing after the failure is applied";
+    EXPECT_EQ(button.ledStyle(), GradientButton::LedStyle::lsEllipse) << "nothing after the failure is applied";
     EXPECT_EQ(button.Color(), clBtnFace);
 }
 

@@ -33,7 +33,7 @@ void mouseLeave(QWidget &widget)
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-TColor background(const QWidget &widget)
+ColorValue background(const QWidget &widget)
 {
     const QColor color = widget.palette().color(QPalette::Base);
     return rgbColor(color.red(), color.green(), color.blue());

@@ -15,9 +15,9 @@
 #include <QWidget>
 
 // A colour no component paints in these tests: pixels still holding it were not painted.
-inline constexpr TColor Unpainted = rgbColor(0x12, 0x34, 0x56);
+inline constexpr ColorValue Unpainted = rgbColor(0x12, 0x34, 0x56);
 
-inline TColor pixelAt(const QImage &image, int x, int y)
+inline ColorValue pixelAt(const QImage &image, int x, int y)
 {
     const QRgb rgb = image.pixel(x, y);
     return rgbColor(qRed(rgb), qGreen(rgb), qBlue(rgb));

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr TColor Back = clBlue;
-constexpr TColor Border = clFuchsia;
+constexpr ColorValue Back = clBlue;
+constexpr ColorValue Border = clFuchsia;
 
 // A bar in colours that never meet: a red-to-lime run, a blue rest and a fuchsia border.
 void setUpBar(ProgressBar &bar, int width, int height = 18)

@@ -124,7 +124,7 @@ TEST(ScrollList, ThreeLinesFillTheBottomRowsNewestLowest)
     EXPECT_GT(newest, middle);
 
     // From the bottom the newest line takes the top row instead.
-    fixture.list.setFillDirection(TFillDirection::dirFromBottom);
+    fixture.list.setFillDirection(FillDirection::dirFromBottom);
     const QImage turned = fixture.paint();
     EXPECT_EQ(inkExtent(turned, 0, r), newest);
     EXPECT_EQ(inkExtent(turned, 2 * r, r), oldest);
@@ -137,7 +137,7 @@ TEST(ScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
     fixture.list.setSelectedColor(clWhite);
     fixture.list.Add(QStringLiteral("WWW plain\r\n!WWW marked"));
     fixture.list.setItemIndex(-1);
-    const auto pixelsOf = [](const QImage &image, TColor color) {
+    const auto pixelsOf = [](const QImage &image, ColorValue color) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width() - ScrollListModel::ScrollBarWidth; ++x)
@@ -149,7 +149,7 @@ TEST(ScrollList, ALineColorRuleDrawsItsLinesInTheirOwnColour)
     ASSERT_GT(blackBefore, 0);
     EXPECT_EQ(pixelsOf(fixture.paint(), clRed), 0);
 
-    fixture.list.setLineColorRule([](const QString &line) -> std::optional<TColor> {
+    fixture.list.setLineColorRule([](const QString &line) -> std::optional<ColorValue> {
         if (line.startsWith(u'!'))
             return clRed;
         return std::nullopt;
@@ -190,7 +190,7 @@ TEST(ScrollList, FrameStaysVisibleUnlessARowIsSelected)
     list.setSelectedBackground(clBlue);
     list.Add(QStringLiteral("a\r\nb\r\nc"));
     list.setItemIndex(0); // the current line's own frame goes round the oldest line, in row 7
-    const TColor frame = colorToRGB(clActiveBorder); // not focused
+    const ColorValue frame = colorToRGB(clActiveBorder); // not focused
     ASSERT_NE(frame, clWhite);
     QImage image = fixture.paint();
     EXPECT_EQ(pixelAt(image, 0, 9 * r + r / 2), frame);   // beside the newest line
@@ -218,9 +218,9 @@ TEST(ScrollList, ThumbKeepsItsMinimumHeight)
     const QImage image = fixture.paint();
     // The window covers rows 98 to 100 of the bar; the thumb grows upward to 8 pixels: 92 to 99.
     const int x = Width - ScrollListModel::ScrollBarWidth / 2;
-    const TColor face = colorToRGB(clBtnFace);
-    const TColor shadow = colorToRGB(clBtnShadow);
-    const TColor thumb = colorToRGB(clWindowText);
+    const ColorValue face = colorToRGB(clBtnFace);
+    const ColorValue shadow = colorToRGB(clBtnShadow);
+    const ColorValue thumb = colorToRGB(clWindowText);
     ASSERT_NE(face, thumb);
     EXPECT_EQ(pixelAt(image, x, 91), face);
     EXPECT_EQ(pixelAt(image, x, 92), shadow); // the thumb's outline

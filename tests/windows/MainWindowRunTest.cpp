@@ -49,7 +49,7 @@ TEST_F(ScheduledRun, TicksGoOnDuringTheRunPauseHoldsItAbortEndsIt)
     const QString docs = source(QStringLiteral("docs"));
     QString caption;
     QString status;
-    TColor pauseEnd = clNone;
+    ColorValue pauseEnd = clNone;
     QString pauseCaption;
     bool abortShown = false;
     bool copiedWhilePaused = false;
