@@ -11,8 +11,8 @@ class SingleInstanceLock : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version CONSTANT)
-    Q_PROPERTY(QString instance READ instance WRITE setInstance)
-    Q_PROPERTY(bool exists READ exists WRITE setExists)
+    Q_PROPERTY(QString Instance READ instance WRITE setInstance)
+    Q_PROPERTY(bool Exists READ exists WRITE setExists)
 
 public:
     explicit SingleInstanceLock(QObject *parent = nullptr);
