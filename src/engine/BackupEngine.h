@@ -33,16 +33,16 @@ public:
     // Runs the item whose source and target are Asource and Atarget; backupname is the name shown and
     // asked about. True when the run went through all its steps (also when single files failed).
     bool backUpItem(const QString &backupname, const QString &Asource, const QString &Atarget);
-    // Every item in list order. True when every Backup call returned true.
+    // Every item in list order. True when every backUpItem call returned true.
     bool backupAll();
 
-    // Whether the last Backup or backupAll call left anything undone: a run that did not go through, a
+    // Whether the last backUpItem or backupAll call left anything undone: a run that did not go through, a
     // step that ended with failures, a question that could not be asked, an item refused.
     bool lastRunFailed() const { return m_lastRunFailed; }
 
     // Where each run of an item is recorded when it ends; none by default.
     void setStateFile(ItemStateFile *states) { m_states = states; }
-    // What the last Backup call came to; nothing when it ran no item (a run already going on, an abort
+    // What the last backUpItem call came to; nothing when it ran no item (a run already going on, an abort
     // before it started, an item not in the list).
     const std::optional<ItemRunRecord> &lastRecord() const { return m_lastRecord; }
 
