@@ -74,6 +74,24 @@ QString runColumns(const ItemState &state, const ItemHealth &health)
     return columns.join(u'\t');
 }
 
+// JSON keeps the exact folders for the programs that read it, but the text is also read on a terminal:
+// a character visibleText would escape is written as a JSON escape, which reads back as the same
+// character. Only strings hold characters outside ASCII, and the writer has already escaped the C0
+// controls and the backslash.
+QByteArray withVisibleText(const QByteArray &json)
+{
+    const QString text = QString::fromUtf8(json);
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x7f && isShownAsEscape(ch.unicode()))
+            shown += QStringLiteral("\\u%1").arg(uint(ch.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            shown += ch;
+    }
+    return shown.toUtf8();
+}
+
 QByteArray itemsAsJson(const SettingsModel &settings, const ItemStateFile &states, double now)
 {
     const ListBoxLines &items = settings.items;
@@ -91,7 +109,7 @@ QByteArray itemsAsJson(const SettingsModel &settings, const ItemStateFile &state
                       itemHealth(items, row, states, now, settings.options.staledays));
         array.append(object);
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return withVisibleText(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 // A folder given on the command line: a relative one is taken from the current folder, since the

@@ -60,6 +60,7 @@ int exitCodeFor(UpdateFlow::Outcome outcome)
         return UpdateCommandExit::NoUpdate;
     case UpdateFlow::Outcome::NotRun:
     case UpdateFlow::Outcome::CheckFailed:
+    case UpdateFlow::Outcome::UpdateRefused:
     case UpdateFlow::Outcome::DownloadFailed:
     case UpdateFlow::Outcome::DownloadAborted:
     case UpdateFlow::Outcome::InstallerRejected:

@@ -2,13 +2,15 @@
 
 // The update commands of quillstow-run:
 //   --check-update  asks the update server whether a newer build exists; exit 0 when one does, 1 when
-//                   none does, 2 when the check failed.
+//                   none does, 2 when the check failed (also when the server's build is older than one
+//                   accepted before, which --update would refuse).
 //   --update        the whole flow: check, change notes, download, signature check, and the question
 //                   "Run ... now?", answered by --yes, asked on a terminal, and declined without one.
 //                   A package installer (.deb) is never run: the command that installs it with apt is
 //                   printed instead, whether the question was answered yes or not.
 //                   Exit 0 when the installer was started or saved, 1 when there is no update, 2 on
-//                   failure (also when the installer's signature was not accepted).
+//                   failure (also when the installer's signature was not accepted, or the build is
+//                   older than one accepted before).
 // Both read InternetUpdate.ini from the data folder and print the flow's log lines. They write into the
 // data folder, so they hold its single-instance lock like a run: exit 3 when another Quillstow holds it.
 

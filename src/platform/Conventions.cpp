@@ -114,8 +114,9 @@ bool textToInt64(const QString &text, std::int64_t &value)
 {
     bool ok = false;
     const qlonglong parsed = text.toLongLong(&ok, 10);
-    // QString::toLongLong accepts surrounding blanks; a number here must be digits only.
-    if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+    // QString::toLongLong accepts surrounding blanks, and ends its reading at a NUL, so that "9\0junk" reads
+    // as 9; a number here must be digits only.
+    if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace() || text.contains(QChar(0)))
         return false;
     value = parsed;
     return true;

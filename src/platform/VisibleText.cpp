@@ -6,6 +6,17 @@ namespace {
 
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
+constexpr char16_t ArabicLetterMark = 0x061c;
+constexpr char16_t ZeroWidthNoBreakSpace = 0xfeff;
+
+// Shown as nothing, yet they reorder or join what stands around them.
+bool isInvisibleFormatting(char16_t ch)
+{
+    const bool zeroWidthOrMark = ch >= 0x200b && ch <= 0x200f;     // zero-width space, (non-)joiner, LRM, RLM
+    const bool embeddingOrOverride = ch >= 0x202a && ch <= 0x202e; // LRE, RLE, PDF, LRO, RLO
+    const bool isolate = ch >= 0x2066 && ch <= 0x2069;             // LRI, RLI, FSI, PDI
+    return zeroWidthOrMark || embeddingOrOverride || isolate || ch == ArabicLetterMark || ch == ZeroWidthNoBreakSpace;
+}
 
 // The characters with an escape of their own letter.
 constexpr std::pair<char16_t, char> Lettered[] = {
@@ -21,7 +32,7 @@ QString escapeOf(char16_t ch)
     }
     if (ch < 0x20 || ch == 0x7f)
         return QStringLiteral("\\x%1").arg(uint(ch), 2, 16, QLatin1Char('0'));
-    if ((ch >= 0x80 && ch <= 0x9f) || ch == LineSeparator || ch == ParagraphSeparator)
+    if ((ch >= 0x80 && ch <= 0x9f) || ch == LineSeparator || ch == ParagraphSeparator || isInvisibleFormatting(ch))
         return QStringLiteral("\\u%1").arg(uint(ch), 4, 16, QLatin1Char('0'));
     return {};
 }
@@ -48,4 +59,9 @@ QString visibleText(QStringView text, qsizetype maxLength)
         i += escape.isEmpty() && pair ? 2 : 1;
     }
     return result;
+}
+
+bool isShownAsEscape(char16_t ch)
+{
+    return !escapeOf(ch).isEmpty();
 }

@@ -31,7 +31,7 @@ struct Lookup
 QList<QHostAddress> resolveWithSystem(const QString &host, QString &error)
 {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
     const QByteArray name = QUrl::toAce(host);
@@ -42,16 +42,19 @@ QList<QHostAddress> resolveWithSystem(const QString &host, QString &error)
         error = QString::fromLocal8Bit(::gai_strerror(result));
         return addresses;
     }
+    QList<QHostAddress> ipv6;
     for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET)
+        if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6)
             continue;
         const QHostAddress address(entry->ai_addr);
-        if (!addresses.contains(address))
-            addresses.append(address);
+        QList<QHostAddress> &list = entry->ai_family == AF_INET ? addresses : ipv6;
+        if (!list.contains(address))
+            list.append(address);
     }
     ::freeaddrinfo(found);
+    addresses += ipv6;
     if (addresses.isEmpty())
-        error = QStringLiteral("The host has no IPv4 address.");
+        error = QStringLiteral("The host has no IPv4 or IPv6 address.");
     return addresses;
 }
 
@@ -59,12 +62,13 @@ bool lookUpHost(const QString &host, const HostResolver &resolver, const QDeadli
                 const std::atomic<bool> *cancelled, QList<QHostAddress> &addresses, QString &error)
 {
     addresses.clear();
-    const QHostAddress literal(host);
+    const bool bracketed = host.startsWith(u'[') && host.endsWith(u']');
+    const QHostAddress literal(bracketed ? host.mid(1, host.size() - 2) : host);
+    if (bracketed && literal.protocol() != QAbstractSocket::IPv6Protocol) {
+        error = QStringLiteral("%1 is not an IPv6 address.").arg(host);
+        return false;
+    }
     if (!literal.isNull()) {
-        if (literal.protocol() != QAbstractSocket::IPv4Protocol) {
-            error = QStringLiteral("Only IPv4 addresses are used.");
-            return false;
-        }
         addresses.append(literal);
         return true;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -34,6 +35,28 @@ int lineToInt(const QString &line)
         return 0;
     return static_cast<int>(value);
 }
+
+// A build or day number: decimal digits with blanks around them allowed, nothing else, that fit an int.
+bool countFromLine(const QString &line, int &value)
+{
+    const QString digits = line.trimmed();
+    const bool onlyDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                             [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    std::int64_t parsed = 0;
+    if (!onlyDigits || !textToInt64(digits, parsed) || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// A reason as the end of a sentence.
+QString sentenceEnd(const QString &reason)
+{
+    return reason.endsWith(u'.') ? reason : reason + u'.';
+}
+
+// How much of a malformed reply line a log line quotes.
+constexpr qsizetype QuotedReplyLength = 40;
 
 } // namespace
 
@@ -83,11 +106,23 @@ bool UpdateClient::connectToUpdateServer(bool quiet)
     }
     QString error;
     if (!m_connection.connectTo(fupdatehost, static_cast<quint16>(fupdateport), error)) {
-        if (!quiet)
-            log(QStringLiteral("Failed to connect."));
+        if (quiet)
+            return false;
+        if (fupdatehost.isEmpty())
+            log(QStringLiteral("Failed to connect: ") + sentenceEnd(error));
+        else
+            log(QStringLiteral("Failed to connect to %1 port %2: %3")
+                    .arg(fupdatehost, QString::number(fupdateport), sentenceEnd(error)));
         return false;
     }
     return true;
+}
+
+QString UpdateClient::serverText() const
+{
+    // An IPv6 address holds colons of its own: in brackets, as a URL writes it.
+    const bool bareIPv6 = fupdatehost.contains(u':') && !fupdatehost.startsWith(u'[');
+    return (bareIPv6 ? u'[' + fupdatehost + u']' : fupdatehost) + u':' + QString::number(fupdateport);
 }
 
 bool UpdateClient::disConnect()
@@ -105,9 +140,38 @@ bool UpdateClient::yesResponse(const QString &s, bool NoComments)
     return false;
 }
 
+bool UpdateClient::readStatus(bool NoComments)
+{
+    const QString status = m_connection.readLine();
+    if (!m_connection.readError().isEmpty()) {
+        if (!NoComments)
+            log(QStringLiteral("No response from server: ") + m_connection.readError());
+        return false;
+    }
+    return yesResponse(status, NoComments);
+}
+
+bool UpdateClient::readCount(const QString &what, int &value, bool NoMessages)
+{
+    const QString line = m_connection.readLine();
+    if (!m_connection.readError().isEmpty()) {
+        if (!NoMessages)
+            log(QStringLiteral("No %1 from server: %2").arg(what, m_connection.readError()));
+        return false;
+    }
+    if (!countFromLine(line, value)) {
+        // Quoted as the log shows it: a NUL, an escape sequence or a line break is made visible there.
+        const QString quoted = line.size() > QuotedReplyLength ? line.left(QuotedReplyLength) + QChar(0x2026) : line;
+        if (!NoMessages)
+            log(QStringLiteral("Malformed %1 from server: \"%2\".").arg(what, quoted));
+        return false;
+    }
+    return true;
+}
+
 void UpdateClient::sendRequest(const QString &command, const QString &argument)
 {
-    // A line that does not go out shows as a missing status line: an unknown response.
+    // A line that does not go out shows as a missing status line: no response.
     for (const QString &line : {fheadername, command, argument}) {
         if (!m_connection.writeLine(line))
             return;
@@ -119,11 +183,7 @@ bool UpdateClient::retrieveBuild(const QString &Filename, int &ABuild, bool NoMe
     if (!connectToUpdateServer(NoMessages))
         return false;
     sendRequest(QStringLiteral("GETBUILD"), Filename);
-    bool result = false;
-    if (yesResponse(m_connection.readLine(), NoMessages)) {
-        ABuild = lineToInt(m_connection.readLine());
-        result = true;
-    }
+    const bool result = readStatus(NoMessages) && readCount(QStringLiteral("build number"), ABuild, NoMessages);
     disConnect();
     return result;
 }
@@ -133,14 +193,7 @@ bool UpdateClient::retrieveDate(const QString &AFilename, int &ADate, bool NoMes
     if (!connectToUpdateServer(NoMessage))
         return false;
     sendRequest(QStringLiteral("GETDATE"), AFilename);
-    bool result = false;
-    if (yesResponse(m_connection.readLine(), NoMessage)) {
-        const QString line = m_connection.readLine();
-        if (!line.isEmpty()) {
-            ADate = lineToInt(line);
-            result = true;
-        }
-    }
+    const bool result = readStatus(NoMessage) && readCount(QStringLiteral("date"), ADate, NoMessage);
     disConnect();
     return result;
 }
@@ -156,7 +209,7 @@ bool UpdateClient::retrieveList(const QString &AFileMask, QStringList &AList, QC
         sendRequest(QStringLiteral("GETLIST"), mask);
         if (!NoMessages)
             log(QStringLiteral("File list request sent (") + mask + QStringLiteral(")."));
-        if (!yesResponse(m_connection.readLine(), NoMessages)) {
+        if (!readStatus(NoMessages)) {
             if (!NoMessages)
                 log(QStringLiteral("Failed to retrieve files listing."));
             disConnect();
@@ -268,7 +321,7 @@ bool UpdateClient::receiveFile(const QString &localFile, bool NoComments, double
                                const DownloadOptions &options)
 {
     const QString name = fileNamePart(localFile);
-    if (!yesResponse(m_connection.readLine(), NoComments)) {
+    if (!readStatus(NoComments)) {
         if (!NoComments)
             log(QStringLiteral("Failed to download ") + name);
         return false;

@@ -44,6 +44,8 @@ public:
     void setServer(const QString &host, qint64 port, const QString &headerName);
     QString updateHost() const { return fupdatehost; }
     qint64 updatePort() const { return fupdateport; }
+    // "host:port" for the log, an IPv6 address in brackets.
+    QString serverText() const;
     QString headerName() const { return fheadername; }
 
     // How long a request may take; tests shorten them.
@@ -61,13 +63,16 @@ public:
     void addToUpdateLog(const QString &AText, bool AAddDatetime, bool AScrolltoBottom, bool AAllowProcessMessages,
                         bool AUpdateCaption);
 
+    // Unless quiet, a failure is logged with its reason: "Failed to connect to <host> port <port>: <reason>".
     bool connectToUpdateServer(bool quiet);
     bool disConnect();
     bool yesResponse(const QString &s, bool NoComments);
 
-    // A build line that is not a number gives True with ABuild 0, which never counts as newer.
+    // True only when the server accepted the request and its next line is a number (digits, blanks
+    // around them allowed); otherwise the reply is malformed or did not come, said in the log unless
+    // NoMessages, and ABuild is left as it was.
     bool retrieveBuild(const QString &Filename, int &ABuild, bool NoMessages);
-    // True only when a date line arrived; ADate is its whole day number (0 when it is not a number).
+    // The same for a date line: ADate receives its whole day number.
     bool retrieveDate(const QString &AFilename, int &ADate, bool NoMessage);
     // One request per mask of AFileMask that a separator follows; AList holds the names of the last
     // accepted mask that match its file-name part.
@@ -97,6 +102,12 @@ public:
 private:
     void log(const QString &text);
     void sendRequest(const QString &command, const QString &argument);
+    // Reads the status line: true for "YES". Otherwise false, and unless NoComments the log says what the
+    // server answered, or why no answer came.
+    bool readStatus(bool NoComments);
+    // Reads a line holding a number (what names it in the log). False, saying why unless NoMessages,
+    // when none came or the line is anything else.
+    bool readCount(const QString &what, int &value, bool NoMessages);
     QString localTargetFor(const QString &Filename, const QString &ToPath, bool DoNotCombinePaths) const;
     bool receiveFile(const QString &localFile, bool NoComments, double NewDateForFile, QString *exception,
                      const DownloadOptions &options);

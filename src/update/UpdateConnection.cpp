@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,6 +30,31 @@ qint64 nowMs()
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The socket address of an IPv4 or IPv6 address; a link-local IPv6 address keeps its interface.
+socklen_t socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage &storage)
+{
+    storage = {};
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto &ipv4 = reinterpret_cast<sockaddr_in &>(storage);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(port);
+        ipv4.sin_addr.s_addr = htonl(address.toIPv4Address());
+        return sizeof(sockaddr_in);
+    }
+    auto &ipv6 = reinterpret_cast<sockaddr_in6 &>(storage);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(port);
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(&ipv6.sin6_addr, bytes.c, sizeof(bytes.c));
+    const QString scope = address.scopeId();
+    if (!scope.isEmpty()) {
+        bool numeric = false;
+        const uint index = scope.toUInt(&numeric);
+        ipv6.sin6_scope_id = numeric ? index : ::if_nametoindex(scope.toLocal8Bit().constData());
+    }
+    return sizeof(sockaddr_in6);
 }
 
 } // namespace
@@ -69,7 +95,7 @@ bool UpdateConnection::connectTo(const QString &host, quint16 port, QString &err
     if (!lookUpHost(host, m_resolver, deadline, m_cancelled, addresses, error))
         return false;
     for (const QHostAddress &address : std::as_const(addresses)) {
-        if (connectToAddress(address.toIPv4Address(), port, deadline, error))
+        if (connectToAddress(address, port, deadline, error))
             return true;
         if (cancelled() || deadline.hasExpired())
             break;
@@ -77,18 +103,17 @@ bool UpdateConnection::connectTo(const QString &host, quint16 port, QString &err
     return false;
 }
 
-bool UpdateConnection::connectToAddress(quint32 ipv4, quint16 port, const QDeadlineTimer &deadline, QString &error)
+bool UpdateConnection::connectToAddress(const QHostAddress &address, quint16 port, const QDeadlineTimer &deadline,
+                                        QString &error)
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_storage storage;
+    const socklen_t addressLength = socketAddress(address, port, storage);
+    m_socket = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {
         error = systemError(errno);
         return false;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(ipv4);
-    int result = ::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+    int result = ::connect(m_socket, reinterpret_cast<const sockaddr *>(&storage), addressLength);
     if (result != 0 && errno == EINPROGRESS) {
         switch (waitFor(POLLOUT, deadline)) {
         case Wait::Ready: {
@@ -209,29 +234,58 @@ bool UpdateConnection::receive(const QDeadlineTimer &deadline, qint64 limit)
     }
 }
 
+QString UpdateConnection::receiveFailure() const
+{
+    switch (m_lastWait) {
+    case Wait::TimedOut:
+        return QStringLiteral("Read timed out.");
+    case Wait::Cancelled:
+        return QStringLiteral("Cancelled.");
+    case Wait::Ready:
+    case Wait::Failed:
+        break;
+    }
+    return QStringLiteral("Connection closed by the update server.");
+}
+
 QString UpdateConnection::readLine()
 {
+    m_readError.clear();
+    const auto lineOf = [this](QByteArray line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() <= MaxLineLength)
+            return decodeLine(line);
+        m_readError = overlongLine();
+        return QString();
+    };
     for (;;) {
         const qsizetype end = m_pending.indexOf('\n');
         if (end >= 0) {
-            QByteArray line = m_pending.left(end);
+            const QByteArray line = m_pending.left(end);
             m_pending.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            return decodeLine(line);
+            return lineOf(line);
         }
-        if (m_pending.size() > MaxLineLength)
+        // Too long already, whatever its end: the rest is not waited for.
+        if (m_pending.size() > MaxLineLength + 1) {
+            m_readError = overlongLine();
             return QString();
+        }
         if (!receive(m_requestDeadline, ChunkSize)) {
-            if (!m_peerClosed || m_pending.isEmpty())
+            if (!m_peerClosed || m_pending.isEmpty()) {
+                m_readError = receiveFailure();
                 return QString();
+            }
             QByteArray last;
             last.swap(m_pending);
-            if (last.endsWith('\r'))
-                last.chop(1);
-            return decodeLine(last);
+            return lineOf(last);
         }
     }
+}
+
+QString UpdateConnection::overlongLine()
+{
+    return QStringLiteral("Reply line longer than %1 bytes.").arg(MaxLineLength);
 }
 
 bool UpdateConnection::readBytes(QIODevice &target, qint64 count, QString &error)
@@ -244,18 +298,7 @@ bool UpdateConnection::readBytes(QIODevice &target, qint64 count, QString &error
             QDeadlineTimer deadline;
             deadline.setDeadline(rate.deadlineMs());
             if (!receive(deadline, remaining)) {
-                switch (m_lastWait) {
-                case Wait::TimedOut:
-                    error = QStringLiteral("Read timed out.");
-                    break;
-                case Wait::Cancelled:
-                    error = QStringLiteral("Cancelled.");
-                    break;
-                case Wait::Ready:
-                case Wait::Failed:
-                    error = QStringLiteral("Connection closed by the update server.");
-                    break;
-                }
+                error = receiveFailure();
                 return false;
             }
         }

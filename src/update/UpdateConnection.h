@@ -18,7 +18,7 @@ class QIODevice;
 class UpdateConnection
 {
 public:
-    // A reply line longer than this is not a line of the protocol; reading it fails like a time-out.
+    // A reply line longer than this is not a line of the protocol: reading it fails at once, saying so.
     static constexpr qsizetype MaxLineLength = 65536;
     // How long hasMoreInput() waits for bytes still on their way.
     static constexpr int TrailingInputWaitMs = 100;
@@ -35,8 +35,9 @@ public:
     // While the flag is set every wait ends at once, as a time-out would; the flag must outlive its use.
     void setCancelFlag(const std::atomic<bool> *cancelled) { m_cancelled = cancelled; }
 
-    // IPv4 only; starts the request's deadline. False with a reason when the host is empty, unknown, refuses
-    // or does not answer in time.
+    // A host name, an IPv4 address or an IPv6 address (also in brackets, "[::1]"); starts the request's
+    // deadline. False with the reason when the host is empty, unknown, refuses or does not answer in time:
+    // the system's own words ("Connection refused", "Name or service not known") or ours.
     bool connectTo(const QString &host, quint16 port, QString &error);
     bool isConnected() const { return m_socket >= 0; }
     // Drops unread input and closes with notice to the peer.
@@ -44,10 +45,13 @@ public:
 
     // Characters outside ASCII, and CR or LF inside the text, are sent as "?".
     bool writeLine(const QString &text);
-    // The next line without its LF and one CR before it; bytes above 127 become U+FFFD. An empty text
-    // when no whole line arrives before the request's deadline. When the peer closed the connection the
-    // text received after the last LF is the last line.
+    // The next line without its LF and one CR before it; bytes above 127 become U+FFFD. When the peer
+    // closed the connection the text received after the last LF is the last line. An empty text when no
+    // line arrived: before the request's deadline, before the peer closed, or within MaxLineLength
+    // bytes; readError() then says which.
     QString readLine();
+    // Why the last readLine() gave no line; empty when it gave one (an empty line too).
+    const QString &readError() const { return m_readError; }
     // Writes exactly count bytes of the reply into target. False with a reason when the connection is
     // lost, the bytes arrive below the minimum rate, or target does not take them all.
     bool readBytes(QIODevice &target, qint64 count, QString &error);
@@ -70,10 +74,13 @@ private:
     bool cancelled() const { return m_cancelled && m_cancelled->load(); }
     // Waits until the socket is ready for events (poll's POLLIN or POLLOUT) or the deadline passes.
     Wait waitFor(short events, const QDeadlineTimer &deadline) const;
-    bool connectToAddress(quint32 ipv4, quint16 port, const QDeadlineTimer &deadline, QString &error);
+    bool connectToAddress(const QHostAddress &address, quint16 port, const QDeadlineTimer &deadline, QString &error);
     // Moves what has arrived, at most limit bytes, into m_pending; waits for it until the deadline.
     // False when nothing came: the reason is in m_lastWait and, for the peer's close, m_peerClosed.
     bool receive(const QDeadlineTimer &deadline, qint64 limit);
+    // Why the last receive() brought nothing, in words.
+    QString receiveFailure() const;
+    static QString overlongLine();
 
     UpdateDeadlines m_deadlines;
     HostResolver m_resolver = resolveWithSystem;
@@ -84,4 +91,5 @@ private:
     Wait m_lastWait = Wait::Ready;
     QDeadlineTimer m_requestDeadline;
     QByteArray m_pending; // received but not yet handed out
+    QString m_readError;
 };

@@ -96,7 +96,7 @@ void UpdateFlow::runUpdateCheck()
         fupdating = false;
         return;
     }
-    log(QStringLiteral("Checking updates on %1:%2..").arg(m_client.updateHost()).arg(m_client.updatePort()));
+    log(QStringLiteral("Checking updates on %1..").arg(m_client.serverText()));
 
     int build = 0;
     bool finished = false;
@@ -109,7 +109,13 @@ void UpdateFlow::runUpdateCheck()
             fupdateavailable ? QStringLiteral("Update available (b%1).") : QStringLiteral("No update available (b%1).");
         log(text.arg(build));
         m_outcome = fupdateavailable ? Outcome::UpdateAvailable : Outcome::NoUpdate;
-        finished = fcheckforupdates || !fupdateavailable || installUpdate(build);
+        if (fupdateavailable && refusedAsRollback(build)) {
+            fupdateavailable = false;
+            m_outcome = Outcome::UpdateRefused;
+            finished = true;
+        } else {
+            finished = fcheckforupdates || !fupdateavailable || installUpdate(build);
+        }
     }
     if (m_client.cancelled()) {
         finished = false;
@@ -124,23 +130,27 @@ void UpdateFlow::runUpdateCheck()
     fupdating = false;
 }
 
-bool UpdateFlow::installUpdate(int build)
+bool UpdateFlow::refusedAsRollback(int build)
 {
-    m_host.processEvents();
-    // A genuine installer of an older build, served once a newer one was taken, would undo its fixes.
+    // A genuine installer of an older build, served once a newer one was taken, would undo its fixes. A
+    // check says so too: it must not offer what the download would refuse.
     const qint64 accepted = InternetUpdateSettings::acceptedBuild(fmainpath);
-    if (build < accepted) {
-        log(QStringLiteral("Update refused: build %1 is older than build %2, accepted before.")
-                .arg(build)
-                .arg(accepted));
+    if (build >= accepted)
+        return false;
+    log(QStringLiteral("Update refused: build %1 is older than build %2, accepted before.").arg(build).arg(accepted));
+    if (!fcheckforupdates) {
         m_host.showMessage(MessageHost::Kind::Error,
                            QStringLiteral("Download refused.\nThe update server offers build %1, older than build %2 "
                                           "accepted before.")
                                .arg(build)
                                .arg(accepted));
-        m_outcome = Outcome::InstallerRejected;
-        return true;
     }
+    return true;
+}
+
+bool UpdateFlow::installUpdate(int build)
+{
+    m_host.processEvents();
     if (!m_client.connectToUpdateServer(false)) {
         log(QStringLiteral("Failed to re-connect."));
         m_outcome = Outcome::DownloadFailed;

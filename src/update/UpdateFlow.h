@@ -22,6 +22,7 @@ public:
         CheckFailed, // the server's build could not be retrieved
         NoUpdate,
         UpdateAvailable,   // check-only: found, not downloaded
+        UpdateRefused,     // the server's build is newer than ours but older than one accepted before
         DownloadFailed,    // the installer download was refused or incomplete
         DownloadAborted,   // the connection was lost or went silent during the installer download
         InstallerSaved,    // downloaded and verified; the user chose not to run it
@@ -55,7 +56,8 @@ public:
     static constexpr qsizetype MaxNotesCharactersShown = 4000;
     static QString changeNotesText(const QStringList &notes);
 
-    // Check only: true when the server has a newer build. False at once while a flow runs.
+    // Check only: true when the server has a newer build that the full flow would not refuse. False at
+    // once while a flow runs.
     bool UpdateAvailable();
     // The full flow as the window's activation runs it: check, notes, download, run.
     void checkAndInstall();
@@ -75,6 +77,8 @@ private:
     void log(const QString &text);
     // False, saying so in the log, when InternetUpdate.ini names no update server.
     bool serverConfigured();
+    // True, saying so, when build is older than one whose installer was accepted before: a rollback.
+    bool refusedAsRollback(int build);
     // Steps after a found update; false when the flow ends at once (no final progress).
     bool installUpdate(int build);
     void showChangeNotes();

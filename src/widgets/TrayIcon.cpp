@@ -1,6 +1,9 @@
 #include "widgets/TrayIcon.h"
 
+#include "widgets/NotificationMarkup.h"
+
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -229,7 +232,17 @@ void TrayIcon::showNotice(const QString &title, const QString &text)
         m_visible = true;
         Changed();
     }
-    m_tray->showMessage(title, text, QSystemTrayIcon::Warning);
+    // The text holds names from outside; a notification server reads it as markup.
+    m_tray->showMessage(title, noticesReachNotificationServer() ? notificationBody(text) : text,
+                        QSystemTrayIcon::Warning);
+}
+
+bool TrayIcon::noticesReachNotificationServer()
+{
+    // Asked once, as Qt decides once how its tray speaks to the desktop.
+    if (!m_noticesReachServer)
+        m_noticesReachServer = trayNoticesReachNotificationServer(QDBusConnection::sessionBus());
+    return *m_noticesReachServer;
 }
 
 void TrayIcon::popupAtCursor()

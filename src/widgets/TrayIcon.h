@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QSystemTrayIcon;
 class QWidget;
 
@@ -82,7 +84,9 @@ public:
     // Whether the desktop has a notification area; false under Xvfb and the offscreen platform.
     virtual bool trayAvailable() const;
 
-    // A one-line notice from the icon (a balloon); onMessageClick fires when the user clicks it.
+    // A one-line notice from the icon, text given as plain text; onMessageClick fires when the user clicks
+    // it. Shown by the notification server where the desktop's tray speaks StatusNotifierItem, else as a
+    // balloon.
     void showNotice(const QString &title, const QString &text);
 
 signals:
@@ -116,6 +120,7 @@ private:
     void pressAndRelease(Qt::MouseButton button);
     QString ownerTitle() const;
     void setOwnerTitle(const QString &title);
+    bool noticesReachNotificationServer();
 
     QPointer<QWidget> m_owner;
     QSystemTrayIcon *m_tray = nullptr;
@@ -136,4 +141,5 @@ private:
     bool m_titleSaved = false;
     bool m_changingState = false; // the component itself minimises or restores the owner
     int m_updates = 0;
+    std::optional<bool> m_noticesReachServer;
 };

@@ -1,5 +1,6 @@
 #include "windows/DesktopNotices.h"
 
+#include "widgets/NotificationMarkup.h"
 #include "widgets/TrayIcon.h"
 
 #include <QDBusConnection>
@@ -44,8 +45,8 @@ void TrayOrBusNotices::notifyOverBus(const QString &text)
                                   SLOT(actionInvoked(uint, QString)));
     }
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    // Servers may read the body as markup; the text holds item names from outside.
-    call << Title << uint(0) << QStringLiteral("quillstow") << Title << text.toHtmlEscaped()
+    // The text holds item names from outside, and the server may read the body as markup.
+    call << Title << uint(0) << QStringLiteral("quillstow") << Title << notificationBody(text)
          << QStringList{DefaultAction, QStringLiteral("Show Quillstow")} << QVariantMap() << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *done) {

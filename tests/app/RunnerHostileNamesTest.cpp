@@ -29,7 +29,10 @@ TEST_F(RunnerHostileNamesTest, OutputAndLogFileHoldOneLinePerEntryWithTheNamesVi
     m_settings.options.showchanged = true;
     save();
     const QString names[] = {Forged, QStringLiteral("t\x1b[2K\x1b[1AInstaller signature verified OK"),
-                             QStringLiteral("c\u009b2J"), QStringLiteral("r\rcarriage")};
+                             QStringLiteral("c\u009b2J"), QStringLiteral("r\rcarriage"),
+                             // Shown raw, an override turns the rest of the line around, the program's own words too.
+                             QStringLiteral("report\u202Etxt.exe"), QStringLiteral("iso\u2067late\u2069"),
+                             QStringLiteral("zero\u200Bwidth\uFEFF")};
     for (const QString &name : names)
         temp.writeFile(QStringLiteral("source/one/") + name, "x");
     // An existing backup folder: the preview names each new file.
@@ -58,7 +61,11 @@ TEST_F(RunnerHostileNamesTest, OutputAndLogFileHoldOneLinePerEntryWithTheNamesVi
     const QString folder = source(QStringLiteral("one"));
     const QString shown[] = {QStringLiteral("a\\n01.01.2030 00:00:00> Backup finished, 0 errors"),
                              QStringLiteral("t\\x1b[2K\\x1b[1AInstaller signature verified OK"),
-                             QStringLiteral("c\\u009b2J"), QStringLiteral("r\\rcarriage")};
+                             QStringLiteral("c\\u009b2J"),
+                             QStringLiteral("r\\rcarriage"),
+                             QStringLiteral("report\\u202etxt.exe"),
+                             QStringLiteral("iso\\u2067late\\u2069"),
+                             QStringLiteral("zero\\u200bwidth\\ufeff")};
     for (const QString &name : shown) {
         EXPECT_TRUE(
             logLines.filter(QStringLiteral("> ..copying ") + folder + u'/' + name + QStringLiteral(" (1 Byte(s))"))

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Conventions.h"
 #include "settings/ItemStateFile.h"
+#include "support/ControlCharacters.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,8 @@ TEST_F(RunnerStatusTest, ListAndJsonCarryTheLastRun)
 
 TEST_F(RunnerStatusTest, NamesFromOutsideStayOneLineEscapedOnce)
 {
-    const QString name = QStringLiteral("bad\x1b]0;owned\x07\tname");
+    // A terminal title, a tab, and a right-to-left override that would show the line's end reversed.
+    const QString name = QStringLiteral("bad\x1b]0;owned\x07\tname\u202Etxt.exe\u2066");
     addItem(name);
     save();
     ASSERT_TRUE(QDir(target(name)).removeRecursively());
@@ -196,9 +198,23 @@ TEST_F(RunnerStatusTest, NamesFromOutsideStayOneLineEscapedOnce)
     const QList<QStringList> lines = statusLines(status);
     ASSERT_EQ(lines.size(), 1) << status.out.toStdString();
     ASSERT_EQ(lines[0].size(), 4) << status.out.toStdString();
-    const QString shown = QStringLiteral("bad\\x1b]0;owned\\a\\tname");
+    for (const QString &column : lines[0])
+        EXPECT_FALSE(hasControlCharacter(column)) << column.toStdString();
+    const QString shown = QStringLiteral("bad\\x1b]0;owned\\a\\tname\\u202etxt.exe\\u2066");
+    const QString failure = QStringLiteral("Target folder [") + temp.filePath(QStringLiteral("target/")) + shown +
+                            QStringLiteral("] not available.. Skipping.");
     EXPECT_EQ(lines[0][2], temp.filePath(QStringLiteral("source/")) + shown);
-    EXPECT_EQ(lines[0][3], QStringLiteral("last run failed just now: Target folder [") +
-                               temp.filePath(QStringLiteral("target/")) + shown +
-                               QStringLiteral("] not available.. Skipping.; no successful backup yet"));
+    EXPECT_EQ(lines[0][3],
+              QStringLiteral("last run failed just now: ") + failure + QStringLiteral("; no successful backup yet"));
+
+    // JSON reads back as the exact folder, while its text holds no character a terminal acts upon or that
+    // reorders what it shows.
+    const Outcome json = run(withSettings({QStringLiteral("--list"), QStringLiteral("--json")}));
+    ASSERT_EQ(json.exitCode, 0) << describe(json).toStdString();
+    EXPECT_FALSE(hasControlCharacter(QString(json.out).remove(u'\n'))) << json.out.toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral("name\\u202etxt.exe\\u2066"))) << json.out.toStdString();
+    const QJsonObject item = QJsonDocument::fromJson(json.out.toUtf8()).array()[0].toObject();
+    EXPECT_EQ(item[QStringLiteral("source")].toString(), source(name));
+    EXPECT_EQ(item[QStringLiteral("target")].toString(), target(name));
+    EXPECT_EQ(item[QStringLiteral("first_failure")].toString(), failure);
 }

@@ -73,6 +73,9 @@ TEST(Conventions, TextToInt64RefusesBlanks)
     EXPECT_FALSE(textToInt64(QStringLiteral(" 30"), v));
     EXPECT_FALSE(textToInt64(QStringLiteral("3a"), v));
     EXPECT_FALSE(textToInt64(QString(), v));
+    // Qt's reading stops at a NUL: what follows it must not vanish unseen.
+    EXPECT_FALSE(textToInt64(QStringLiteral("9") + QChar(0) + QStringLiteral("junk"), v));
+    EXPECT_FALSE(textToInt64(QStringLiteral("9") + QChar(0), v));
 }
 
 TEST(Conventions, DayBasedDateTimes)

@@ -35,6 +35,62 @@ TEST(VisibleText, ControlCharactersAndBackslashesBecomeEscapes)
         EXPECT_EQ(visibleText(c.text), c.shown);
 }
 
+// Characters that show as nothing but reorder or join the text around them: a name holding a right-to-left
+// override would turn the rest of the line, the program's own words too, backwards.
+TEST(VisibleText, InvisibleCharactersThatReorderOrHideTextBecomeEscapes)
+{
+    const struct
+    {
+        char16_t ch;
+        bool escaped;
+    } cases[] = {
+        // The bidirectional embeddings and overrides, with their neighbours.
+        {0x2029, true},
+        {0x202a, true},
+        {0x202b, true},
+        {0x202c, true},
+        {0x202d, true},
+        {0x202e, true},
+        {0x202f, false}, // narrow no-break space: it shows as a space
+        // The isolates.
+        {0x2065, false},
+        {0x2066, true},
+        {0x2067, true},
+        {0x2068, true},
+        {0x2069, true},
+        {0x206a, false},
+        // Zero-width space, non-joiner, joiner and the left-to-right and right-to-left marks.
+        {0x200a, false},
+        {0x200b, true},
+        {0x200c, true},
+        {0x200d, true},
+        {0x200e, true},
+        {0x200f, true},
+        {0x2010, false},
+        // The Arabic letter mark, and the zero-width no-break space (a byte-order mark inside a name).
+        {0x061b, false},
+        {0x061c, true},
+        {0x061d, false},
+        {0xfefe, false},
+        {0xfeff, true},
+    };
+    for (const auto &c : cases) {
+        const QString text = QStringLiteral("a") + QChar(c.ch) + QStringLiteral("b");
+        const QString escape = QStringLiteral("\\u%1").arg(uint(c.ch), 4, 16, QLatin1Char('0'));
+        EXPECT_EQ(visibleText(text), c.escaped ? QStringLiteral("a") + escape + QStringLiteral("b") : text)
+            << std::hex << uint(c.ch);
+        EXPECT_EQ(isShownAsEscape(c.ch), c.escaped) << std::hex << uint(c.ch);
+    }
+    // Raw, "report<RLO>txt.exe" shows as "reportexe.txt" and turns the words after it around; escaped, the
+    // line reads in its own order.
+    EXPECT_EQ(visibleText(QStringLiteral("Copying report\u202etxt.exe done")),
+              QStringLiteral("Copying report\\u202etxt.exe done"));
+    for (const char16_t ch : {u'\\', u'\n', u'\x1b', u'\x7f', char16_t(0x9b), char16_t(0x2028)})
+        EXPECT_TRUE(isShownAsEscape(ch)) << std::hex << uint(ch);
+    for (const char16_t ch : {u'a', u' ', char16_t(0xa0), char16_t(0xfffd), char16_t(0xd83d)})
+        EXPECT_FALSE(isShownAsEscape(ch)) << std::hex << uint(ch);
+}
+
 TEST(VisibleText, ACutNeverSplitsAnEscapeOrACharacter)
 {
     const QString text = QStringLiteral("ab\x1b\U0001F600z");

@@ -61,21 +61,32 @@ UpdateServer::Reply UpdateServer::Reply::trickle(const QByteArray &bytes, int in
     return reply;
 }
 
-UpdateServer::UpdateServer()
+UpdateServer::UpdateServer(Loopback loopback)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (loopback == Loopback::IPv4) {
+        auto &ipv4 = reinterpret_cast<sockaddr_in &>(address);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof(ipv4);
+    } else {
+        auto &ipv6 = reinterpret_cast<sockaddr_in6 &>(address);
+        ipv6.sin6_family = AF_INET6;
+        ipv6.sin6_addr = in6addr_loopback;
+        length = sizeof(ipv6);
+    }
+    m_listener = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (m_listener < 0 ||
+        (loopback == Loopback::IPv6 && ::setsockopt(m_listener, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on)) != 0) ||
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 8) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
         ::pipe2(m_wake, O_CLOEXEC) != 0) {
         return; // port() stays 0 and every connect fails
     }
-    m_port = ntohs(address.sin_port);
+    m_port = ntohs(loopback == Loopback::IPv4 ? reinterpret_cast<sockaddr_in &>(address).sin_port
+                                              : reinterpret_cast<sockaddr_in6 &>(address).sin6_port);
     m_thread = std::thread([this] { serve(); });
 }
 

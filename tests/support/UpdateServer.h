@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-// A scripted update server on 127.0.0.1 for tests: it accepts one connection at a time, reads the three
+// A scripted update server on 127.0.0.1 (or ::1) for tests: it accepts one connection at a time, reads the three
 // request lines, records them and sends the reply scripted for the command and argument. Replies can
 // be hostile: wrong statuses, short files, a connection closed mid-file, or no answer at all.
 class UpdateServer
@@ -41,11 +41,18 @@ public:
         qint64 bytesSent = -1; // of the reply, once it has ended (the client may have left before its end)
     };
 
-    UpdateServer();
+    enum class Loopback
+    {
+        IPv4, // 127.0.0.1
+        IPv6, // ::1, and only there
+    };
+
+    explicit UpdateServer(Loopback loopback = Loopback::IPv4);
     ~UpdateServer();
     UpdateServer(const UpdateServer &) = delete;
     UpdateServer &operator=(const UpdateServer &) = delete;
 
+    // 0 when the server could not listen (a machine without IPv6 loopback); every connect then fails.
     quint16 port() const { return m_port; }
 
     // The reply to a command with this exact argument; an empty argument scripts every argument.

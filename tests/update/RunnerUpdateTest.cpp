@@ -2,6 +2,8 @@
 
 #include "platform/SingleInstanceLock.h"
 #include "settings/DataFolder.h"
+#include "update/InternetUpdateSettings.h"
+#include "update/UpdateConnection.h"
 
 #include "QtPrinters.h"
 #include "ScopedEnvironment.h"
@@ -129,7 +131,7 @@ TEST_F(RunnerUpdateTest, ACheckAgainstATricklingServerEndsByItsDeadline)
     server.setReply("GETBUILD", {}, UpdateServer::Reply::trickle(trickle, 20));
     deadlines.requestMs = 500;
     EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::Failed);
-    EXPECT_TRUE(output.contains(QStringLiteral("> Unknown response from server\n"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("> No response from server: Read timed out.\n"))) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("> Failed to retrieve build number.\n"))) << qPrintable(output);
     QElapsedTimer guard;
     guard.start();
@@ -137,6 +139,90 @@ TEST_F(RunnerUpdateTest, ACheckAgainstATricklingServerEndsByItsDeadline)
         QThread::msleep(5);
     ASSERT_EQ(server.repliesEnded(), 1);
     EXPECT_LT(server.requests().at(0).bytesSent, trickle.size());
+}
+
+// A check that did not learn the server's build is a failure, never "no update", and says why.
+TEST_F(RunnerUpdateTest, ACheckThatLearnsNoBuildFailsWithItsReason)
+{
+    quint16 closedPort = 0;
+    {
+        UpdateServer gone; // a port that was just free and is closed again
+        closedPort = gone.port();
+    }
+    UpdateServer::Reply trickled = UpdateServer::Reply::trickle("YES\r\n" + QByteArray(400, '7'), 5);
+    UpdateServer::Reply overlong = UpdateServer::Reply::silence();
+    overlong.head = "YES\r\n" + QByteArray(UpdateConnection::MaxLineLength + 10, '7');
+    struct Case
+    {
+        const char *what;
+        UpdateServer::Reply reply;
+        quint16 port; // 0: the server's
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a build line trickled past the deadline", trickled, 0,
+         QStringLiteral("No build number from server: Read timed out.")},
+        {"an endless build line", overlong, 0,
+         QStringLiteral("No build number from server: Reply line longer than 65536 bytes.")},
+        {"junk after a NUL", UpdateServer::Reply::lines({QByteArray("YES\r\n9\0junk", 11)}), 0,
+         QStringLiteral("Malformed build number from server: \"9\\x00junk\".")},
+        {"no number", UpdateServer::Reply::lines({"YES", "latest"}), 0,
+         QStringLiteral("Malformed build number from server: \"latest\".")},
+        {"no server", UpdateServer::Reply::lines({"YES", "5"}), closedPort,
+         QStringLiteral("Failed to connect to 127.0.0.1 port %1: Connection refused.").arg(closedPort)},
+    };
+    deadlines.requestMs = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("GETBUILD", {}, c.reply);
+        data.writeFile(QStringLiteral("InternetUpdate.ini"),
+                       QStringLiteral("[UpdateSettings]\r\nHost=127.0.0.1\r\nPort=%1\r\n")
+                           .arg(c.port ? c.port : server.port())
+                           .toUtf8());
+        EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::Failed) << qPrintable(output);
+        EXPECT_TRUE(output.contains(QStringLiteral("> ") + c.reason + u'\n')) << qPrintable(output);
+        EXPECT_TRUE(output.endsWith(QStringLiteral("> Failed to retrieve build number.\n"))) << qPrintable(output);
+        EXPECT_FALSE(output.contains(QStringLiteral("update available"), Qt::CaseInsensitive)) << qPrintable(output);
+    }
+}
+
+// A build newer than the program's but older than one whose installer was accepted before: --update
+// refuses it, so the check does not offer it either, and both say why with the same exit code.
+TEST_F(RunnerUpdateTest, ACheckSaysWhatTheUpdateWouldRefuse)
+{
+    ASSERT_TRUE(InternetUpdateSettings::recordAcceptedBuild(data.path(), 6));
+    const QString refusal = QStringLiteral("> Update refused: build 5 is older than build 6, accepted before.\n");
+    for (const bool checkOnly : {true, false}) {
+        SCOPED_TRACE(checkOnly);
+        const std::size_t before = server.requests().size();
+        EXPECT_EQ(run(checkOnly, true, false, {}), UpdateCommandExit::Failed) << qPrintable(output);
+        EXPECT_TRUE(output.contains(refusal)) << qPrintable(output);
+        EXPECT_EQ(server.requests().size() - before, 1u); // the build, nothing downloaded
+    }
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("QuillstowInstall.exe"))));
+    // The build accepted before, or a later one, is offered again.
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "6"}));
+    EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::UpdateAvailable) << qPrintable(output);
+}
+
+// An update server on an IPv6 address, written as it is or in brackets in InternetUpdate.ini.
+TEST_F(RunnerUpdateTest, AnIPv6ServerIsAsked)
+{
+    UpdateServer ipv6(UpdateServer::Loopback::IPv6);
+    if (ipv6.port() == 0)
+        GTEST_SKIP() << "this machine has no IPv6 loopback (::1) to serve on";
+    ipv6.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", "7"}));
+    for (const QString &host : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+        SCOPED_TRACE(host.toStdString());
+        data.writeFile(
+            QStringLiteral("InternetUpdate.ini"),
+            QStringLiteral("[UpdateSettings]\r\nHost=%1\r\nPort=%2\r\n").arg(host).arg(ipv6.port()).toUtf8());
+        EXPECT_EQ(run(true, false, false, {}), UpdateCommandExit::UpdateAvailable) << qPrintable(output);
+        EXPECT_TRUE(output.contains(QStringLiteral("> Checking updates on [::1]:%1..\n").arg(ipv6.port())))
+            << qPrintable(output);
+        EXPECT_TRUE(output.contains(QStringLiteral("> Update available (b7).\n"))) << qPrintable(output);
+    }
+    EXPECT_EQ(ipv6.requests().size(), 2u);
 }
 
 TEST_F(RunnerUpdateTest, TheQuestionIsAnsweredByYesATerminalOrNobody)

@@ -70,7 +70,7 @@ TEST_F(UpdateClientTest, EveryStatusWithAndWithoutMessages)
         {"FNF\r\n", false, QStringLiteral("File was not found on server")},
         {"UCM\r\n", false, QStringLiteral("Unknown command reply from server")},
         {"yes\r\n7\r\n", false, QStringLiteral("Unknown response from server")},
-        {"", false, QStringLiteral("Unknown response from server")}, // closed without a word
+        {"", false, QStringLiteral("No response from server: Connection closed by the update server.")},
     };
     for (const Case &c : cases) {
         for (const bool quiet : {false, true}) {
@@ -100,26 +100,66 @@ TEST_F(UpdateClientTest, LogLinesCarryTheTimeOfDay)
     EXPECT_EQ(host.caption, QStringLiteral("hello"));
 }
 
+// A build or date line is a number or a malformed reply: read as 0, junk would say "no update" for a
+// server that never said so, and read up to a NUL, "9\0..." would say 9.
 TEST_F(UpdateClientTest, BuildAndDateLines)
 {
-    server.setReply("GETBUILD", "good", UpdateServer::Reply::lines({"YES", "1234"}));
-    server.setReply("GETBUILD", "bad", UpdateServer::Reply::lines({"YES", "12a"}));
-    server.setReply("GETDATE", "good", UpdateServer::Reply::lines({"YES", "46023"}));
-    server.setReply("GETDATE", "empty", UpdateServer::Reply::lines({"YES", ""}));
+    struct Case
+    {
+        QByteArray line;
+        int number; // -1: malformed
+    };
+    const Case cases[] = {
+        {"1234", 1234},
+        {" 77\t", 77}, // blanks around the digits
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {QByteArray("9\0junk", 6), -1},
+        {QByteArray("9\0", 2), -1},
+        {"12a", -1},
+        {"", -1},
+        {"-5", -1},
+        {"+5", -1},
+        {"1 2", -1},
+        {"2147483648", -1},
+        {"5\x1b[2J", -1},
+    };
+    for (const Case &c : cases) {
+        for (const QByteArray &command : {QByteArray("GETBUILD"), QByteArray("GETDATE")}) {
+            SCOPED_TRACE((command + ' ' + c.line.toPercentEncoding()).toStdString());
+            server.setReply(command, {}, UpdateServer::Reply::lines({"YES", c.line}));
+            host.lines.clear();
+            int number = -1;
+            const bool read = command == "GETBUILD" ? client.retrieveBuild(QStringLiteral("setup.exe"), number, false)
+                                                    : client.retrieveDate(QStringLiteral("setup.exe"), number, false);
+            EXPECT_EQ(read, c.number >= 0);
+            EXPECT_EQ(number, c.number);
+            if (c.number >= 0) {
+                EXPECT_TRUE(host.lines.isEmpty()) << host.lines.join(u'\n').toStdString();
+                continue;
+            }
+            const QString what = command == "GETBUILD" ? QStringLiteral("build number") : QStringLiteral("date");
+            ASSERT_EQ(host.texts().size(), 1);
+            EXPECT_TRUE(host.texts()[0].startsWith(QStringLiteral("Malformed %1 from server: \"").arg(what)))
+                << host.texts()[0].toStdString();
+        }
+    }
+    // The line is quoted as the log shows it: its NUL and escape visible, a long one cut.
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", QByteArray("9\0\x1b[2J", 6)}));
+    host.lines.clear();
     int build = -1;
-    EXPECT_TRUE(client.retrieveBuild(QStringLiteral("good"), build, false));
-    EXPECT_EQ(build, 1234);
-    // Not a number: the line still counts as read, but the build can never be newer than ours.
-    EXPECT_TRUE(client.retrieveBuild(QStringLiteral("bad"), build, false));
-    EXPECT_EQ(build, 0);
-    int day = -1;
-    EXPECT_TRUE(client.retrieveDate(QStringLiteral("good"), day, false));
-    EXPECT_EQ(day, 46023);
-    day = -1;
-    EXPECT_FALSE(client.retrieveDate(QStringLiteral("empty"), day, false));
-    EXPECT_EQ(day, -1);
+    EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, false));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Malformed build number from server: \"9\\x00\\x1b[2J\".")});
+    server.setReply("GETBUILD", {}, UpdateServer::Reply::lines({"YES", QByteArray(5000, '7') + 'x'}));
+    host.lines.clear();
+    EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, false));
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Malformed build number from server: \"") + QString(40, u'7') +
+                                        QChar(0x2026) + QStringLiteral("\".")});
+    // Quiet: the same refusal without a word.
+    host.lines.clear();
+    EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, true));
     EXPECT_TRUE(host.lines.isEmpty());
-    EXPECT_EQ(server.requests()[2].command, QByteArray("GETDATE"));
+    EXPECT_EQ(build, -1);
 }
 
 TEST_F(UpdateClientTest, EmptyHostFailsAtOnceWithoutTheNetwork)
@@ -127,7 +167,7 @@ TEST_F(UpdateClientTest, EmptyHostFailsAtOnceWithoutTheNetwork)
     client.setServer(QString(), 4995, QStringLiteral("QuillstowUpdate"));
     int build = 0;
     EXPECT_FALSE(client.retrieveBuild(QStringLiteral("setup.exe"), build, false));
-    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to connect.")});
+    EXPECT_EQ(host.texts(), QStringList{QStringLiteral("Failed to connect: No update server is set.")});
     QString local;
     EXPECT_FALSE(client.downloadFile(QStringLiteral("a.txt"), target(), local, true, false, 0));
     EXPECT_EQ(host.lines.size(), 1);
@@ -402,7 +442,7 @@ TEST_F(UpdateClientTest, SilentServerTimesOut)
     QString exception;
     EXPECT_FALSE(client.downloadFile(QStringLiteral("nothing"), target(), local, false, false, 0, &exception));
     EXPECT_TRUE(exception.isEmpty());
-    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("Unknown response from server"),
+    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral("No response from server: Read timed out."),
                                          QStringLiteral("Failed to download nothing")}));
 
     EXPECT_FALSE(client.downloadFile(QStringLiteral("stalls"), target(), local, false, false, 0, &exception));

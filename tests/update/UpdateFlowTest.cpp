@@ -150,7 +150,8 @@ TEST_F(UpdateFlowTest, CheckFailures)
         {UpdateServer::Reply::lines({"HDR"}),
          {QStringLiteral("Header check failed"), QStringLiteral("Failed to retrieve build number.")}},
         {UpdateServer::Reply::lines({}),
-         {QStringLiteral("Unknown response from server"), QStringLiteral("Failed to retrieve build number.")}},
+         {QStringLiteral("No response from server: Connection closed by the update server."),
+          QStringLiteral("Failed to retrieve build number.")}},
     };
     for (const Case &c : cases) {
         server.setReply("GETBUILD", "QuillstowInstall.exe", c.reply);
@@ -246,7 +247,7 @@ TEST_F(UpdateFlowTest, ABuildOlderThanOneAcceptedBeforeIsRefused)
         {6, InstallerScript, UpdateFlow::Outcome::InstallerSaved, saved, {savedBox}, 4},
         {5,
          older,
-         UpdateFlow::Outcome::InstallerRejected,
+         UpdateFlow::Outcome::UpdateRefused,
          {QStringLiteral("Update refused: build 5 is older than build 6, accepted before.")},
          {QStringLiteral("Download refused.\nThe update server offers build 5, older than build 6 accepted before.")},
          1},
@@ -274,6 +275,17 @@ TEST_F(UpdateFlowTest, ABuildOlderThanOneAcceptedBeforeIsRefused)
         EXPECT_EQ(flow->settings().TrustedKeys, key.publicKeyBase64());
         EXPECT_EQ(readWholeFile(installerPath()), InstallerScript);
     }
+
+    // A check offers nothing the full flow would refuse: the window's offer at start-up asks nothing.
+    server.setReply("GETBUILD", "QuillstowInstall.exe", UpdateServer::Reply::lines({"YES", "5"}));
+    host = RecordingHost();
+    auto flow = makeFlow();
+    EXPECT_FALSE(flow->UpdateAvailable());
+    EXPECT_EQ(flow->outcome(), UpdateFlow::Outcome::UpdateRefused);
+    EXPECT_EQ(host.texts().mid(1), (QStringList{QStringLiteral("Update available (b5)."),
+                                                QStringLiteral("Update refused: build 5 is older than build 6, "
+                                                               "accepted before.")}));
+    EXPECT_TRUE(host.messages.empty());
 }
 
 // A refused download is deleted: it never takes the place of the installer already there, never becomes

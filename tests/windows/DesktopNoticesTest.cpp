@@ -1,5 +1,6 @@
-// The notices of failed scheduled runs where the desktop has no tray: desktop notifications over D-Bus,
-// sent to a notification server of the test's own on a private session bus.
+// The notices of failed scheduled runs, sent to a notification server of the test's own on a private
+// session bus: where the desktop has no tray, as desktop notifications over D-Bus; where its tray speaks
+// StatusNotifierItem, through the tray icon's own call, in a program on a real X display.
 
 #include "windows/DesktopNotices.h"
 #include "support/QStringPrinter.h"
@@ -10,6 +11,8 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariantMap>
 #include <QWidget>
@@ -54,6 +57,27 @@ public slots:
         actions.append(actionList);
         return uint(40 + bodies.size());
     }
+};
+
+// What a desktop's tray offers on the bus: a StatusNotifierHost is there, and items register with it.
+class StatusNotifierWatcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+
+public:
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList registeredItems() const { return items; }
+
+    QStringList items;
+
+public slots:
+    void RegisterStatusNotifierItem(const QString &service) { items.append(service); }
+    void RegisterStatusNotifierHost(const QString &) {}
 };
 
 namespace {
@@ -121,6 +145,41 @@ TEST_F(BusNotices, WithoutATrayANoticeGoesToTheDesktopAndItsClickRestores)
     EXPECT_TRUE(waitFor([&] { return clicks == 1; }));
     waitFor([] { return false; }, 200);
     EXPECT_EQ(clicks, 1);
+}
+
+// Where the desktop's tray speaks StatusNotifierItem, Qt's tray icon hands its notice to the notification
+// server itself: the text is escaped there as on the notices this program sends.
+TEST_F(BusNotices, ThroughTheTraysOwnCallANoticeIsNeverMarkup)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs xvfb)";
+    StatusNotifierWatcher watcher;
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform of the server xvfb-run starts
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int firstDisplay = 200 + int(QRandomGenerator::global()->bounded(3000));
+    probe.start(QStringLiteral("xvfb-run"),
+                {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(firstDisplay), QStringLiteral("-s"),
+                 QStringLiteral("-screen 0 640x480x24 -nolisten tcp"), QStringLiteral(TRAY_NOTICE_PROBE),
+                 QStringLiteral("The scheduled backup of /data/<a href=\"http://x\">Mine</a> & co did not complete.")});
+    ASSERT_TRUE(probe.waitForStarted());
+    const bool noticed = waitFor([&] { return !notifications.bodies.isEmpty(); }, 60'000);
+    ASSERT_TRUE(waitFor([&] { return probe.state() == QProcess::NotRunning; }, 60'000));
+    EXPECT_EQ(probe.readAllStandardOutput(), QByteArray("tray\n"));
+    ASSERT_TRUE(noticed);
+    // The tray's own notice: its icon registered as a StatusNotifierItem, and the notice is Qt's.
+    EXPECT_EQ(watcher.items.size(), 1);
+    EXPECT_EQ(notifications.summaries, QStringList{QStringLiteral("Quillstow")});
+    EXPECT_EQ(notifications.bodies, QStringList{QStringLiteral("The scheduled backup of /data/&lt;a "
+                                                               "href=&quot;http://x&quot;&gt;Mine&lt;/a&gt; &amp; co "
+                                                               "did not complete.")});
 }
 
 } // namespace

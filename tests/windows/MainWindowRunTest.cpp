@@ -232,8 +232,9 @@ class FailedScheduledRun : public DesktopFixture
 
 TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
 {
-    // A folder name from outside: the notice shows its escape sequence.
-    const QString gone = QStringLiteral("gone\x1b]0;owned\x07");
+    // A folder name from outside: the notice shows its escape sequence, and its right-to-left override,
+    // which would show the notice's own words after it backwards.
+    const QString gone = QStringLiteral("gone\u202Efdp.exe\x1b]0;owned\x07");
     addItem(gone, QStringLiteral("Defined Interval"), QStringLiteral("1:00:00"), 1);
     saveSettings();
     QDir(source(gone)).removeRecursively();
@@ -244,8 +245,9 @@ TEST_F(FailedScheduledRun, SaysSoInOneNoticeThatBringsTheWindowBack)
     program->start();
 
     ASSERT_TRUE(waitFor([&] { return !notices.shown.isEmpty(); }));
-    EXPECT_EQ(notices.shown, QStringList{QStringLiteral("The scheduled backup of ") + source(QStringLiteral("gone")) +
-                                         QStringLiteral("\\x1b]0;owned\\a did not complete; see the log.")});
+    EXPECT_EQ(notices.shown,
+              QStringList{QStringLiteral("The scheduled backup of ") + source(QStringLiteral("gone")) +
+                          QStringLiteral("\\u202efdp.exe\\x1b]0;owned\\a did not complete; see the log.")});
     main().showMinimized();
     ASSERT_TRUE(notices.clicked);
     notices.clicked();
