@@ -144,7 +144,7 @@ private:
                 continue;
             FileList list;
             buildFileList(list, m_place.atticFolder() + u'/' + QString::fromStdString(run.name),
-                          ListingOptions{.followLinks = false, .followRootLink = false});
+                          ListingOptions{.followLinks = false, .oneFileSystem = true, .followRootLink = false});
             consider(list, RestoreEntry::From::Attic, run.name);
         }
         consider(listMirror(), RestoreEntry::From::Mirror, {});
