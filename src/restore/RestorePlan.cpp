@@ -76,6 +76,16 @@ private:
             m_plan.problems.append(QStringLiteral("Cannot read ") + visibleText(list.root()) +
                                    shown(problem.relativePath) + QStringLiteral(": ") + qt_error_string(problem.error));
         }
+        // Another file system mounted in the backup is no part of it: what lies there is not restored.
+        for (const std::string &point : list.mountPoints()) {
+            const bool asked = m_request.paths.empty() ||
+                               std::any_of(m_request.paths.begin(), m_request.paths.end(), [&](const std::string &path) {
+                                   return pathHolds(path, point) || pathHolds(point, path);
+                               });
+            if (asked)
+                m_plan.problems.append(QStringLiteral("Not entering ") + visibleText(list.root()) + shown(point) +
+                                       QStringLiteral(": another file system is mounted there"));
+        }
     }
 
     FileList listMirror()

@@ -5,6 +5,7 @@
 #include "engine/BackupVerifier.h"
 #include "restore/BackupPlace.h"
 #include "restore/FileVersions.h"
+#include "restore/RestorePlan.h"
 #include "settings/ItemFolders.h"
 #include "support/ChildProcess.h"
 
@@ -120,6 +121,27 @@ TEST_F(OneFileSystemTest, TheBackupIsListedWrittenAndSynchronisedWithoutEntering
         EXPECT_EQ(filesBelow(disk), QStringList{QStringLiteral("stranger.txt")});
         EXPECT_EQ(readWholeFile(preciousFile()), "precious");
         EXPECT_EQ(readWholeFile(targetFile(QStringLiteral("b.txt"))), "b");
+
+        // Restore does not read across it, and says so where it was asked for what lies there.
+        const BackupPlace place(settings.options, m_source, m_target);
+        const struct
+        {
+            std::vector<std::string> paths;
+            bool named;
+        } requests[] = {{{}, true}, {{"disk"}, true}, {{"disk/new.txt"}, true}, {{"a.txt"}, false}};
+        for (const auto &request : requests) {
+            RestoreRequest asked;
+            asked.paths = request.paths;
+            RestorePlan plan;
+            QString error;
+            ASSERT_TRUE(planRestore(place, asked, plan, error));
+            EXPECT_EQ(plan.problems.contains(QStringLiteral("Not entering ") + disk +
+                                             QStringLiteral(": another file system is mounted there")),
+                      request.named)
+                << plan.problems.join(u'\n').toStdString();
+            for (const RestoreEntry &entry : plan.entries)
+                EXPECT_FALSE(entry.relative.starts_with("disk")) << entry.relative;
+        }
 
         // Verification does not read across the mount either.
         log.messages.clear();

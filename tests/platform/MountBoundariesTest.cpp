@@ -1,8 +1,8 @@
 // Where one mount ends inside a tree: a disk or a bind mount in a backup folder is never opened through,
 // emptied or taken for part of it, on real mounts in a mount namespace of the test's own.
 
-#include "platform/FileRoutines.h"
 #include "platform/MountBoundaries.h"
+#include "platform/FileRoutines.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
