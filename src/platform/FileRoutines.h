@@ -107,7 +107,7 @@ bool loadListWithRetry(const QString &file, QStringList *list, bool retry, int t
 QString newTempFile();
 
 // Without allowUndo the entry is deleted for good (a folder with everything in it, never following a
-// symbolic link out of it); with it, it moves to the desktop's trash. The core shows no progress and asks
+// symbolic link out of it nor crossing into another mount); with it, it moves to the desktop's trash. The core shows no progress and asks
 // nothing.
 bool shellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
 bool shellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
