@@ -13,6 +13,7 @@
 #include "settings/ItemFolders.h"
 #include "settings/SettingsModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -78,8 +79,10 @@ BackupArchiver::Outcome BackupArchiver::createArchive(const QString &folder, QSt
         }
         removeUnfinishedArchives(archiveFolder, archiveNameStem(m_options, folder), m_startedAt.toSecsSinceEpoch(),
                                  m_log);
-        // A backup folder that is the target itself holds the attic, which is no part of the backup.
-        const QByteArray attic = m_options.dontcreatedir ? QFile::encodeName(InnerAtticName) : QByteArray();
+        // A backup folder that holds the attic (the target itself, or a mount point of its own): the attic is
+        // no part of the backup.
+        const bool atticInside = atticPlaceOf(QDir::cleanPath(folder), m_options.dontcreatedir).insideItemFolder;
+        const QByteArray attic = atticInside ? QFile::encodeName(InnerAtticName) : QByteArray();
         const ZipAddResult added = m_zip.add(archiveFolder, archiveName, root, archiveOwnerComment(folder), attic);
         for (const ZipSkippedEntry &skipped : added.skipped)
             m_log.addFailure(QStringLiteral("..cannot archive ") + QFile::decodeName(skipped.path) +

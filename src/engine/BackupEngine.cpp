@@ -206,12 +206,11 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     }
     const QString &sourceRoot = backupFolder.sourceRoot;
     const QString &targetRoot = backupFolder.targetRoot;
-    const QString &itemName = backupFolder.itemName;
     const QString &itemTargetFolder = backupFolder.itemFolder;
     const TargetTree &tree = backupFolder.tree;
-    Attic attic(QFile::encodeName(targetRoot), QFile::encodeName(backupFolder.atticName), m_clock.now());
+    Attic attic(backupFolder.atticTree(), backupFolder.attic.folder, m_clock.now());
     Attic *const atticMoves = options.attic ? &attic : nullptr;
-    // A tree that lands in the target folder itself shares it with the attic, which is no part of it.
+    // An attic inside the backup folder shares it with the tree, and is no part of it.
     const std::string &innerAttic = backupFolder.innerAttic;
     // The source as the run found it at its start: a disk unmounted, or a root swapped for a link or
     // another folder, while the run goes on must not pass for the source.
@@ -219,10 +218,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
     // Learnt before the backup is listed: the answer may come from a probe entry made in it.
     const NameCase targetCase =
         m_nameCase(QFile::encodeName(folderExists(itemTargetFolder) ? itemTargetFolder : targetRoot));
-    const ListingOptions targetListing{.followLinks = false,
-                                       .followRootLink = itemName.isEmpty(),
-                                       .removeCopyLeftoversBefore = nowForListing(),
-                                       .reservedRootName = innerAttic};
+    ListingOptions targetListing = backupFolder.listing();
+    targetListing.removeCopyLeftoversBefore = nowForListing();
     // With no question between the two listings, the target tree is listed while the source tree is.
     std::optional<BackgroundListing> earlyTargetList;
     if (!options.promptspace)
@@ -290,6 +287,7 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         buildFileList(targetList, itemTargetFolder, targetListing);
     if (logListingProblems(m_log, targetList))
         m_stepFailed = true;
+    logMountPoints(m_log, targetList);
     if (options.showactions)
         m_log.addtolog(QStringLiteral("..found ") + countText(targetList.count()) + QStringLiteral(" files."));
 
@@ -387,6 +385,8 @@ bool BackupEngine::runGuardedSteps(int row, const QString &Asource, const QStrin
         flush();
     if (!m_stepFailed && !cancelled && !m_state.abort)
         attic.removeRunsOlderThan(context, options.atticdays, m_clock.now());
+    // A run of the attic that could not go (a mount point inside it stays) is a failure, like a deletion.
+    m_stepFailed = m_stepFailed || attic.removalFailed();
 
     context.setBarPosition(Bar::Overall, 97);
     const bool changedBackup = copied > 0 || deleted.entries > 0;

@@ -233,22 +233,20 @@ bool BackupVerifier::verifySteps(int row, bool repair)
         filterSourceList(context, m_settings.masks, sourceList);
     m_log.addtolog(QStringLiteral("Generating backup file list [") + itemFolder + QStringLiteral("].."));
     // Read only: leftovers of a killed copy are a run's to remove.
-    buildFileList(targetList, itemFolder,
-                  ListingOptions{.followLinks = false,
-                                 .followRootLink = backupFolder.itemName.isEmpty(),
-                                 .reservedRootName = backupFolder.innerAttic});
+    buildFileList(targetList, itemFolder, backupFolder.listing());
     good = !logListingProblems(m_log, targetList) && good;
+    logMountPoints(m_log, targetList);
 
     std::vector<bool> differing;
     good = compareTrees(context, sourceList, targetList, tree, itemFolder, differing) && good;
     if (repair && m_counts.differing > 0 && !m_state.abort) {
         if (sourceWatch.unchanged()) {
-            Attic attic(QFile::encodeName(backupFolder.targetRoot), QFile::encodeName(backupFolder.atticName),
-                        m_clock.now());
+            Attic attic(backupFolder.atticTree(), backupFolder.attic.folder, m_clock.now());
             good = copyAgain(context, sourceList, targetList, tree, itemFolder, differing,
                              options.attic ? &attic : nullptr) &&
                    good;
             attic.report(context);
+            good = good && !attic.removalFailed();
         } else {
             m_log.addFailure(QStringLiteral("..source folder [") + sourceRoot +
                              QStringLiteral("] is no longer the folder the verification started with (unmounted or "

@@ -2,6 +2,7 @@
 
 #include "engine/FileCopy.h"
 #include "engine/FileList.h"
+#include "platform/MountBoundaries.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,18 @@ private:
 
         const std::size_t mark = m_relative.size();
         appendName(name);
+        // Opened before the entry is taken: a folder on another mount is no entry of a tree kept on one.
+        int child = -1;
+        int openError = 0;
+        if (folder && (m_options.oneFileSystem || !isAncestor(st))) {
+            child = openSubfolder(folderFd, name);
+            openError = errno;
+            if (child < 0 && openError == EXDEV && m_options.oneFileSystem) {
+                m_list.addMountPoint(m_relative);
+                m_relative.resize(mark);
+                return;
+            }
+        }
 
         FileList::Status status;
         status.size = folder ? 0 : st.st_size;
@@ -187,22 +200,31 @@ private:
         if (!m_list.append(m_relative, status)) {
             // Left out, it must count as unread, or a run would delete its backup copy.
             m_list.addProblem(m_relative, EOVERFLOW, folder);
+            if (child >= 0)
+                ::close(child);
             m_relative.resize(mark);
             return;
         }
 
         if (folder && !isAncestor(st)) {
-            const int child =
-                ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW));
             if (child >= 0) {
                 m_ancestors.emplace_back(st.st_dev, st.st_ino);
                 listFolder(child);
                 m_ancestors.pop_back();
-            } else if (errno != ENOENT) {
-                m_list.addProblem(m_relative, errno, true);
+            } else if (openError != ENOENT) {
+                m_list.addProblem(m_relative, openError, true);
             }
+        } else if (child >= 0) {
+            ::close(child);
         }
         m_relative.resize(mark);
+    }
+
+    int openSubfolder(int folderFd, const char *name) const
+    {
+        if (m_options.oneFileSystem)
+            return openFolderOnSameMount(folderFd, name);
+        return ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW));
     }
 
     FileList &m_list;

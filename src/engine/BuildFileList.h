@@ -20,6 +20,9 @@ struct ListingOptions
     // leads back to its own ancestor). A backup is listed as it stands: a link is an entry of its own and
     // never descended into, so nothing outside the backup is ever taken for part of it.
     bool followLinks = true;
+    // A backup is one file system: a folder where another file system (or a bind mount) is mounted is
+    // neither listed nor entered, but recorded as the list's mount point. The listed folder itself may be one.
+    bool oneFileSystem = false;
     // The listed folder itself may be reached through a link at its own name (a folder the user named).
     // False for a folder this program names and makes: a link there is then a problem of the listing.
     bool followRootLink = true;

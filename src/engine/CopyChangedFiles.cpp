@@ -161,6 +161,8 @@ private:
     std::deque<Report> m_waiting; // reports behind a copy still running
     std::vector<PendingReplacement> m_pending;
     std::vector<Report> m_pendingReports; // the source path and size of each pending copy
+    // The pending copies whose earlier copy the attic could not take.
+    std::unordered_set<std::size_t> m_earlierCopyKept;
     std::int64_t m_pendingBytes = 0;
     // Files come folder by folder, so the folder last written into stays open for the next ones.
     std::string m_folderRelative;
@@ -170,8 +172,8 @@ private:
     AttributeCopier m_attributes;
     // Folders whose entries this step changed: their last-write time is the source folder's again at the end.
     std::unordered_set<std::string> m_touched;
-    // Links in the backup already reported as standing where a folder belongs.
-    std::unordered_set<std::string> m_reportedLinks;
+    // Links and mount points in the backup already reported as standing where a folder belongs.
+    std::unordered_set<QByteArray> m_reportedObstacles;
     bool m_result = true;
     int m_started = 0;
     int m_copied = 0;
@@ -305,13 +307,10 @@ bool CopyStep::enterFolder(Report &report, std::string_view folder)
     if (!handle.isOpen()) {
         m_result = false;
         m_folder = {};
-        if (const std::optional<std::string> link = m_tree.linkOnTheWay(folder)) {
-            // Said once for each link, however many entries lie below it.
-            if (m_reportedLinks.insert(*link).second) {
-                const QString linkPath = link->empty() ? folderPart(m_targetBase) : m_targetBase + relativeText(*link);
-                sayFailure(report,
-                           QStringLiteral("..") + linkPath + QStringLiteral(" in the backup is a link, not a folder"));
-            }
+        if (const std::optional<TargetTree::Obstacle> obstacle = m_tree.obstacleOnTheWay(folder)) {
+            // Said once for each, however many entries lie below it.
+            if (m_reportedObstacles.insert(obstacle->path).second)
+                sayFailure(report, QStringLiteral("..") + obstacleText(*obstacle, QStringLiteral(" in the backup")));
             return false;
         }
         sayFailure(report, QStringLiteral("..failed to create directory ") + path);
@@ -522,7 +521,7 @@ bool CopyStep::reportCopy(Report &report, int error, PendingReplacement &&replac
 std::optional<bool> CopyStep::retryWithRoom(Report &report)
 {
     report.retried = true;
-    if (m_attic->makeRoom(m_context, report.size) == 0)
+    if (m_attic->makeRoom(m_context, report.size, report.folder, report.sourcePath) == 0)
         return std::nullopt;
     CopySource file;
     file.open(report.nativeSource);
@@ -542,11 +541,12 @@ int CopyStep::moveReplacedToAttic(std::size_t i)
     const std::string &relative = m_pendingReports[i].relative;
     const int error = m_attic->moveIn(copy.folder, copy.name, relative);
     const QString path = m_targetBase + relativeText(relative);
-    if (error == 0)
+    if (error == 0) {
         m_attic->noteMoved(m_context, path, 1);
-    else if (error != ENOENT)
-        m_context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
-                             qt_error_string(error));
+    } else if (error != ENOENT) {
+        m_context.addFailure(m_attic->moveFailureLine(path, error));
+        m_earlierCopyKept.insert(i);
+    }
     return error == ENOENT ? 0 : error;
 }
 
@@ -560,7 +560,10 @@ void CopyStep::placePending()
             continue;
         --m_copied;
         m_result = false;
-        m_context.state.lastCopyErrorMsg = copyErrorText(errors[i]);
+        // The line before says why the attic could not take the earlier copy.
+        m_context.state.lastCopyErrorMsg = m_earlierCopyKept.contains(i)
+                                               ? QStringLiteral("the earlier copy could not go to the attic and stays")
+                                               : copyErrorText(errors[i]);
         const Report &report = m_pendingReports[i];
         ++m_context.totals.filesFailed;
         m_context.totals.bytesWritten -= report.size;
@@ -568,6 +571,7 @@ void CopyStep::placePending()
                              sizeToText(report.size) + QStringLiteral("): ") + m_context.state.lastCopyErrorMsg);
     }
     m_pendingReports.clear();
+    m_earlierCopyKept.clear();
     m_pendingBytes = 0;
 }
 

@@ -63,6 +63,7 @@ void FileList::clear()
     m_index.shrink_to_fit();
     m_problems.clear();
     m_skipped.clear();
+    m_mountPoints.clear();
     m_rootStatus = {};
 }
 
@@ -349,4 +350,9 @@ bool FileList::rootUnreadable() const
 void FileList::addSkipped(std::string_view relativePath, std::uint32_t mode)
 {
     m_skipped.push_back(Skipped{std::string(relativePath), mode});
+}
+
+void FileList::addMountPoint(std::string_view relativePath)
+{
+    m_mountPoints.emplace_back(relativePath);
 }

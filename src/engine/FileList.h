@@ -99,6 +99,11 @@ public:
     void addSkipped(std::string_view relativePath, std::uint32_t mode);
     const std::vector<Skipped> &skipped() const { return m_skipped; }
 
+    // Folders of a listing that stays on one file system where another is mounted: neither listed nor
+    // entered, so nothing below them counts as part of the tree.
+    void addMountPoint(std::string_view relativePath);
+    const std::vector<std::string> &mountPoints() const { return m_mountPoints; }
+
     // Keeps the entries for which keep(i) is true, in order; keep sees every entry once, in order.
     template <typename Keep> void retainIf(Keep keep)
     {
@@ -172,4 +177,5 @@ private:
     mutable std::vector<std::uint32_t> m_index;
     std::vector<Problem> m_problems;
     std::vector<Skipped> m_skipped;
+    std::vector<std::string> m_mountPoints;
 };

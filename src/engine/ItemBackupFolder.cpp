@@ -2,7 +2,6 @@
 
 #include "platform/FileRoutines.h"
 #include "engine/EngineRoutines.h"
-#include "settings/ItemFolders.h"
 
 #include <QFile>
 
@@ -10,9 +9,25 @@ ItemBackupFolder::ItemBackupFolder(const QString &source, const QString &target,
     : source(source), target(target), sourceRoot(longPathOf(source)), targetRoot(longPathOf(target)),
       itemName(dontcreatedir ? QString() : folderNameToken(source)),
       itemFolder(longPathOf(ensureTrailingChar(targetRoot, PathDelimiter) + itemName)),
-      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)), atticName(atticNameOf(source, dontcreatedir)),
-      innerAttic(itemName.isEmpty() ? InnerAtticName.toStdString() : std::string())
+      tree(QFile::encodeName(targetRoot), QFile::encodeName(itemName)),
+      attic(atticPlaceOf(itemFolderOf(source, target, dontcreatedir), dontcreatedir)),
+      innerAttic(attic.insideItemFolder ? InnerAtticName.toStdString() : std::string())
 {
+}
+
+TargetTree ItemBackupFolder::atticTree() const
+{
+    if (attic.insideItemFolder)
+        return tree.subtree(QFile::encodeName(InnerAtticName));
+    return TargetTree(QFile::encodeName(targetRoot), QFile::encodeName(itemName + AtticSuffix));
+}
+
+ListingOptions ItemBackupFolder::listing() const
+{
+    return ListingOptions{.followLinks = false,
+                          .oneFileSystem = true,
+                          .followRootLink = itemName.isEmpty(),
+                          .reservedRootName = innerAttic};
 }
 
 QString ItemBackupFolder::refusal(const SettingsOptions &options, const ListBoxLines &items, int ownRow) const

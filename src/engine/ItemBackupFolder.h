@@ -1,10 +1,13 @@
 #pragma once
 
-// Where a run puts an item's tree, found as every run finds it: the item's folder in the target (named
-// after the source unless dontcreatedir is on), written and read through a TargetTree, and the item's attic
-// beside it; and the reasons for which a run refuses the item before it lists anything.
+// Where a run puts an item's tree, found as every run, verification and restore finds it: the item's folder
+// in the target (named after the source unless dontcreatedir is on), written and read through a TargetTree
+// and listed on its own file system, and the item's attic on that same file system (atticPlaceOf); and the
+// reasons for which a run refuses the item before it lists anything.
 
+#include "engine/BuildFileList.h"
 #include "engine/TargetTree.h"
+#include "settings/ItemFolders.h"
 
 #include <QString>
 
@@ -30,8 +33,14 @@ public:
     const QString itemName;   // empty with dontcreatedir
     const QString itemFolder; // the folder that receives the source's tree
     const TargetTree tree;
-    const QString atticName; // the item's attic, an entry of the target folder
-    // The attic's name at the top of itemFolder when the tree lands in the target folder itself (no part of
-    // the tree on either side); empty otherwise.
+    const AtticPlace attic;
+    // The attic's name at the top of itemFolder when it lies there (no part of the tree on either side);
+    // empty otherwise.
     const std::string innerAttic;
+
+    // The attic's folder, written and read as the backup folder is: inside it, a subtree of it.
+    TargetTree atticTree() const;
+    // How the backup folder is listed: as it stands (a link is an entry of its own), on one file system,
+    // without the attic that may lie inside it.
+    ListingOptions listing() const;
 };

@@ -15,3 +15,10 @@ bool logListingProblems(ActivityLog &log, const FileList &list)
     }
     return !list.problems().empty();
 }
+
+void logMountPoints(ActivityLog &log, const FileList &list)
+{
+    for (const std::string &point : list.mountPoints())
+        log.addtolog(QStringLiteral("..not entering ") + list.root() + decodeRelative(point) +
+                     QStringLiteral(": another file system is mounted there"));
+}

@@ -6,6 +6,7 @@
 #include "engine/CaseInsensitiveNames.h"
 #include "engine/ChangeDetection.h"
 #include "engine/FileList.h"
+#include "engine/NativePaths.h"
 #include "engine/RunContext.h"
 #include "engine/SourceCoverage.h"
 #include "engine/TargetTree.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -100,23 +103,66 @@ bool isMassDeletion(const DeletionPlan &plan, std::int64_t maxPercent)
     return plan.everything || exceedsFileShare(plan, maxPercent) || exceedsByteShare(plan, maxPercent);
 }
 
-// Takes the entry out of the backup folder into the attic: 0 or errno, ENOENT when it is gone.
-int moveToAttic(const TargetTree &tree, Attic &attic, std::string_view relative)
+// Takes the entry out of the backup folder into the attic: 0 or errno, ENOENT when it is gone, EBUSY when a
+// file system is mounted at or in it (mountPoint then says where).
+int moveToAttic(const TargetTree &tree, Attic &attic, std::string_view relative, std::string &mountPoint)
 {
     int error = 0;
     const FolderHandle parent = tree.openFolder(parentOf(relative), error);
     if (!parent.isOpen())
         return error == ENOTDIR ? ENOENT : error;
-    return attic.moveIn(parent, nameOf(relative), relative);
+    return attic.moveIn(parent, nameOf(relative), relative, &mountPoint);
+}
+
+QString leftMountPointLine(const FileList &target, std::string_view relative)
+{
+    return QStringLiteral("..left ") + target.root() + decodeRelative(relative) +
+           QStringLiteral(" in the backup: another file system is mounted there");
+}
+
+// The backup's mount points that synchronisation would remove, as the source has no folder at their path;
+// those below a folder the plan removes are met, and reported, by that removal.
+std::vector<std::string> mountPointsToLeave(const FileList &source, const FileList &target, const DeletionPlan &plan,
+                                            bool foldCase)
+{
+    std::vector<std::string> left;
+    if (target.mountPoints().empty())
+        return left;
+    SourceCoverage coverage(source);
+    // The plan's indices are the target list's also where it was planned on case-folded copies.
+    std::unordered_set<std::string> removedFolders;
+    for (const DeletionPlan::Entry &entry : plan.entries) {
+        if (target.isFolder(entry.index))
+            removedFolders.insert(target.relativePath(entry.index));
+    }
+    for (const std::string &point : target.mountPoints()) {
+        const std::string path = foldCase ? foldedPath(point) : point;
+        const qsizetype s = source.find(path);
+        if ((s != FileList::NotFound && source.isFolder(s)) || coverage.unread(path))
+            continue;
+        bool below = false;
+        for (std::string_view folder = parentOf(point); !folder.empty() && !below; folder = parentOf(folder))
+            below = removedFolders.contains(std::string(folder));
+        if (!below)
+            left.push_back(point);
+    }
+    return left;
 }
 
 } // namespace
 
 DeletionPlan planDeletions(const FileList &source, const FileList &target, NameCase targetCase)
 {
-    if (targetCase == NameCase::Insensitive)
-        return planOn(foldedCopy(source), foldedCopy(target)); // same entries, same order
-    return planOn(source, target);
+    DeletionPlan plan;
+    if (targetCase == NameCase::Insensitive) {
+        const FileList folded = foldedCopy(source);
+        plan = planOn(folded, foldedCopy(target)); // same entries, same order
+        plan.mountPointsLeft = mountPointsToLeave(folded, target, plan, true);
+    } else {
+        plan = planOn(source, target);
+        plan.mountPointsLeft = mountPointsToLeave(source, target, plan, false);
+    }
+    return plan;
 }
 
 bool confirmDeletions(RunContext &context, const DeletionPlan &plan, const QString &sourceName)
@@ -171,8 +217,10 @@ SyncOutcome deletePlanned(RunContext &context, const FileList &target, const Tar
             continue; // gone already, with a folder removed before
         const bool folder = error == 0 ? S_ISDIR(st.st_mode) : target.isFolder(d);
         const bool examined = error == 0;
+        std::string mountPoint;
+        std::vector<std::string> mountPointsLeft;
         if (error == 0) {
-            error = attic ? moveToAttic(tree, *attic, relative) : tree.remove(relative);
+            error = attic ? moveToAttic(tree, *attic, relative, mountPoint) : tree.remove(relative, &mountPointsLeft);
             if (error == ENOENT)
                 continue;
         }
@@ -189,10 +237,14 @@ SyncOutcome deletePlanned(RunContext &context, const FileList &target, const Tar
         }
         result = false;
         ++context.totals.filesFailed;
-        if (attic && examined)
-            context.addFailure(QStringLiteral("..cannot move ") + path + QStringLiteral(" to the attic: ") +
-                               qt_error_string(error));
-        else
+        if (attic && examined) {
+            const QString mountPath = mountPoint.empty() ? QString() : target.root() + decodeRelative(mountPoint);
+            context.addFailure(attic->moveFailureLine(path, error, mountPath));
+        } else if (error == EXDEV && !mountPointsLeft.empty()) {
+            // Nothing is deleted across a mount: what is mounted stays, with the folders that hold it.
+            for (const std::string &point : mountPointsLeft)
+                context.addFailure(leftMountPointLine(target, point));
+        } else
             context.addFailure((folder ? QStringLiteral("..failed to remove directory ")
                                        : QStringLiteral("..failed to delete file ")) +
                                path + (examined ? QStringLiteral(" (1)") : QStringLiteral(" (2)")));
@@ -216,6 +268,7 @@ bool Synchronisation::prepare(const FileList &source, NameCase targetCase, const
     std::vector<DeletionPlan::Entry> inTheWay;
     std::partition_copy(plan.entries.begin(), plan.entries.end(), std::back_inserter(inTheWay),
                         std::back_inserter(m_pending), [](const DeletionPlan::Entry &e) { return e.inTheWay; });
+    m_mountPointsLeft = plan.mountPointsLeft;
     m_failed = deletePlanned(m_context, m_target, m_tree, inTheWay, m_deleted, m_attic) != SyncOutcome::Done;
     return true;
 }
@@ -240,6 +293,10 @@ void Synchronisation::finish(bool copiesPlaced)
 
 void Synchronisation::report()
 {
+    for (const std::string &point : m_mountPointsLeft) {
+        m_failed = true;
+        m_context.addFailure(leftMountPointLine(m_target, point));
+    }
     if (m_failed) {
         m_context.addFailure(QStringLiteral("..error(s) while removing files, ") + QString::number(m_deleted.files) +
                              QStringLiteral(" files deleted."));
@@ -259,5 +316,7 @@ SyncOutcome synchronizeBackup(RunContext &context, const FileList &source, const
     DeletionCounts counts;
     const SyncOutcome outcome = deletePlanned(context, target, tree, plan.entries, counts);
     deleted = counts.files;
-    return outcome;
+    for (const std::string &point : plan.mountPointsLeft)
+        context.addFailure(leftMountPointLine(target, point));
+    return plan.mountPointsLeft.empty() ? outcome : SyncOutcome::Failed;
 }

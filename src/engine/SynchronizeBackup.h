@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Attic;
@@ -41,6 +42,9 @@ struct DeletionPlan
     std::int64_t bytes = 0;         // the size of the backup's files
     std::int64_t bytesToDelete = 0; // of these, what would go
     bool everything = true;         // nothing of the backup would stay
+    // Mount points in the backup (never listed) where the source has no folder: they would go, but nothing
+    // is deleted across a mount, so they stay, and the step fails.
+    std::vector<std::string> mountPointsLeft;
 
     bool isEmpty() const { return entries.empty(); }
 };
@@ -63,8 +67,9 @@ struct DeletionCounts
 };
 
 // Deletes planned entries: a file with a plain deletion, a folder with everything in it, a link as
-// itself; adds what went to deleted. Done when every deletion was made. With an attic, each entry is moved
-// there whole instead of being deleted.
+// itself, never across a mount (a mount point stays, with the folders that hold it, and fails the step);
+// adds what went to deleted. Done when every deletion was made. With an attic, each entry is moved there
+// whole instead of being deleted, and a folder that holds a mount point is not moved.
 SyncOutcome deletePlanned(RunContext &context, const FileList &target, const TargetTree &tree,
                           const std::vector<DeletionPlan::Entry> &entries, DeletionCounts &deleted,
                           Attic *attic = nullptr);
@@ -98,6 +103,7 @@ private:
     const TargetTree &m_tree;
     Attic *m_attic;
     std::vector<DeletionPlan::Entry> m_pending;
+    std::vector<std::string> m_mountPointsLeft;
     DeletionCounts m_deleted;
     bool m_failed = false;
     bool m_finished = false;

@@ -1,17 +1,15 @@
 #include "engine/TargetTree.h"
 
 #include "platform/FileRoutines.h"
+#include "platform/MountBoundaries.h"
 #include "engine/TimeGranularity.h"
 
 #include <QFile>
 
 #include <dirent.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -20,7 +18,8 @@ namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// One step down, never through a link.
+// The item folder, one step below the target folder, never through a link; it may be a mount point of its
+// own (a disk given to the backup), while nothing below it may.
 int openChild(int parentFd, const std::string &name)
 {
     int fd;
@@ -28,44 +27,6 @@ int openChild(int parentFd, const std::string &name)
         fd = ::openat(parentFd, name.c_str(), FolderFlags);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// Walks the components one by one: for kernels without openat2.
-int openBeneathByWalking(int rootFd, std::string_view relative)
-{
-    int current = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
-    while (current >= 0 && !relative.empty()) {
-        const std::size_t slash = relative.find('/');
-        const std::string name(relative.substr(0, slash));
-        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
-        const int next = openChild(current, name);
-        const int error = errno;
-        ::close(current);
-        current = next;
-        errno = error;
-    }
-    return current;
-}
-
-int openBeneath(int rootFd, std::string_view relative)
-{
-    if (relative.empty())
-        return ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
-    static std::atomic<bool> haveOpenat2 = true;
-    if (haveOpenat2) {
-        open_how how = {};
-        how.flags = FolderFlags;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const std::string path(relative);
-        long fd;
-        do {
-            fd = ::syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
-        } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-            return static_cast<int>(fd);
-        haveOpenat2 = false; // filtered or too old a kernel: walk instead
-    }
-    return openBeneathByWalking(rootFd, relative);
 }
 
 } // namespace
@@ -170,11 +131,20 @@ TargetTree::TargetTree(const QByteArray &targetFolder, const QByteArray &itemNam
 {
 }
 
+TargetTree TargetTree::subtree(const QByteArray &name) const
+{
+    TargetTree tree(m_itemFolder, name);
+    tree.m_parent = std::make_shared<const TargetTree>(*this);
+    return tree;
+}
+
 bool TargetTree::itemFolderIsLink() const
 {
     if (m_itemName.isEmpty())
         return false;
     struct stat st;
+    if (m_parent)
+        return m_parent->status(m_itemName.toStdString(), st) == 0 && S_ISLNK(st.st_mode);
     return ::lstat(m_itemFolder.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -182,6 +152,16 @@ int TargetTree::rootFd(bool make, int &error, bool *created, const FolderMadeFn 
 {
     if (m_root.isOpen())
         return m_root.fd();
+    if (m_parent) {
+        const std::string name = m_itemName.toStdString();
+        FolderHandle folder = make ? m_parent->makeFolders(name, error, created) : m_parent->openFolder(name, error);
+        if (!folder.isOpen())
+            return -1;
+        if (created && *created && made)
+            made(folder.fd(), {});
+        m_root = std::move(folder);
+        return m_root.fd();
+    }
     int fd = -1;
     if (m_itemName.isEmpty()) {
         fd = openConfigured(m_targetFolder, make);
@@ -218,7 +198,7 @@ FolderHandle TargetTree::openFolder(std::string_view relative, int &error) const
     const int root = rootFd(false, error);
     if (root < 0)
         return {};
-    const int fd = openBeneath(root, relative);
+    const int fd = openFolderBeneath(root, relative);
     error = fd < 0 ? errno : 0;
     return FolderHandle(fd);
 }
@@ -241,7 +221,7 @@ FolderHandle TargetTree::makeFolders(std::string_view relative, int &error, bool
         const std::size_t slash = relative.find('/');
         const std::string name(relative.substr(0, slash));
         relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
-        int next = openChild(current, name);
+        int next = openFolderOnSameMount(current, name.c_str());
         if (next < 0 && errno == ENOENT) {
             // Private until the caller has given it its source folder's mode.
             const bool madeHere = ::mkdirat(current, name.c_str(), 0700) == 0;
@@ -250,7 +230,7 @@ FolderHandle TargetTree::makeFolders(std::string_view relative, int &error, bool
                 ::close(current);
                 return {};
             }
-            next = openChild(current, name);
+            next = openFolderOnSameMount(current, name.c_str());
             if (madeHere && next >= 0) {
                 if (created)
                     *created = true;
@@ -265,25 +245,44 @@ FolderHandle TargetTree::makeFolders(std::string_view relative, int &error, bool
     return FolderHandle(current);
 }
 
-std::optional<std::string> TargetTree::linkOnTheWay(std::string_view relative) const
+std::optional<TargetTree::Obstacle> TargetTree::obstacleOnTheWay(std::string_view relative) const
 {
-    if (itemFolderIsLink())
-        return std::string();
+    if (m_parent) {
+        // The subtree's own folder must be a folder of its parent's mount.
+        if (std::optional<Obstacle> above = m_parent->obstacleOnTheWay(m_itemName.toStdString()))
+            return above;
+    } else if (itemFolderIsLink()) {
+        return Obstacle{Obstacle::Kind::Link, m_itemFolder};
+    }
     for (std::size_t end = 0; end != std::string_view::npos && !relative.empty();) {
         end = relative.find('/', end + 1);
         const std::string_view step = relative.substr(0, end);
+        int error = 0;
+        const FolderHandle parent = openFolder(parentOf(step), error);
+        const std::string name(nameOf(step));
         struct stat st;
-        if (status(step, st) != 0)
+        if (!parent.isOpen() || ::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
+        const QByteArray path = joined(m_itemFolder, QByteArray(step.data(), static_cast<qsizetype>(step.size())));
         if (S_ISLNK(st.st_mode))
-            return std::string(step);
+            return Obstacle{Obstacle::Kind::Link, path};
         if (!S_ISDIR(st.st_mode))
             return std::nullopt;
+        if (isMountPoint(parent.fd(), name.c_str()))
+            return Obstacle{Obstacle::Kind::MountPoint, path};
     }
     return std::nullopt;
 }
 
-int TargetTree::remove(std::string_view relative) const
+QString obstacleText(const TargetTree::Obstacle &obstacle, const QString &where)
+{
+    const QString path = QFile::decodeName(obstacle.path) + where;
+    return obstacle.kind == TargetTree::Obstacle::Kind::Link
+               ? path + QStringLiteral(" is a link, not a folder")
+               : path + QStringLiteral(" is a mount point: another file system is mounted there");
+}
+
+int TargetTree::remove(std::string_view relative, std::vector<std::string> *mountPointsLeft) const
 {
     int error = 0;
     const FolderHandle parent = openFolder(parentOf(relative), error);
@@ -293,9 +292,14 @@ int TargetTree::remove(std::string_view relative) const
     struct stat st;
     if (::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOTDIR ? ENOENT : errno;
-    if (removeEntryAt(parent.fd(), name.c_str()))
-        return 0;
-    return errno != 0 ? errno : EIO;
+    std::vector<std::string> left;
+    const int result = removeEntryAt(parent.fd(), name.c_str(), &left);
+    if (mountPointsLeft) {
+        const std::string_view folder = parentOf(relative);
+        for (const std::string &point : left)
+            mountPointsLeft->push_back(folder.empty() ? point : std::string(folder) + '/' + point);
+    }
+    return result;
 }
 
 int TargetTree::status(std::string_view relative, struct stat &st) const

@@ -14,6 +14,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // ---- Text helpers -------------------------------------------------------------------------------------
 
@@ -105,14 +107,17 @@ bool loadListWithRetry(const QString &file, QStringList *list, bool retry, int t
 QString newTempFile();
 
 // Without allowUndo the entry is deleted for good (a folder with everything in it, never following a
-// symbolic link out of it); with it, it moves to the desktop's trash. The core shows no progress and asks
+// symbolic link out of it nor crossing into another mount); with it, it moves to the desktop's trash. The core shows no progress and asks
 // nothing.
 bool shellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo);
 bool shellDeleteFile(const QString &file, bool showProgress, bool askConfirmation, bool allowUndo);
 // Removes the entry name of the folder open as parentFd for good; a folder goes with everything in it.
-// Links are removed, never followed, so nothing outside the tree is touched. True when the entry is gone
-// afterwards (also when it was gone before).
-bool removeEntryAt(int parentFd, const char *name);
+// Links are removed, never followed, and nothing is removed on another mount (a disk or a bind mount in
+// the tree, as `rm --one-file-system` leaves them), so nothing outside the tree is touched. 0 when the entry
+// is gone afterwards (also when it was gone before); EXDEV when mount points stay (each added to
+// mountPointsLeft by its path from the entry's folder, name first), with the folders that hold them; else
+// the errno value of the failure.
+int removeEntryAt(int parentFd, const char *name, std::vector<std::string> *mountPointsLeft = nullptr);
 
 // No mapped network drives here: the path unchanged.
 QString universalName(const QString &path);

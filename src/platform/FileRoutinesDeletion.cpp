@@ -1,4 +1,5 @@
 #include "platform/FileRoutines.h"
+#include "platform/MountBoundaries.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,7 +25,7 @@ bool removeForGood(const QString &path)
     const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return false;
-    const bool ok = removeEntryAt(parentFd, QFile::encodeName(info.fileName()).constData());
+    const bool ok = removeEntryAt(parentFd, QFile::encodeName(info.fileName()).constData()) == 0;
     ::close(parentFd);
     return ok;
 }
@@ -70,35 +72,72 @@ bool isFileEntry(const QString &path)
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-} // namespace
-
-bool removeEntryAt(int parentFd, const char *name)
+// relative is the entry's path from where the removal started; left receives the mount points passed over.
+int removeEntry(int parentFd, const char *name, std::string &relative, std::vector<std::string> *left)
 {
     struct stat st;
     if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
+            return 0;
+        // A file can be a mount point too (a bind mount of another file).
+        const int error = errno;
+        if (error != EBUSY || !isMountPoint(parentFd, name))
+            return error;
+        if (left)
+            left->push_back(relative);
+        return EXDEV;
+    }
 
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    const int fd = openFolderOnSameMount(parentFd, name);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EXDEV && left)
+            left->push_back(relative);
+        return error == ENOENT ? 0 : error;
+    }
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return error;
     }
     // Names first, removal after: the folder is not changed under a running readdir.
     std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            result = errno; // a folder not read to its end is not emptied
+            break;
+        }
         if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
     }
-    bool ok = true;
-    for (const QByteArray &child : names)
-        ok = removeEntryAt(::dirfd(dir), child.constData()) && ok;
+    for (const QByteArray &child : names) {
+        const std::size_t mark = relative.size();
+        relative += '/';
+        relative += child.constData();
+        const int error = removeEntry(::dirfd(dir), child.constData(), relative, left);
+        relative.resize(mark);
+        // A real failure says more than a mount point left.
+        if (error != 0 && (result == 0 || result == EXDEV))
+            result = error;
+    }
     ::closedir(dir);
-    return ok && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    if (result != 0)
+        return result;
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+} // namespace
+
+int removeEntryAt(int parentFd, const char *name, std::vector<std::string> *mountPointsLeft)
+{
+    std::string relative(name);
+    return removeEntry(parentFd, name, relative, mountPointsLeft);
 }
 
 bool shellDeleteFolder(const QString &folder, bool showProgress, bool askConfirmation, bool allowUndo)

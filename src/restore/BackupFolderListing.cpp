@@ -1,5 +1,6 @@
 #include "restore/BackupFolderListing.h"
 
+#include "platform/MountBoundaries.h"
 #include "engine/Attic.h"
 #include "engine/FileCopy.h"
 #include "engine/TargetTree.h"
@@ -29,9 +30,11 @@ bool readLevel(const TargetTree &tree, const std::string &relative, const std::s
         return false;
     for (const std::string &name : names) {
         struct stat st;
+        // Another file system mounted in the backup is no part of it.
         if (name == leftOut || isCopyLeftoverName(name, folder.inode()) ||
             ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+            (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+            (S_ISDIR(st.st_mode) && isMountPoint(folder.fd(), name.c_str())))
             continue;
         const bool isFolder = S_ISDIR(st.st_mode);
         level[name] = {name, isFolder, isFolder ? 0 : st.st_size, {st.st_mtim.tv_sec, st.st_mtim.tv_nsec}};

@@ -16,11 +16,8 @@
 #include <vector>
 
 BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, const QString &target)
-    : m_source(source), m_target(QFile::encodeName(target)),
-      m_itemName(QFile::encodeName(options.dontcreatedir ? QString() : folderNameToken(source))),
-      m_atticName(QFile::encodeName(atticNameOf(source, options.dontcreatedir))),
-      m_itemFolder(itemFolderOf(source, target, options.dontcreatedir)),
-      m_atticFolder(atticFolderOf(source, target, options.dontcreatedir))
+    : m_source(source), m_backupFolder(source, target, options.dontcreatedir),
+      m_itemFolder(itemFolderOf(source, target, options.dontcreatedir)), m_atticFolder(m_backupFolder.attic.folder)
 {
     if (options.autoarchivefolder.isEmpty())
         return;
@@ -32,19 +29,17 @@ BackupPlace::BackupPlace(const SettingsOptions &options, const QString &source, 
 
 TargetTree BackupPlace::mirrorTree() const
 {
-    return TargetTree(m_target, m_itemName);
+    return m_backupFolder.tree;
 }
 
 TargetTree BackupPlace::atticTree() const
 {
-    return TargetTree(m_target, m_atticName);
+    return m_backupFolder.atticTree();
 }
 
 ListingOptions BackupPlace::mirrorListing() const
 {
-    return ListingOptions{.followLinks = false,
-                          .followRootLink = m_itemName.isEmpty(),
-                          .reservedRootName = m_itemName.isEmpty() ? m_atticName.toStdString() : std::string()};
+    return m_backupFolder.listing();
 }
 
 bool BackupPlace::ownsArchiveComment(const QByteArray &comment) const

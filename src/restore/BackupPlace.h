@@ -1,9 +1,11 @@
 #pragma once
 
-// Where an item's backup lies, as the run lays it out: the backup folder (the mirror), the attic beside
-// it, and the archives of it; and how each is read without following a link planted in it.
+// Where an item's backup lies, as the run lays it out: the backup folder (the mirror), its attic (found
+// where a run finds it, ItemBackupFolder), and the archives of it; and how each is read without following a
+// link planted in it or entering another file system mounted in it.
 
 #include "engine/BuildFileList.h"
+#include "engine/ItemBackupFolder.h"
 #include "engine/TargetTree.h"
 
 #include <QByteArray>
@@ -36,9 +38,7 @@ public:
 
 private:
     QString m_source;
-    QByteArray m_target;
-    QByteArray m_itemName;
-    QByteArray m_atticName;
+    ItemBackupFolder m_backupFolder;
     QString m_itemFolder;
     QString m_atticFolder;
     QString m_archiveFolder; // where the archives lie; empty for none

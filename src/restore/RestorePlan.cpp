@@ -76,6 +76,16 @@ private:
             m_plan.problems.append(QStringLiteral("Cannot read ") + visibleText(list.root()) +
                                    shown(problem.relativePath) + QStringLiteral(": ") + qt_error_string(problem.error));
         }
+        // Another file system mounted in the backup is no part of it: what lies there is not restored.
+        for (const std::string &point : list.mountPoints()) {
+            const bool asked = m_request.paths.empty() ||
+                               std::any_of(m_request.paths.begin(), m_request.paths.end(), [&](const std::string &path) {
+                                   return pathHolds(path, point) || pathHolds(point, path);
+                               });
+            if (asked)
+                m_plan.problems.append(QStringLiteral("Not entering ") + visibleText(list.root()) + shown(point) +
+                                       QStringLiteral(": another file system is mounted there"));
+        }
     }
 
     FileList listMirror()
@@ -144,7 +154,7 @@ private:
                 continue;
             FileList list;
             buildFileList(list, m_place.atticFolder() + u'/' + QString::fromStdString(run.name),
-                          ListingOptions{.followLinks = false, .followRootLink = false});
+                          ListingOptions{.followLinks = false, .oneFileSystem = true, .followRootLink = false});
             consider(list, RestoreEntry::From::Attic, run.name);
         }
         consider(listMirror(), RestoreEntry::From::Mirror, {});

@@ -2,10 +2,16 @@
 
 #include "platform/FolderIdentity.h"
 #include "platform/FileRoutines.h"
+#include "platform/MountBoundaries.h"
 #include "widgetmodels/ListBoxLines.h"
 #include "settings/SettingsModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -197,6 +203,22 @@ QString atticNameOf(const QString &source, bool dontcreatedir)
 QString atticFolderOf(const QString &source, const QString &target, bool dontcreatedir)
 {
     return ensureTrailingChar(target, PathDelimiter) + atticNameOf(source, dontcreatedir);
+}
+
+AtticPlace atticPlaceOf(const QString &itemFolder, bool dontcreatedir)
+{
+    const AtticPlace inside{ensureTrailingChar(itemFolder, PathDelimiter) + InnerAtticName, true};
+    if (dontcreatedir)
+        return inside;
+    const QFileInfo item(itemFolder);
+    const int targetFd = ::open(QFile::encodeName(item.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (targetFd < 0)
+        return {itemFolder + AtticSuffix, false};
+    const QByteArray name = QFile::encodeName(item.fileName());
+    const bool crossed = isMountPoint(targetFd, name.constData()) ||
+                         isMountPoint(targetFd, (name + QFile::encodeName(AtticSuffix)).constData());
+    ::close(targetFd);
+    return crossed ? inside : AtticPlace{itemFolder + AtticSuffix, false};
 }
 
 QString itemFolderConflict(const QString &source, const QString &target, const SettingsOptions &options,

@@ -24,11 +24,25 @@ QString itemFolderOf(const QString &source, const QString &target, bool dontcrea
 // The item's attic: where synchronisation puts what it removes from the backup folder, and a changed file
 // the copy it replaces, one folder per run. Beside the backup folder as "<token>.attic" (a name no token
 // can have), or inside the target as ".quillstow-attic" with dontcreatedir, where listings leave it out.
+// The rules between items take it there; where a run finds it is atticPlaceOf's to say.
 inline const QString AtticSuffix = QStringLiteral(".attic");
 inline const QString InnerAtticName = QStringLiteral(".quillstow-attic");
 QString atticFolderOf(const QString &source, const QString &target, bool dontcreatedir);
 // The attic's name in the target folder.
 QString atticNameOf(const QString &source, bool dontcreatedir);
+
+// Where an item's runs keep its attic. A move into the attic is a rename, which never crosses a mount, so the
+// attic lies on the backup folder's own file system: beside it as "<token>.attic" while both are folders of
+// the target folder's mount, and otherwise inside it, at its top, as ".quillstow-attic" (where listings,
+// synchronisation and archives leave it out): with dontcreatedir, when the backup folder is a mount point
+// of its own (a disk given to the backup), and when "<token>.attic" is one.
+struct AtticPlace
+{
+    QString folder;                // the attic's full path
+    bool insideItemFolder = false; // named InnerAtticName at the top of the item folder
+};
+// itemFolder as itemFolderOf gives it. Asks the file system, so a run asks once, at its start.
+AtticPlace atticPlaceOf(const QString &itemFolder, bool dontcreatedir);
 
 // Why the item (source, target) may not run or be stored, as a sentence for the log or a message box; an
 // empty text when it may. items are the item lines (source in column 0, target in column 1); ownRow is the

@@ -146,33 +146,39 @@ void runUnprivilegedAmongOthers(const QString &tree, const QStringList &othersPa
     runUnprivilegedAmong(tree, othersPaths, part);
 }
 
-void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part)
+void runWithMounts(const std::vector<TestMount> &mounts, const std::function<void()> &part)
 {
-    const QByteArray from = QFile::encodeName(folder);
-    const QByteArray to = QFile::encodeName(onto);
     runInChild(
         [&] {
-            // Private propagation first, so that the bind mount stays in this namespace.
-            if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                ::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) == 0)
-                return true;
-            std::perror("no bind mount here");
-            return false;
+            // Private propagation first, so that the mounts stay in this namespace.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                std::perror("no mount namespace here");
+                return false;
+            }
+            for (const TestMount &each : mounts) {
+                const QByteArray onto = QFile::encodeName(each.onto);
+                const int made =
+                    each.folder.isEmpty()
+                        ? ::mount("tmpfs", onto.constData(), "tmpfs", 0,
+                                  ("size=" + QByteArray::number(static_cast<qlonglong>(each.bytes))).constData())
+                        : ::mount(QFile::encodeName(each.folder).constData(), onto.constData(), nullptr, MS_BIND,
+                                  nullptr);
+                if (made != 0) {
+                    std::perror(("no mount at " + onto).constData());
+                    return false;
+                }
+            }
+            return true;
         },
         part, true);
 }
 
+void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part)
+{
+    runWithMounts({TestMount::bind(folder, onto)}, part);
+}
+
 void runWithSmallFileSystem(const QString &folder, std::int64_t bytes, const std::function<void()> &part)
 {
-    const QByteArray at = QFile::encodeName(folder);
-    const QByteArray size = "size=" + QByteArray::number(static_cast<qlonglong>(bytes));
-    runInChild(
-        [&] {
-            if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                ::mount("tmpfs", at.constData(), "tmpfs", 0, size.constData()) == 0)
-                return true;
-            std::perror("no tmpfs mount here");
-            return false;
-        },
-        part, true);
+    runWithMounts({TestMount::smallFileSystem(folder, bytes)}, part);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -32,11 +33,27 @@ void runUnprivilegedAmongOthers(const QString &tree, const QStringList &othersPa
 // machine that refuses them. The part is skipped with a message where the filter cannot be installed.
 void runWithFailingSystemCalls(std::initializer_list<long> calls, int error, const std::function<void()> &part);
 
-// In a child with a mount namespace of its own, in which `onto` (an existing folder) shows `folder` through
-// a bind mount: one folder under two names, as a second mount of a disk gives it. The mount goes with the
-// child. The test is skipped with a message where no mount can be made (not root, no namespaces).
-void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part);
+// One mount for runWithMounts to make.
+struct TestMount
+{
+    // `onto` (an existing folder) shows `folder` through a bind mount: one folder under two names, as a
+    // second mount of a disk gives it.
+    static TestMount bind(const QString &folder, const QString &onto) { return {folder, onto, 0}; }
+    // `onto` (an existing folder, whose entries it hides) is a tmpfs of this many bytes: another file
+    // system, a disk that fills up.
+    static TestMount smallFileSystem(const QString &onto, std::int64_t bytes) { return {{}, onto, bytes}; }
 
-// In a child with a mount namespace of its own, in which `folder` (an existing, empty folder) is a tmpfs of
-// this many bytes: a disk that fills up. Skipped with a message where no mount can be made.
+    QString folder; // empty: a tmpfs
+    QString onto;
+    std::int64_t bytes = 0;
+};
+
+// In a child with a mount namespace of its own, in which the mounts are made in order (a later one may lie
+// inside an earlier one). They go with the child. The test is skipped with a message where no mount can be
+// made (not root, no namespaces).
+void runWithMounts(const std::vector<TestMount> &mounts, const std::function<void()> &part);
+
+// runWithMounts with one bind mount of folder onto `onto`.
+void runWithBindMount(const QString &folder, const QString &onto, const std::function<void()> &part);
+// runWithMounts with one tmpfs of this many bytes at `folder` (an existing, empty folder).
 void runWithSmallFileSystem(const QString &folder, std::int64_t bytes, const std::function<void()> &part);
